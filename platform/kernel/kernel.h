@@ -1,0 +1,85 @@
+#pragma once
+// The kernel objects the tool shares with other processes, sleeping and library loading.
+//
+// Named mutexes and events live per user in a private folder ($XDG_RUNTIME_DIR/skv, else a
+// 0700 folder under the system's temporary folder named with the user id). A folder that
+// someone else owns or that is open to others is refused. An object that a process owned is
+// released when the process dies.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kernel {
+
+// The private folder of the named objects.
+class ObjectFolder {
+ public:
+  // Finds or creates the user's folder; nullopt, with the reason in `error`, when it is unsafe
+  // or cannot be made.
+  static std::optional<ObjectFolder> OpenDefault(std::string* error);
+  // The same checks on a given folder (tests).
+  static std::optional<ObjectFolder> Open(const std::string& path, std::string* error);
+  const std::string& path() const { return path_; }
+
+ private:
+  explicit ObjectFolder(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+};
+
+class Mutex {
+ public:
+  // Creates the mutex, or opens it when another process already has it; `alreadyExisted` tells
+  // which. With `initialOwner` the caller owns it on return (waiting for it first if another
+  // process holds it). nullptr when no handle can be had.
+  static std::unique_ptr<Mutex> Create(const ObjectFolder& folder, std::u16string_view name,
+                                       bool initialOwner, bool* alreadyExisted = nullptr);
+  virtual ~Mutex() = default;  // closing releases ownership
+  virtual void Wait() = 0;     // without time limit; the caller then owns it
+  virtual void Release() = 0;
+};
+
+class Event {
+ public:
+  // An auto-reset event, created not set unless `initialState`.
+  static std::unique_ptr<Event> Create(const ObjectFolder& folder, std::u16string_view name,
+                                       bool initialState = false, bool* alreadyExisted = nullptr);
+  // Opens an event that exists; nullptr when there is none.
+  static std::unique_ptr<Event> Open(const ObjectFolder& folder, std::u16string_view name);
+  virtual ~Event() = default;
+  virtual void Set() = 0;
+  // Waits until set (and resets it); timeoutMs < 0 waits without limit. True when it was set.
+  virtual bool Wait(int timeoutMs) = 0;
+};
+
+void Sleep(int milliseconds);
+
+// A library loaded from the platform's library folder by absolute path, never from the
+// current directory or the loader's search path.
+class Library {
+ public:
+  static std::unique_ptr<Library> Load(const std::string& libraryFolder, std::u16string_view name);
+  virtual ~Library() = default;  // unloads
+  virtual void* Find(std::string_view function) = 0;  // nullptr when missing
+};
+
+// The platform's library folder of this build.
+std::string PlatformLibraryFolder();
+
+// Top-level windows across processes: a running instance registers its titles; another
+// process can ask it to come to the foreground.
+class WindowRegistry {
+ public:
+  // Registers this process's top-level window title. The returned registration's fd() becomes
+  // readable when another process asks for the window; TakeRequests() clears that.
+  static std::unique_ptr<WindowRegistry> Register(const ObjectFolder& folder,
+                                                  std::u16string_view title);
+  // Finds a live process that registered `title` and asks it to come forward. False when none.
+  static bool BringForward(const ObjectFolder& folder, std::u16string_view title);
+  virtual ~WindowRegistry() = default;
+  virtual int fd() const = 0;
+  virtual int TakeRequests() = 0;  // how many requests arrived since the last call
+};
+
+}  // namespace kernel

@@ -1,0 +1,282 @@
+// The module's dialog templates, string table and icon. Positions and sizes are dialog units;
+// a two-line label has a line feed between its lines and belongs to a multi-line control.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "resources/resources.h"
+
+namespace resources {
+namespace {
+
+using ui::ControlKind;
+using ui::ControlTemplate;
+using ui::DialogTemplate;
+using ui::kNoControlId;
+
+constexpr uint32_t kChild = ui::WS_CHILD | ui::WS_VISIBLE;
+constexpr uint32_t kCheckStyle = kChild | ui::BS_AUTOCHECKBOX | ui::WS_TABSTOP;
+constexpr uint32_t kListStyle = kChild | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL | ui::WS_TABSTOP;
+constexpr uint32_t kEditStyle = kChild | ui::WS_BORDER | ui::ES_AUTOHSCROLL | ui::WS_TABSTOP;
+constexpr uint32_t kUpDownStyle =
+    kChild | ui::UDS_AUTOBUDDY | ui::UDS_SETBUDDYINT | ui::UDS_ALIGNRIGHT | ui::UDS_ARROWKEYS;
+constexpr uint32_t kButtonStyle = 0x50010000;
+constexpr uint32_t kLabelStyle = kChild | ui::SS_LEFT;
+constexpr uint32_t kNoPrefixLabelStyle = kChild | ui::SS_LEFT | ui::SS_NOPREFIX;
+constexpr uint32_t kIconStyle = kChild | ui::SS_ICON;
+constexpr uint32_t kCalibrationTextStyle = 0x50020000;
+constexpr uint32_t kDialogStyle = 0x80C00040;
+constexpr std::u16string_view kFont = u"System";
+constexpr int16_t kPointSize = 9;
+constexpr int16_t kPageWidth = 132;
+constexpr int16_t kPageHeight = 140;
+
+static_assert(kButtonStyle == (kChild | ui::WS_TABSTOP | ui::BS_PUSHBUTTON));
+static_assert(kCalibrationTextStyle == (kChild | ui::WS_GROUP | ui::SS_LEFT));
+static_assert(kDialogStyle == (ui::WS_POPUP | ui::WS_CAPTION | ui::DS_SETFONT));
+
+constexpr bool IsTwoLines(std::u16string_view text) {
+  return text.find(u'\n') != std::u16string_view::npos;
+}
+
+constexpr ControlTemplate Check(int16_t id, std::u16string_view text, int16_t x, int16_t y,
+                                int16_t cx, int16_t cy) {
+  return {id,   ControlKind::Check,
+          text, x,
+          y,    cx,
+          cy,   IsTwoLines(text) ? (kCheckStyle | ui::BS_MULTILINE) : kCheckStyle};
+}
+
+constexpr ControlTemplate List(int16_t id, int16_t x, int16_t y, int16_t cx, int16_t cy) {
+  return {id, ControlKind::List, u"", x, y, cx, cy, kListStyle};
+}
+
+constexpr ControlTemplate Edit(int16_t id, int16_t x, int16_t y, int16_t cx, int16_t cy) {
+  return {id, ControlKind::Edit, u"", x, y, cx, cy, kEditStyle};
+}
+
+constexpr ControlTemplate UpDown(int16_t id, int16_t x, int16_t y, int16_t cx, int16_t cy) {
+  return {id, ControlKind::UpDown, u"", x, y, cx, cy, kUpDownStyle};
+}
+
+constexpr ControlTemplate Label(int16_t id, std::u16string_view text, int16_t x, int16_t y,
+                                int16_t cx, int16_t cy, uint32_t style = kLabelStyle) {
+  return {id, ControlKind::Static, text, x, y, cx, cy, style};
+}
+
+constexpr ControlTemplate Button(int16_t id, std::u16string_view text, int16_t x, int16_t y,
+                                 int16_t cx, int16_t cy) {
+  return {id, ControlKind::Button, text, x, y, cx, cy, kButtonStyle};
+}
+
+constexpr DialogTemplate Page(int16_t id, std::u16string_view caption,
+                              std::span<const ControlTemplate> controls, uint32_t exStyle = 0) {
+  return {id, caption, kPageWidth, kPageHeight, kDialogStyle, exStyle, kFont, kPointSize, controls};
+}
+
+// 104: one symbology at a time. Each up-down attaches to the edit field just before it.
+constexpr std::array kCodeOptions{
+    Check(1047, u"読取有効", 3, 9, 43, 10),
+    List(1003, 49, 7, 81, 42),
+    Label(1091, u" ", 49, 20, 120, 8),
+    Label(kNoControlId, u"有効桁数", 8, 31, 62, 8),
+    Edit(1004, 27, 41, 29, 14),
+    UpDown(1065, 46, 39, 10, 22),
+    Edit(1007, 86, 41, 31, 14),
+    UpDown(1066, 109, 41, 10, 22),
+    Label(kNoControlId, u"最小", 8, 43, 18, 8),
+    Label(kNoControlId, u"最大", 67, 43, 18, 8),
+    List(1049, 10, 71, 115, 60),
+    Label(1050, u"出力ﾌｫｰﾏｯﾄ", 4, 62, 67, 8),
+    List(1052, 10, 100, 115, 48),
+    Label(1053, u"読取時のﾁｪｯｸｷｬﾗｸﾀ", 4, 91, 64, 8),
+    Check(1027, u"ﾁｪｯｸｷｬﾗｸﾀを出力する", 3, 119, 77, 10),
+};
+
+// 105: one box per symbology, ID 1013 + symbology number.
+constexpr std::array kReadCodes{
+    Check(1013, u"Code39", 1, 1, 42, 10),
+    Check(1014, u"NW-7", 66, 1, 34, 10),
+    Check(1015, u"WPC Addon", 1, 11, 52, 10),
+    Check(1016, u"WPC", 66, 11, 31, 10),
+    Check(1017, u"UPC-E Addon", 1, 21, 54, 10),
+    Check(1018, u"UPC-E", 66, 21, 33, 10),
+    Check(1019, u"IDF", 1, 31, 43, 10),
+    Check(1020, u"ITF", 66, 31, 43, 10),
+    Check(1021, u"Code93", 1, 41, 42, 18),
+    Check(1022, u"Code128\nGS1-128", 66, 41, 68, 18),
+    Check(1023, u"MSI", 1, 59, 27, 10),
+    Check(1024, u"IATA", 66, 59, 32, 10),
+    Check(1025, u"GS1 DataBar Omnidirectional\n(RSS-14)", 1, 69, 65, 26),
+    Check(1026, u"GS1 DataBar Limited\n(RSS Limited)", 66, 69, 68, 26),
+    Check(1027, u"GS1 DataBar Expanded\n(RSS Expanded)", 1, 95, 65, 26),
+    Check(1028, u"GS1 DataBar Stacked\n(RSS-14 Stacked)", 66, 95, 68, 26),
+    Check(1029, u"GS1 DataBar Exp Stacked\n(RSS Expanded Stacked)", 1, 121, 100, 18),
+};
+
+// 106: eight lists 12 units apart (the page compacts them), then four numbers with arrows.
+constexpr std::array kScannerOperation{
+    List(1032, 6, 6, 120, 37),
+    List(1083, 6, 18, 120, 46),
+    List(1084, 6, 30, 120, 46),
+    List(1030, 6, 42, 120, 48),
+    List(1033, 6, 54, 120, 60),
+    List(1038, 6, 66, 120, 46),
+    List(1034, 6, 78, 120, 36),
+    List(1072, 6, 90, 120, 48),
+    Label(1035, u"照合\n回数", 6, 105, 28, 16),
+    Label(1036, u"読取\n回数", 41, 105, 25, 17),
+    Label(1039, u"ﾀｲﾑｱｳﾄ時間", 69, 105, 27, 17),
+    Label(1090, u"ﾌｨﾙﾀ開\n始時間", 98, 105, 30, 16),
+    Edit(1042, 6, 122, 28, 14),
+    UpDown(1059, 24, 111, 10, 17),
+    Edit(1043, 40, 122, 24, 14),
+    UpDown(1061, 53, 108, 10, 20),
+    Edit(1044, 70, 122, 22, 14),
+    UpDown(1062, 82, 109, 10, 21),
+    Edit(1037, 98, 122, 25, 14),
+    UpDown(1010, 113, 109, 10, 21),
+};
+
+// 107: the notice 1089 lies over the lists and starts hidden.
+constexpr std::array kScannerOperation2{
+    List(1085, 6, 6, 120, 37),
+    List(1086, 6, 18, 120, 46),
+    Label(1089, u"設定可能なパラメータはありません", 2, 9, 123, 8, ui::WS_CHILD | ui::SS_CENTER),
+};
+
+constexpr std::array kOthers{
+    Button(1047, u"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ", 14, 13, 105, 34),
+    Button(1046, u"ﾃﾞﾌｫﾙﾄ設定に戻す", 14, 53, 105, 34),
+    Button(1073, u"ﾛｸﾞ情報を取得する", 14, 93, 105, 34),
+};
+
+constexpr std::array kVersion{
+    ControlTemplate{kNoControlId, ControlKind::Icon, u"", 8, 8, 20, 20, kIconStyle, kAppIcon},
+    Label(kNoControlId, u"スキャナ設定ツール", 38, 8, 86, 8, kNoPrefixLabelStyle),
+    Label(kNoControlId, u"Version 2.6", 38, 19, 86, 8),
+    Label(1087, u"Laser Scannerer Driver", 8, 45, 116, 19),
+    Label(1088, u"Farmware", 8, 71, 116, 18),
+    Label(kNoControlId, u"Copyright (C) 2026", 8, 113, 116, 8, kNoPrefixLabelStyle),
+    Label(kNoControlId, u"Kotonoha Field Tools", 8, 124, 116, 8),
+};
+
+constexpr std::array kReadNotification{
+    List(1029, 6, 6, 120, 37),
+    List(1028, 6, 18, 120, 46),
+    List(1074, 6, 30, 120, 46),
+};
+
+// 111: top to bottom; the centre trigger comes before the grip although its bit is higher.
+constexpr std::array kReadKeys{
+    Check(1075, u"左ﾄﾘｶﾞｰｷｰ", 10, 17, 64, 10), Check(1076, u"右ﾄﾘｶﾞｰｷｰ", 10, 30, 64, 10),
+    Check(1078, u"左ｷｰ", 10, 43, 64, 10),      Check(1079, u"右ｷｰ", 10, 56, 64, 10),
+    Check(1080, u"上ｷｰ", 10, 69, 64, 10),      Check(1081, u"下ｷｰ", 10, 82, 64, 10),
+    Check(1083, u"ｾﾝﾀｰﾄﾘｶﾞｰ", 10, 95, 64, 10), Check(1082, u"ﾄﾘｶﾞｰｸﾞﾘｯﾌﾟ", 10, 108, 64, 10),
+};
+
+constexpr std::array kCalibration{
+    Label(kNoControlId, u"ﾄﾘｶﾞｷｰを押すと、ﾚｰｻﾞｽｷｬﾅの振れ角調整を開始します。", 10, 48, 114, 31,
+          kCalibrationTextStyle),
+};
+
+constexpr std::array kDialogs{
+    Page(kCodeOptionsTemplate, u"ｺｰﾄﾞｵﾌﾟｼｮﾝ", kCodeOptions),
+    Page(kReadCodesTemplate, u"読取ｺｰﾄﾞ", kReadCodes),
+    Page(kScannerOperationTemplate, u"ｽｷｬﾅ動作", kScannerOperation),
+    Page(kScannerOperation2Template, u"ｽｷｬﾅ動作2", kScannerOperation2),
+    Page(kOthersTemplate, u"その他", kOthers),
+    Page(kVersionTemplate, u"ﾊﾞｰｼﾞｮﾝ情報", kVersion, ui::WS_EX_CAPTIONOKBTN),
+    Page(kReadNotificationTemplate, u"読取通知", kReadNotification),
+    Page(kReadKeysTemplate, u"読取ｷｰ", kReadKeys),
+    DialogTemplate{kCalibrationTemplate, u"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ", 135, 156, kDialogStyle, 0, kFont,
+                   kPointSize, kCalibration},
+};
+
+constexpr std::array kStrings{
+    ui::StringResource{kTitleString, u"スキャナ設定ツール"},
+};
+
+// A handheld scanner: the head over its grip.
+constexpr std::array<std::u16string_view, 2> kAppIconRows{
+    u"┏━━┓",
+    u"┗┓┏┛",
+};
+
+constexpr std::array kIcons{
+    ui::IconResource{kAppIcon, 4, 2, kAppIconRows},
+};
+
+// ---- What the runtime relies on, checked here once.
+
+constexpr bool IdsUnique(std::span<const ControlTemplate> controls) {
+  for (size_t i = 0; i < controls.size(); ++i) {
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      if (controls[i].id != kNoControlId && controls[i].id == controls[j].id) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// An up-down control attaches to the control before it, which must be an edit field.
+constexpr bool UpDownsHaveFields(std::span<const ControlTemplate> controls) {
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ControlKind::UpDown &&
+        (i == 0 || controls[i - 1].kind != ControlKind::Edit)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr bool CornersInside(const DialogTemplate& dialog) {
+  for (const ControlTemplate& control : dialog.controls) {
+    if (control.x < 0 || control.y < 0 || control.x >= dialog.cx || control.y >= dialog.cy) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr bool AllTemplatesSound() {
+  for (const DialogTemplate& dialog : kDialogs) {
+    if (!IdsUnique(dialog.controls) || !UpDownsHaveFields(dialog.controls) ||
+        !CornersInside(dialog)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr bool IconRowsFit() {
+  for (const ui::IconResource& icon : kIcons) {
+    if (static_cast<size_t>(icon.height) != icon.rows.size()) {
+      return false;
+    }
+    for (std::u16string_view row : icon.rows) {
+      if (static_cast<int>(row.size()) != icon.width) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+static_assert(kDialogs.size() == 9);
+static_assert(kReadCodes.size() == 17);
+static_assert(kReadKeys.size() == 8);
+static_assert(kVersion.size() == 7);
+static_assert(AllTemplatesSound());
+static_assert(IconRowsFit());
+
+constexpr ui::Module kModule{kDialogs, kStrings, kIcons};
+
+}  // namespace
+
+const ui::Module& SkvsetModule() { return kModule; }
+
+}  // namespace resources

@@ -95,7 +95,8 @@ class Runtime;
 // The procedure of a window, dialog or page. For a dialog or page the result is the message's
 // answer: for WM_NOTIFY the notification's result (PSN_KILLACTIVE nonzero refuses the change,
 // PSN_APPLY PSNRET_INVALID_NOCHANGEPAGE stays, PSN_QUERYCANCEL nonzero refuses the cancel).
-using WindowProc = std::function<intptr_t(Hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)>;
+using WindowProc =
+    std::function<intptr_t(Hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)>;
 
 struct Message {
   Hwnd window;
@@ -149,7 +150,8 @@ struct WindowState {
   bool visible;
   bool enabled;
   ShellFlags shell;
-  Rect rect;  // pixels, Plain windows only
+  Rect rect;           // pixels, Plain windows only
+  uint32_t style = 0;  // for a sheet, its template style as the pre-create callback left it
   // Dialogs and pages.
   const DialogTemplate* dialogTemplate = nullptr;
   std::vector<ControlState> controls;  // template order
@@ -158,6 +160,7 @@ struct WindowState {
   std::vector<Hwnd> pages;  // kNoWindow for pages not created yet
   int currentPage = -1;
   int iconId = 0;
+  intptr_t sheetVersion = 0;  // the sheet callback's answer to the version query
   // Message boxes.
   std::u16string text;
   uint32_t flags = 0;
@@ -226,6 +229,8 @@ class Runtime {
   // Creates a plain top-level window and sends it WM_CREATE; a result of -1 destroys it again
   // and returns kNoWindow.
   Hwnd CreateWindow(const WindowSpec& spec);
+  // Sends WM_DESTROY to a plain window and removes it.
+  void DestroyWindow(Hwnd hwnd);
   bool IsWindow(Hwnd hwnd) const;
   Hwnd GetParent(Hwnd hwnd) const;  // a page's sheet, a modal window's owner
   void ShowWindow(Hwnd hwnd, bool show);
@@ -259,8 +264,7 @@ class Runtime {
 
   // ---- Modal windows. Each runs its own loop over the same queue; the owner's top-level
   // window is disabled while it is open. A quit request ends the loop and is passed on.
-  int MessageBox(Hwnd owner, std::u16string_view text, std::u16string_view caption,
-                 uint32_t flags);
+  int MessageBox(Hwnd owner, std::u16string_view text, std::u16string_view caption, uint32_t flags);
   // Creates the dialog from template `templateId` of the module, sends WM_INITDIALOG with
   // `param` and runs it until EndDialog; returns EndDialog's result (-1 without a template).
   intptr_t DialogBox(int templateId, Hwnd owner, WindowProc proc, intptr_t param);
@@ -296,10 +300,10 @@ class Runtime {
   // or the sheet's current page). Each returns false, doing nothing, when it does not fit
   // what is open (no such control, a message box open, a disabled window, ...);
   // LastInputError() then says why.
-  bool InputClick(int controlId);                 // a check box toggles, then BN_CLICKED
-  bool InputSelect(int controlId, int position);  // the selection, then CBN_SELCHANGE
+  bool InputClick(int controlId);                           // a check box toggles, then BN_CLICKED
+  bool InputSelect(int controlId, int position);            // the selection, then CBN_SELCHANGE
   bool InputType(int controlId, std::u16string_view text);  // replaces the field's text
-  bool InputSpin(int controlId, int delta);       // +1 up, -1 down: two WM_VSCROLL
+  bool InputSpin(int controlId, int delta);                 // +1 up, -1 down: two WM_VSCROLL
   bool InputKeyDown(int keyCode);
   bool InputKeyUp(int keyCode);
   bool InputTab(int page);       // a tap on the sheet's tab `page`

@@ -1,0 +1,117 @@
+#pragma once
+// The runtime's private state, shared by its source files.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+#include "platform/ui/updown.h"
+
+namespace ui {
+
+struct Control {
+  ControlState state;
+  UpDown upDown;  // ControlKind::UpDown only
+};
+
+struct SheetData {
+  std::vector<PageSpec> specs;  // copied: the caller's table need not outlive the call
+  std::vector<const DialogTemplate*> templates;
+  std::vector<Hwnd> pages;
+  int current = -1;
+  intptr_t version = 0;
+};
+
+struct Window {
+  Hwnd hwnd = kNoWindow;
+  WindowKind kind = WindowKind::Plain;
+  std::u16string className;
+  std::u16string title;
+  uint32_t style = 0;
+  Rect rect{0, 0, 0, 0};
+  Hwnd owner = kNoWindow;  // modal windows: owner; pages: the sheet
+  // Shared so that a procedure that destroys its own window is not destroyed while it runs.
+  std::shared_ptr<const WindowProc> proc;
+  bool visible = false;
+  int disabledBy = 0;  // modal windows open over it
+  ShellFlags shell;
+  const DialogTemplate* dialogTemplate = nullptr;
+  std::vector<Control> controls;
+  std::unique_ptr<SheetData> sheet;
+  std::u16string text;  // message box
+  uint32_t flags = 0;   // message box
+  int iconId = 0;
+  bool ended = false;  // modal windows: its loop is to end
+  intptr_t result = 0;
+};
+
+struct Registration {
+  std::unique_ptr<kernel::WindowRegistry> registry;
+  int windows = 0;  // local windows bearing the title
+};
+
+struct Runtime::Impl {
+  Impl(Runtime& self, const Module& module) : self(self), module(module) {}
+
+  Runtime& self;
+  const Module& module;
+  FrontEnd* frontEnd = nullptr;
+  std::map<Hwnd, std::unique_ptr<Window>> windows;  // in creation order
+  Hwnd nextHwnd = 1;
+  std::deque<Message> queue;
+  bool quitPending = false;
+  int quitCode = 0;
+  std::vector<Hwnd> modalStack;  // bottom first
+  Hwnd foreground = kNoWindow;
+  std::string lastInputError;
+  ShellFlags scratchShell;  // Shell() of a window that does not exist
+
+  const kernel::ObjectFolder* objectFolder = nullptr;
+  std::map<std::u16string, Registration> registrations;
+  std::vector<std::u16string> remoteTitles;  // remote handle i | kRemoteBit
+
+  static constexpr Hwnd kRemoteBit = 0x80000000u;
+
+  Window* Find(Hwnd hwnd) const;
+  Window& New(WindowKind kind);
+  void Erase(Hwnd hwnd);
+  Hwnd TopLevel(Hwnd hwnd) const;
+  void Register(const Window& window);
+  void Unregister(const Window& window);
+
+  intptr_t CallProc(Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  intptr_t Notify(Hwnd page, int32_t code);
+
+  // Modal windows: Open pushes it, disables the owner's top-level window and deactivates the
+  // sheet it covers; Close undoes that. RunModal runs the loop until the window ends, ending it
+  // with `quitResult` when it takes the quit request.
+  void OpenModal(Window& window);
+  void CloseModal(Hwnd hwnd);
+  void RunModal(Hwnd hwnd, intptr_t quitResult);
+  void EndModal(Hwnd hwnd, intptr_t result);
+  void ActivateCoveredSheet(Hwnd owner, uintptr_t state);
+
+  // Controls.
+  void BuildControls(Window& window, const DialogTemplate& dialog);
+  Control& ControlOf(const char* function, Hwnd dialog, int id) const;
+  Control* FindControl(Hwnd dialog, int id) const;
+
+  // Sheet.
+  Hwnd CreatePage(Hwnd sheet, int index);
+  void ShowPage(Hwnd sheet, int index);
+  bool ChangePage(Hwnd sheet, int index);
+  bool ApplyAll(Hwnd sheet);
+  void QueryCancel(Hwnd sheet);
+
+  // Input.
+  bool Fail(std::string reason);
+  // The window that control input goes to (a dialog, or the sheet's current page), or
+  // kNoWindow with the error set.
+  Hwnd InputTarget(const char* what);
+  Control* InputControl(int id, Hwnd* target);
+};
+
+}  // namespace ui

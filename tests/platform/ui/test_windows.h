@@ -1,0 +1,100 @@
+#pragma once
+// Small templates and a message recorder shared by the runtime's tests.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/ui.h"
+
+namespace ui_test {
+
+using namespace ui;
+
+inline constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+inline constexpr uint32_t kHidden = WS_CHILD | WS_TABSTOP;
+
+inline constexpr int kCheck = 10;
+inline constexpr int kButton = 11;
+inline constexpr int kList = 12;
+inline constexpr int kEdit = 13;
+inline constexpr int kSpin = 14;
+inline constexpr int kLabel = 15;
+inline constexpr int kHiddenCheck = 16;
+
+inline constexpr std::array<ControlTemplate, 8> kDialogControls{{
+    {kCheck, ControlKind::Check, u"Enable", 3, 9, 43, 10, kShown | BS_AUTOCHECKBOX},
+    {kButton, ControlKind::Button, u"Go", 14, 13, 105, 34, kShown},
+    {kList, ControlKind::List, u"", 49, 7, 81, 42, kShown | CBS_DROPDOWNLIST | WS_VSCROLL},
+    {kEdit, ControlKind::Edit, u"ignored", 10, 40, 30, 12, kShown | ES_AUTOHSCROLL},
+    {kSpin, ControlKind::UpDown, u"", 40, 40, 10, 12, kShown | UDS_SETBUDDYINT | UDS_AUTOBUDDY},
+    {kLabel, ControlKind::Static, u"Hello", 10, 60, 100, 10, kShown},
+    {kHiddenCheck, ControlKind::Check, u"Hidden", 10, 80, 40, 10, kHidden | BS_AUTOCHECKBOX},
+    {kNoControlId, ControlKind::Static, u"heading", 10, 100, 40, 10, kShown},
+}};
+
+inline constexpr int kDialogId = 200;
+inline constexpr int kPageIds[] = {300, 301, 302};
+inline constexpr int kPageButton = 21;
+
+inline constexpr std::array<ControlTemplate, 1> kPageControls{{
+    {kPageButton, ControlKind::Button, u"Act", 14, 13, 105, 34, kShown},
+}};
+
+inline constexpr uint32_t kPageStyle = WS_POPUP | WS_CAPTION | DS_SETFONT;
+
+inline constexpr std::array<DialogTemplate, 4> kDialogs{{
+    {kDialogId, u"Dialog", 135, 156, kPageStyle, 0, u"System", 9, kDialogControls},
+    {300, u"P0", 132, 140, kPageStyle, 0, u"System", 9, kPageControls},
+    {301, u"P1", 132, 140, kPageStyle, 0, u"System", 9, kPageControls},
+    {302, u"P2", 132, 140, kPageStyle, 0, u"System", 9, kPageControls},
+}};
+
+inline constexpr std::array<StringResource, 2> kStrings{{
+    {1, u"Title"},
+    {2, u""},
+}};
+
+inline const Module kModule{kDialogs, kStrings, {}};
+
+// A window procedure's messages, as "name code" lines a test compares in one go.
+inline std::string Describe(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return "WM_INITDIALOG";
+    case WM_ACTIVATE:
+      return wParam == WA_ACTIVE ? "WM_ACTIVATE active" : "WM_ACTIVATE inactive";
+    case WM_DESTROY:
+      return "WM_DESTROY";
+    case WM_CLOSE:
+      return "WM_CLOSE";
+    case WM_KEYDOWN:
+      return "WM_KEYDOWN " + std::to_string(wParam);
+    case WM_KEYUP:
+      return "WM_KEYUP " + std::to_string(wParam);
+    case WM_COMMAND:
+      return "WM_COMMAND " + std::to_string(LowWord(wParam)) + " " +
+             std::to_string(HighWord(wParam));
+    case WM_VSCROLL:
+      return "WM_VSCROLL " + std::to_string(LowWord(wParam)) + " " +
+             std::to_string(HighWord(wParam)) + " " + std::to_string(lParam);
+    case WM_NOTIFY:
+      switch (reinterpret_cast<const NotifyHeader*>(lParam)->code) {
+        case PSN_SETACTIVE:
+          return "PSN_SETACTIVE";
+        case PSN_KILLACTIVE:
+          return "PSN_KILLACTIVE";
+        case PSN_APPLY:
+          return "PSN_APPLY";
+        case PSN_QUERYCANCEL:
+          return "PSN_QUERYCANCEL";
+        default:
+          return "WM_NOTIFY ?";
+      }
+    default:
+      return "message " + std::to_string(message);
+  }
+}
+
+}  // namespace ui_test

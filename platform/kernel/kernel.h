@@ -60,7 +60,7 @@ void Sleep(int milliseconds);
 class Library {
  public:
   static std::unique_ptr<Library> Load(const std::string& libraryFolder, std::u16string_view name);
-  virtual ~Library() = default;  // unloads
+  virtual ~Library() = default;                       // unloads
   virtual void* Find(std::string_view function) = 0;  // nullptr when missing
 };
 
@@ -77,6 +77,8 @@ class WindowRegistry {
                                                   std::u16string_view title);
   // Finds a live process that registered `title` and asks it to come forward. False when none.
   static bool BringForward(const ObjectFolder& folder, std::u16string_view title);
+  // Whether a live process has registered `title`.
+  static bool Exists(const ObjectFolder& folder, std::u16string_view title);
   virtual ~WindowRegistry() = default;
   virtual int fd() const = 0;
   virtual int TakeRequests() = 0;  // how many requests arrived since the last call

@@ -5,22 +5,6 @@
 
 namespace ui {
 
-namespace {
-
-// With a kernel that can tell whether a title is registered, a remote handle is only handed out
-// for a window that exists; without, every title is taken to be there and bringing it forward
-// reports what happened.
-template <typename Registry = kernel::WindowRegistry>
-bool RemoteWindowExists(const kernel::ObjectFolder& folder, std::u16string_view title) {
-  if constexpr (requires { Registry::Exists(folder, title); }) {
-    return Registry::Exists(folder, title);
-  } else {
-    return true;
-  }
-}
-
-}  // namespace
-
 // ---- Impl: windows
 
 Window* Runtime::Impl::Find(Hwnd hwnd) const {
@@ -261,7 +245,7 @@ Hwnd Runtime::FindWindow(std::u16string_view title) const {
     }
   }
   if (impl_->objectFolder == nullptr || title.empty() ||
-      !RemoteWindowExists(*impl_->objectFolder, title)) {
+      !kernel::WindowRegistry::Exists(*impl_->objectFolder, title)) {
     return kNoWindow;
   }
   std::vector<std::u16string>& remote = impl_->remoteTitles;

@@ -1,0 +1,77 @@
+#include <sys/file.h>
+
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/object_file.h"
+
+namespace kernel {
+
+namespace {
+
+using detail::LockFile;
+using detail::UniqueFd;
+
+// Ownership is an exclusive lock on the owner file, which the system drops when the owning
+// process dies. Nested waits through the same handle are counted.
+class FileMutex final : public Mutex {
+ public:
+  FileMutex(UniqueFd presence, UniqueFd owner)
+      : presence_(std::move(presence)), owner_(std::move(owner)) {}
+  ~FileMutex() override {
+    if (ownCount_ > 0) {
+      LockFile(owner_.get(), LOCK_UN);
+    }
+  }
+
+  void Wait() override {
+    if (ownCount_ == 0 && !LockFile(owner_.get(), LOCK_EX)) {
+      return;
+    }
+    ++ownCount_;
+  }
+
+  void Release() override {
+    if (ownCount_ == 0) {
+      return;
+    }
+    if (--ownCount_ == 0) {
+      LockFile(owner_.get(), LOCK_UN);
+    }
+  }
+
+ private:
+  UniqueFd presence_;
+  UniqueFd owner_;
+  int ownCount_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Mutex> Mutex::Create(const ObjectFolder& folder, std::u16string_view name,
+                                     bool initialOwner, bool* alreadyExisted) {
+  std::string stem = detail::ObjectFileStem(name);
+  if (stem.empty()) {
+    return nullptr;
+  }
+  std::string base = folder.path() + "/mutex." + stem;
+  UniqueFd owner(detail::OpenObjectFile(base + ".owner", true));
+  if (!owner.valid()) {
+    return nullptr;
+  }
+  std::optional<detail::JoinedObject> joined = detail::JoinObject(base, true);
+  if (!joined) {
+    return nullptr;
+  }
+  bool existed = joined->existed;
+  // Let other joiners in before waiting for ownership.
+  joined->guard = UniqueFd();
+  auto mutex = std::make_unique<FileMutex>(std::move(joined->presence), std::move(owner));
+  if (initialOwner) {
+    mutex->Wait();
+  }
+  if (alreadyExisted != nullptr) {
+    *alreadyExisted = existed;
+  }
+  return mutex;
+}
+
+}  // namespace kernel

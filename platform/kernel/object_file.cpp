@@ -1,0 +1,149 @@
+#include "platform/kernel/object_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace kernel::detail {
+
+namespace {
+
+// Leaves room for the kind prefix and the ".owner"/".lock" suffixes within NAME_MAX.
+constexpr std::size_t maxStemLength = 200;
+
+constexpr char hexDigits[] = "0123456789abcdef";
+static_assert(sizeof(hexDigits) == 17);
+
+bool IsPlainUnit(char16_t unit) {
+  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
+         (unit >= u'0' && unit <= u'9') || unit == u'_';
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+    fd_ = other.Take();
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) {
+    close(fd_);
+  }
+}
+
+int UniqueFd::Take() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool LockFile(int fd, int operation) {
+  while (flock(fd, operation) != 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int OpenObjectFile(const std::string& path, bool create) {
+  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+  if (create) {
+    flags |= O_CREAT;
+  }
+  int fd;
+  do {
+    fd = open(path.c_str(), flags, 0600);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::optional<JoinedObject> JoinObject(const std::string& base, bool mayCreate) {
+  JoinedObject joined;
+  joined.guard = UniqueFd(OpenObjectFile(base + ".lock", mayCreate));
+  if (!joined.guard.valid() || !LockFile(joined.guard.get(), LOCK_EX)) {
+    return std::nullopt;
+  }
+  joined.presence = UniqueFd(OpenObjectFile(base, mayCreate));
+  if (!joined.presence.valid()) {
+    return std::nullopt;
+  }
+  if (LockFile(joined.presence.get(), LOCK_EX | LOCK_NB)) {
+    if (!mayCreate) {
+      return std::nullopt;
+    }
+    joined.existed = false;
+  } else if (errno == EWOULDBLOCK) {
+    joined.existed = true;
+  } else {
+    return std::nullopt;
+  }
+  // Only joiners lock the presence file exclusively, and they all hold the guard, so taking
+  // the shared lock cannot block here.
+  if (!LockFile(joined.presence.get(), LOCK_SH)) {
+    return std::nullopt;
+  }
+  return joined;
+}
+
+std::string ObjectFileStem(std::u16string_view name) {
+  std::string stem;
+  for (char16_t unit : name) {
+    if (IsPlainUnit(unit)) {
+      stem += static_cast<char>(unit);
+      continue;
+    }
+    stem += '-';
+    for (int shift = 12; shift >= 0; shift -= 4) {
+      stem += hexDigits[(unit >> shift) & 0xF];
+    }
+  }
+  if (stem.size() > maxStemLength) {
+    return {};
+  }
+  return stem;
+}
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t unit = text[i];
+    bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      char32_t low = text[++i];
+      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      continue;
+    }
+    AppendUtf8(out, unit);
+  }
+  return out;
+}
+
+}  // namespace kernel::detail

@@ -1,0 +1,117 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/kernel/kernel.h"
+
+namespace kernel {
+
+namespace {
+
+std::string Reason(int error) { return std::system_category().message(error); }
+
+// Empty when `path` is a real folder of this user that nobody else may enter.
+std::string UnsafeBecause(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    return "cannot examine " + path + ": " + Reason(errno);
+  }
+  if (S_ISLNK(st.st_mode)) {
+    return path + " is a symbolic link";
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return path + " is not a folder";
+  }
+  if (st.st_uid != geteuid()) {
+    return path + " belongs to another user";
+  }
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    return path + " is open to other users (mode " + mode + ")";
+  }
+  return {};
+}
+
+// Creates the missing folders along `path` with mode 0700; every folder made here must
+// come out private. Folders that already exist are left as they are, except the last.
+std::string MakeMissingFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string prefix = path.substr(0, slash);
+    if (!prefix.empty() && prefix.back() != '/') {
+      struct stat st {};
+      if (lstat(prefix.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+          return "cannot examine " + prefix + ": " + Reason(errno);
+        }
+        if (mkdir(prefix.c_str(), 0700) == 0) {
+          if (std::string unsafe = UnsafeBecause(prefix); !unsafe.empty()) {
+            return unsafe;
+          }
+        } else if (errno != EEXIST) {
+          return "cannot create " + prefix + ": " + Reason(errno);
+        }
+      }
+    }
+    if (slash == std::string::npos) {
+      return {};
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::string* error) {
+  std::string reason;
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') {
+    folder.pop_back();
+  }
+  if (folder.empty()) {
+    reason = "no folder given for the named objects";
+  } else {
+    if (folder.front() != '/') {
+      std::error_code ec;
+      std::filesystem::path cwd = std::filesystem::current_path(ec);
+      if (ec) {
+        reason = "cannot resolve " + folder + ": " + ec.message();
+      } else {
+        folder = (cwd / folder).string();
+      }
+    }
+    if (reason.empty()) {
+      reason = MakeMissingFolders(folder);
+    }
+    if (reason.empty()) {
+      reason = UnsafeBecause(folder);
+    }
+  }
+  if (!reason.empty()) {
+    if (error != nullptr) {
+      *error = "refusing the folder of the named objects: " + reason;
+    }
+    return std::nullopt;
+  }
+  return ObjectFolder(std::move(folder));
+}
+
+std::optional<ObjectFolder> ObjectFolder::OpenDefault(std::string* error) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    return Open(std::string(runtime) + "/skv", error);
+  }
+  std::error_code ec;
+  std::string temp = std::filesystem::temp_directory_path(ec).string();
+  if (ec || temp.empty()) {
+    temp = "/tmp";
+  }
+  return Open(temp + "/skv-" + std::to_string(geteuid()), error);
+}
+
+}  // namespace kernel

@@ -1,0 +1,229 @@
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/kernel/kernel.h"
+#include "tests/platform/kernel/helper_process.h"
+
+namespace {
+
+using kernel_test::Answers;
+using kernel_test::HelperProcess;
+using kernel_test::TempFolder;
+
+kernel::ObjectFolder OpenFolder(const TempFolder& temp) {
+  std::string error;
+  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(temp.path(), &error);
+  EXPECT_TRUE(folder.has_value()) << error;
+  return *folder;
+}
+
+bool CreateReportsExisting(const kernel::ObjectFolder& folder, std::u16string_view name) {
+  bool existed = true;
+  auto mutex = kernel::Mutex::Create(folder, name, false, &existed);
+  EXPECT_NE(mutex, nullptr);
+  return existed;
+}
+
+std::vector<std::string> Entries(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path.c_str());
+  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  if (dir != nullptr) {
+    closedir(dir);
+  }
+  return names;
+}
+
+TEST(MutexTest, AlreadyExistedFollowsTheLiveHandlesOnly) {
+  TempFolder temp;
+  kernel::ObjectFolder folder = OpenFolder(temp);
+  Answers answers;
+  HelperProcess first(temp.path(), "A", answers);
+  first.Send("mutex-open SKVSETInstance");
+  ASSERT_EQ(answers.Next(), "A existed 0");
+
+  EXPECT_TRUE(CreateReportsExisting(folder, u"SKVSETInstance"));
+  HelperProcess second(temp.path(), "B", answers);
+  second.Send("mutex-open SKVSETInstance");
+  EXPECT_EQ(answers.Next(), "B existed 1");
+
+  first.Kill();
+  second.Send("mutex-close");
+  EXPECT_EQ(answers.Next(), "B closing");
+  EXPECT_EQ(answers.Next(), "B closed");
+  // The killed holder's files stay behind and must not count.
+  ASSERT_FALSE(Entries(temp.path()).empty());
+  bool existed = true;
+  auto mine = kernel::Mutex::Create(folder, u"SKVSETInstance", false, &existed);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_FALSE(existed);
+
+  // Another handle of this very process counts as well.
+  EXPECT_TRUE(CreateReportsExisting(folder, u"SKVSETInstance"));
+  mine.reset();
+  EXPECT_FALSE(CreateReportsExisting(folder, u"SKVSETInstance"));
+}
+
+TEST(MutexTest, NamesThatLookAlikeAreDifferentObjects) {
+  TempFolder temp;
+  kernel::ObjectFolder folder = OpenFolder(temp);
+  struct Pair {
+    std::u16string held;
+    std::u16string other;
+  };
+  const Pair pairs[] = {
+      {u"a/b", u"a_b"},
+      {u"a/b", u"a-b"},
+      {u"A", u"a"},
+      {u"/", u"-002f"},
+      {u"x.lock", u"x"},
+      {u"\u30b9", u"\u30b8"},
+      {u"SKVSet_Mutex", u"SKVSet_Mutex "},
+      {u"..", u"._"},
+  };
+  for (const Pair& pair : pairs) {
+    auto held = kernel::Mutex::Create(folder, pair.held, false);
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(CreateReportsExisting(folder, pair.other));
+    EXPECT_TRUE(CreateReportsExisting(folder, pair.held));
+  }
+}
+
+TEST(MutexTest, NamesStayInsideTheFolder) {
+  TempFolder temp;
+  const std::string inner = temp.path() + "/objects";
+  std::string error;
+  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(inner, &error);
+  ASSERT_TRUE(folder.has_value()) << error;
+  const std::u16string names[] = {u"../escape", u"..", u"/tmp/escape", u"a/../../b", u"\\..\\x"};
+  for (const std::u16string& name : names) {
+    auto mutex = kernel::Mutex::Create(*folder, name, true);
+    EXPECT_NE(mutex, nullptr);
+  }
+  EXPECT_EQ(Entries(temp.path()), std::vector<std::string>{"objects"});
+}
+
+TEST(MutexTest, EmptyNameGivesNoHandle) {
+  TempFolder temp;
+  EXPECT_EQ(kernel::Mutex::Create(OpenFolder(temp), u"", false), nullptr);
+}
+
+// How the holder lets go of the mutex, after optional nested waits and releases.
+struct LetGo {
+  const char* label;
+  std::vector<std::string> before;
+  const char* command;  // nullptr: the holder is killed
+};
+
+// How the waiter asks for the mutex.
+struct Ask {
+  const char* label;
+  std::vector<std::string> commands;  // the last one blocks until the waiter owns it
+};
+
+const LetGo letGos[] = {
+    {"Release", {}, "mutex-release"},
+    {"ReleaseAfterNestedWait", {"mutex-wait", "mutex-release"}, "mutex-release"},
+    {"Close", {}, "mutex-close"},
+    {"CloseWhileNested", {"mutex-wait"}, "mutex-close"},
+    {"Killed", {}, nullptr},
+};
+
+const Ask asks[] = {
+    {"Wait", {"mutex-open SKVRead_Mutex", "mutex-wait"}},
+    {"CreateOwned", {"mutex-own SKVRead_Mutex"}},
+};
+
+class MutexHandOverTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(MutexHandOverTest, WaiterOwnsOnlyAfterTheHolderLetsGo) {
+  const LetGo& letGo = letGos[std::get<0>(GetParam())];
+  const Ask& ask = asks[std::get<1>(GetParam())];
+  TempFolder temp;
+  Answers answers;
+  HelperProcess holder(temp.path(), "H", answers);
+  holder.Send("mutex-own SKVRead_Mutex");
+  ASSERT_EQ(answers.Next(), "H waiting");
+  ASSERT_EQ(answers.Next(), "H owned");
+  for (const std::string& command : letGo.before) {
+    holder.Send(command);
+    ASSERT_EQ(answers.Next().substr(0, 2), "H ");
+    ASSERT_EQ(answers.Next().substr(0, 2), "H ");
+  }
+
+  HelperProcess waiter(temp.path(), "W", answers);
+  for (std::size_t i = 0; i + 1 < ask.commands.size(); ++i) {
+    waiter.Send(ask.commands[i]);
+    ASSERT_EQ(answers.Next(), "W existed 1");
+  }
+  waiter.Send(ask.commands.back());
+  ASSERT_EQ(answers.Next(), "W waiting");
+  // A round trip through the holder gives a waiter that does not block the time to show it.
+  holder.Send("mutex-wait");
+  holder.Send("mutex-release");
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.push_back(answers.Next());
+  }
+  ASSERT_EQ(seen, (std::vector<std::string>{"H waiting", "H owned", "H releasing", "H released"}));
+
+  answers.Note("P letting go");
+  if (letGo.command != nullptr) {
+    holder.Send(letGo.command);
+  } else {
+    holder.Kill();
+  }
+  std::vector<std::string> order;
+  for (std::string line; order.empty() || order.back() != "W owned";) {
+    line = answers.Next();
+    order.push_back(line);
+    if (line == "<no answer>") {
+      break;
+    }
+  }
+  ASSERT_EQ(order.front(), "P letting go");
+  EXPECT_EQ(order.back(), "W owned");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWays, MutexHandOverTest,
+                         ::testing::Combine(::testing::Range(0,
+                                                             static_cast<int>(std::size(letGos))),
+                                            ::testing::Range(0, static_cast<int>(std::size(asks)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::string(letGos[std::get<0>(info.param)].label) + "_" +
+                                  asks[std::get<1>(info.param)].label;
+                         });
+
+TEST(MutexTest, HolderThatDiesReleasesTheWaiterInThisProcess) {
+  TempFolder temp;
+  kernel::ObjectFolder folder = OpenFolder(temp);
+  Answers answers;
+  HelperProcess holder(temp.path(), "H", answers);
+  holder.Send("mutex-own SKVSet_Mutex");
+  ASSERT_EQ(answers.Next(), "H waiting");
+  ASSERT_EQ(answers.Next(), "H owned");
+  bool existed = false;
+  auto mutex = kernel::Mutex::Create(folder, u"SKVSet_Mutex", false, &existed);
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_TRUE(existed);
+  holder.Kill();
+  mutex->Wait();
+
+  // Owned now: another process has to wait until this handle goes.
+  HelperProcess waiter(temp.path(), "W", answers);
+  waiter.Send("mutex-own SKVSet_Mutex");
+  ASSERT_EQ(answers.Next(), "W waiting");
+  answers.Note("P closing");
+  mutex.reset();
+  EXPECT_EQ(answers.Next(), "P closing");
+  EXPECT_EQ(answers.Next(), "W owned");
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "platform/kernel/kernel.h"
+#include "tests/platform/kernel/helper_process.h"
+
+namespace {
+
+using kernel_test::TempFolder;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+struct RefusedCase {
+  const char* label;
+  // Prepares the folder to open under a fresh private root; returns its path.
+  std::function<std::string(const std::string& root)> prepare;
+  const char* because;  // part of the message
+};
+
+TEST(ObjectFolderTest, RefusesFoldersOthersCouldReach) {
+  const RefusedCase cases[] = {
+      {"open to everyone",
+       [](const std::string& root) {
+         std::string path = root + "/objects";
+         mkdir(path.c_str(), 0700);
+         chmod(path.c_str(), 0755);
+         return path;
+       },
+       "open to other users"},
+      {"group may enter",
+       [](const std::string& root) {
+         std::string path = root + "/objects";
+         mkdir(path.c_str(), 0700);
+         chmod(path.c_str(), 0710);
+         return path;
+       },
+       "open to other users"},
+      {"symbolic link to a private folder",
+       [](const std::string& root) {
+         std::string target = root + "/real";
+         mkdir(target.c_str(), 0700);
+         std::string path = root + "/objects";
+         symlink(target.c_str(), path.c_str());
+         return path;
+       },
+       "symbolic link"},
+      {"symbolic link with a trailing slash",
+       [](const std::string& root) {
+         std::string target = root + "/real";
+         mkdir(target.c_str(), 0700);
+         std::string path = root + "/objects";
+         symlink(target.c_str(), path.c_str());
+         return path + "/";
+       },
+       "symbolic link"},
+      {"a plain file",
+       [](const std::string& root) {
+         std::string path = root + "/objects";
+         FILE* file = std::fopen(path.c_str(), "w");
+         std::fclose(file);
+         return path;
+       },
+       "not a folder"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder root;
+    std::string path = c.prepare(root.path());
+    std::string error;
+    EXPECT_FALSE(kernel::ObjectFolder::Open(path, &error).has_value());
+    EXPECT_NE(error.find(c.because), std::string::npos) << error;
+    EXPECT_NE(error.find(root.path() + "/objects"), std::string::npos) << error;
+  }
+}
+
+TEST(ObjectFolderTest, RefusesAFolderOfAnotherUser) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs to hand a folder to another user";
+  }
+  TempFolder root;
+  std::string path = root.path() + "/objects";
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  std::string error;
+  EXPECT_FALSE(kernel::ObjectFolder::Open(path, &error).has_value());
+  EXPECT_NE(error.find("another user"), std::string::npos) << error;
+}
+
+TEST(ObjectFolderTest, CreatesMissingFoldersPrivate) {
+  TempFolder root;
+  const std::string path = root.path() + "/made/here";
+  std::string error;
+  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(path + "/", &error);
+  ASSERT_TRUE(folder.has_value()) << error;
+  EXPECT_EQ(folder->path(), path);
+  EXPECT_EQ(ModeOf(root.path() + "/made"), 0700u);
+  EXPECT_EQ(ModeOf(path), 0700u);
+  // Opening it again finds the same folder.
+  EXPECT_TRUE(kernel::ObjectFolder::Open(path, &error).has_value()) << error;
+}
+
+TEST(ObjectFolderTest, CreatedFoldersArePrivateWhateverTheUmask) {
+  TempFolder root;
+  mode_t previous = umask(0);
+  std::string error;
+  std::optional<kernel::ObjectFolder> folder =
+      kernel::ObjectFolder::Open(root.path() + "/a/b", &error);
+  umask(previous);
+  ASSERT_TRUE(folder.has_value()) << error;
+  EXPECT_EQ(ModeOf(root.path() + "/a"), 0700u);
+  EXPECT_EQ(ModeOf(root.path() + "/a/b"), 0700u);
+}
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+    }
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ObjectFolderTest, DefaultFolderPrefersTheRuntimeFolder) {
+  TempFolder runtime;
+  TempFolder temp;
+  const std::string uid = std::to_string(geteuid());
+  struct Case {
+    const char* runtimeDir;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {runtime.path().c_str(), runtime.path() + "/skv"},
+      {nullptr, temp.path() + "/skv-" + uid},
+      {"", temp.path() + "/skv-" + uid},
+  };
+  ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
+  for (const Case& c : cases) {
+    ScopedEnv xdg("XDG_RUNTIME_DIR", c.runtimeDir);
+    std::string error;
+    std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::OpenDefault(&error);
+    ASSERT_TRUE(folder.has_value()) << error;
+    EXPECT_EQ(folder->path(), c.expected);
+    EXPECT_EQ(ModeOf(c.expected), 0700u);
+  }
+}
+
+TEST(ObjectFolderTest, DefaultFolderLeftOpenByAnotherRunIsRefused) {
+  TempFolder runtime;
+  ASSERT_EQ(mkdir((runtime.path() + "/skv").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((runtime.path() + "/skv").c_str(), 0777), 0);
+  ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
+  std::string error;
+  EXPECT_FALSE(kernel::ObjectFolder::OpenDefault(&error).has_value());
+  EXPECT_NE(error.find("open to other users"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <dirent.h>
+#include <poll.h>
+
+#include <string>
+
+#include "gtest/gtest.h"
+#include "platform/kernel/kernel.h"
+#include "tests/platform/kernel/helper_process.h"
+
+namespace {
+
+using kernel_test::Answers;
+using kernel_test::HelperProcess;
+using kernel_test::TempFolder;
+
+kernel::ObjectFolder OpenFolder(const TempFolder& temp) {
+  std::string error;
+  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(temp.path(), &error);
+  EXPECT_TRUE(folder.has_value()) << error;
+  return *folder;
+}
+
+bool Readable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;
+}
+
+int EntryCount(const std::string& path) {
+  int count = 0;
+  DIR* dir = opendir(path.c_str());
+  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+    count += std::string(entry->d_name) != "." && std::string(entry->d_name) != "..";
+  }
+  if (dir != nullptr) {
+    closedir(dir);
+  }
+  return count;
+}
+
+TEST(WindowRegistryTest, RequestReachesTheRegisteredProcess) {
+  TempFolder temp;
+  kernel::ObjectFolder folder = OpenFolder(temp);
+  Answers answers;
+  HelperProcess running(temp.path(), "R", answers);
+  running.Send("window-register SKVSet");
+  ASSERT_EQ(answers.Next(), "R registered");
+  running.Send("window-await");
+
+  EXPECT_TRUE(kernel::WindowRegistry::Exists(folder, u"SKVSet"));
+  EXPECT_FALSE(kernel::WindowRegistry::Exists(folder, u"SKVSe"));
+  EXPECT_FALSE(kernel::WindowRegistry::BringForward(folder, u"SKVSe"));
+  EXPECT_FALSE(kernel::WindowRegistry::BringForward(folder, u"SKVSet2"));
+  EXPECT_TRUE(kernel::WindowRegistry::BringForward(folder, u"SKVSet"));
+  EXPECT_EQ(answers.Next(), "R requests 1");
+}
+
+TEST(WindowRegistryTest, DeadRegistrantIsNotFoundAndIsCleanedUp) {
+  TempFolder temp;
+  kernel::ObjectFolder folder = OpenFolder(temp);
+  Answers answers;
+  HelperProcess running(temp.path(), "R", answers);
+  running.Send("window-register SKVSet");
+  ASSERT_EQ(answers.Next(), "R registered");
+  running.Kill();
+  ASSERT_GT(EntryCount(temp.path()), 0);
+
+  EXPECT_FALSE(kernel::WindowRegistry::Exists(folder, u"SKVSet"));
+  EXPECT_FALSE(kernel::WindowRegistry::BringForward(folder, u"SKVSet"));
+  EXPECT_EQ(EntryCount(temp.path()), 0);
+}
+
+TEST(WindowRegistryTest, RequestsAreCountedAndTaken) {
+  TempFolder temp;
+  kernel::ObjectFolder folder = OpenFolder(temp);
+  const std::u16string title = u"\u30b9\u30ad\u30e3\u30ca\u8a2d\u5b9a\u30c4\u30fc\u30eb";
+  auto window = kernel::WindowRegistry::Register(folder, title);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(Readable(window->fd()));
+  EXPECT_EQ(window->TakeRequests(), 0);
+
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(kernel::WindowRegistry::BringForward(folder, title));
+  }
+  EXPECT_TRUE(Readable(window->fd()));
+  EXPECT_EQ(window->TakeRequests(), 2);
+  EXPECT_FALSE(Readable(window->fd()));
+  EXPECT_EQ(window->TakeRequests(), 0);
+
+  // Only the exact title, and not once the registration is gone.
+  EXPECT_FALSE(kernel::WindowRegistry::BringForward(folder, title.substr(0, 5)));
+  window.reset();
+  EXPECT_FALSE(kernel::WindowRegistry::BringForward(folder, title));
+  EXPECT_EQ(EntryCount(temp.path()), 0);
+}
+
+TEST(WindowRegistryTest, OneRequestForOneOfSeveralWindowsWithTheTitle) {
+  TempFolder temp;
+  kernel::ObjectFolder folder = OpenFolder(temp);
+  auto host = kernel::WindowRegistry::Register(folder, u"SKVSet");
+  auto sheet = kernel::WindowRegistry::Register(folder, u"SKVSet");
+  auto other = kernel::WindowRegistry::Register(folder, u"other");
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(host->fd(), sheet->fd());
+
+  EXPECT_TRUE(kernel::WindowRegistry::BringForward(folder, u"SKVSet"));
+  EXPECT_EQ(host->TakeRequests() + sheet->TakeRequests(), 1);
+  EXPECT_EQ(other->TakeRequests(), 0);
+
+  // Closing one leaves the other findable.
+  host.reset();
+  EXPECT_TRUE(kernel::WindowRegistry::BringForward(folder, u"SKVSet"));
+  EXPECT_EQ(sheet->TakeRequests(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#define NCURSES_WIDECHAR 1
+#include "platform/ui/terminal/curses_screen.h"
+
+#include <curses.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace terminal {
+namespace {
+
+// Mouse reports: clicks, in the SGR form that carries any column.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+
+constexpr std::array kFatalSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// What a crash handler needs to give the terminal back. Signal handlers and atexit reach
+// nothing but statics, so this is the one piece of process-wide state; it is written before
+// the handlers are installed and only read by them.
+struct Restore {
+  termios saved{};
+  std::array<char, 256> sequence{};  // leave the alternate screen, show the cursor, mouse off
+  size_t length = 0;
+  volatile sig_atomic_t active = 0;
+};
+
+Restore& TheRestore() {
+  static Restore restore;
+  return restore;
+}
+
+void RestoreNow() {
+  Restore& r = TheRestore();
+  if (r.active == 0) {
+    return;
+  }
+  r.active = 0;
+  ssize_t ignored = write(STDOUT_FILENO, r.sequence.data(), r.length);
+  (void)ignored;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &r.saved);
+}
+
+void OnFatalSignal(int sig) {
+  RestoreNow();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void Append(Restore& r, std::string_view text) {
+  size_t room = r.sequence.size() - r.length;
+  size_t n = std::min(room, text.size());
+  std::memcpy(r.sequence.data() + r.length, text.data(), n);
+  r.length += n;
+}
+
+void AppendCapability(Restore& r, const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+    return;
+  }
+  Append(r, value);
+}
+
+bool HasMouse() {
+  char* value = tigetstr(const_cast<char*>("kmous"));
+  return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
+}
+
+void WriteAll(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+attr_t ToCurses(uint8_t attr) {
+  attr_t out = A_NORMAL;
+  if ((attr & kBold) != 0) {
+    out |= A_BOLD;
+  }
+  if ((attr & kReverse) != 0) {
+    out |= A_REVERSE;
+  }
+  if ((attr & kUnderline) != 0) {
+    out |= A_UNDERLINE;
+  }
+  if ((attr & kDim) != 0) {
+    out |= A_DIM;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    *error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  Restore& restore = TheRestore();
+  if (tcgetattr(STDIN_FILENO, &restore.saved) != 0) {
+    *error = "cannot read the terminal's settings";
+    return nullptr;
+  }
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    *error = std::string("cannot drive a terminal of type \"") + (term ? term : "") + "\"";
+    return nullptr;
+  }
+  std::unique_ptr<CursesScreen> self(new CursesScreen);
+  self->screen_ = screen;
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  bool mouse = HasMouse();
+  self->mouse_ = mouse;
+
+  restore.length = 0;
+  if (mouse) {
+    Append(restore, kMouseOff);
+  }
+  AppendCapability(restore, "sgr0");
+  AppendCapability(restore, "cnorm");
+  AppendCapability(restore, "rmcup");
+  restore.active = 1;
+  static const bool registered = [] { return std::atexit(RestoreNow) == 0; }();
+  (void)registered;
+  for (int sig : kFatalSignals) {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(sig, &action, nullptr);
+  }
+  if (mouse) {
+    WriteAll(kMouseOn);
+  }
+  return self;
+}
+
+CursesScreen::~CursesScreen() {
+  Restore& restore = TheRestore();
+  if (restore.active != 0) {
+    if (mouse_) {
+      // Mouse reports off before curses leaves; the rest endwin does itself.
+      WriteAll(kMouseOff);
+    }
+    restore.active = 0;
+  }
+  endwin();
+  delscreen(static_cast<SCREEN*>(screen_));
+  for (int sig : kFatalSignals) {
+    signal(sig, SIG_DFL);
+  }
+}
+
+int CursesScreen::width() const { return COLS; }
+int CursesScreen::height() const { return LINES; }
+
+void CursesScreen::Resize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  clearok(curscr, TRUE);
+}
+
+void CursesScreen::Show(const Grid& grid) {
+  const int rows = std::min(grid.height(), LINES);
+  const int cols = std::min(grid.width(), COLS);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      const Cell& cell = grid.At(x, y);
+      if (cell.continuation) {
+        continue;
+      }
+      if (CharWidth(cell.ch) == 2 && x + 1 >= cols) {
+        mvaddch(y, x, ' ');
+        continue;
+      }
+      wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+      cchar_t out;
+      setcchar(&out, text, ToCurses(cell.attr), 0, nullptr);
+      mvadd_wch(y, x, &out);
+    }
+  }
+  if (grid.cursorX() >= 0 && grid.cursorX() < cols && grid.cursorY() < rows) {
+    curs_set(1);
+    move(grid.cursorY(), grid.cursorX());
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void CursesScreen::Bell() { beep(); }
+
+}  // namespace terminal

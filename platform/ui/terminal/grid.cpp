@@ -1,0 +1,324 @@
+#include "platform/ui/terminal/grid.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace terminal {
+namespace {
+
+struct Range {
+  char32_t first;
+  char32_t last;
+  int8_t width;
+};
+
+// Sorted, disjoint; anything not listed is one column wide.
+constexpr std::array kWidths{
+    Range{0x0000, 0x001F, 0}, Range{0x007F, 0x009F, 0},   Range{0x0300, 0x036F, 0},
+    Range{0x1100, 0x115F, 2}, Range{0x200B, 0x200F, 0},   Range{0x2E80, 0x303E, 2},
+    Range{0x3041, 0x33FF, 2}, Range{0x3400, 0x4DBF, 2},   Range{0x4E00, 0x9FFF, 2},
+    Range{0xA000, 0xA4CF, 2}, Range{0xAC00, 0xD7A3, 2},   Range{0xF900, 0xFAFF, 2},
+    Range{0xFE30, 0xFE4F, 2}, Range{0xFF00, 0xFF60, 2},   Range{0xFF61, 0xFF9F, 1},
+    Range{0xFFE0, 0xFFE6, 2}, Range{0x20000, 0x3FFFD, 2},
+};
+
+constexpr bool Sorted() {
+  for (size_t i = 0; i < kWidths.size(); ++i) {
+    if (kWidths[i].first > kWidths[i].last) {
+      return false;
+    }
+    if (i > 0 && kWidths[i - 1].last >= kWidths[i].first) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(Sorted());
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+int CharWidth(char32_t ch) {
+  auto it = std::upper_bound(kWidths.begin(), kWidths.end(), ch,
+                             [](char32_t c, const Range& r) { return c < r.first; });
+  if (it == kWidths.begin()) {
+    return 1;
+  }
+  --it;
+  return ch <= it->last ? it->width : 1;
+}
+
+int TextWidth(std::u32string_view text) {
+  int width = 0;
+  for (char32_t ch : text) {
+    width += CharWidth(ch);
+  }
+  return width;
+}
+
+std::u32string ToUtf32(std::u16string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t unit = text[i];
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      out.push_back(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                    (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+      ++i;
+      continue;
+    }
+    if (unit >= 0xD800 && unit < 0xE000) {
+      out.push_back(kReplacement);
+      continue;
+    }
+    out.push_back(unit);
+  }
+  return out;
+}
+
+std::u32string ToUtf32(std::string_view utf8) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    auto byte = static_cast<unsigned char>(utf8[i]);
+    int extra = byte < 0x80 ? 0 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
+    if (extra < 0 || i + extra >= utf8.size()) {
+      out.push_back(kReplacement);
+      i += 1;
+      continue;
+    }
+    char32_t ch = extra == 0 ? byte : byte & (0x3F >> extra);
+    bool good = true;
+    for (int k = 1; k <= extra; ++k) {
+      auto next = static_cast<unsigned char>(utf8[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        good = false;
+        break;
+      }
+      ch = (ch << 6) | (next & 0x3F);
+    }
+    if (!good) {
+      out.push_back(kReplacement);
+      i += 1;
+      continue;
+    }
+    out.push_back(ch);
+    i += 1 + extra;
+  }
+  return out;
+}
+
+std::string ToUtf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t ch : text) {
+    if (ch < 0x80) {
+      out.push_back(static_cast<char>(ch));
+    } else if (ch < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    } else if (ch < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    }
+  }
+  return out;
+}
+
+void AppendUtf16(std::u16string& text, char32_t ch) {
+  if (ch < 0x10000) {
+    text.push_back(static_cast<char16_t>(ch));
+    return;
+  }
+  ch -= 0x10000;
+  text.push_back(static_cast<char16_t>(0xD800 + (ch >> 10)));
+  text.push_back(static_cast<char16_t>(0xDC00 + (ch & 0x3FF)));
+}
+
+std::vector<std::u32string> Wrap(std::u32string_view text, int width) {
+  std::vector<std::u32string> lines;
+  width = std::max(width, 1);
+  size_t start = 0;
+  while (true) {
+    size_t end = text.find(U'\n', start);
+    std::u32string_view line = text.substr(
+        start, end == std::u32string_view::npos ? std::u32string_view::npos : end - start);
+    while (true) {
+      int used = 0;
+      size_t cut = 0;
+      while (cut < line.size() && used + CharWidth(line[cut]) <= width) {
+        used += CharWidth(line[cut]);
+        ++cut;
+      }
+      if (cut == line.size()) {
+        lines.emplace_back(line);
+        break;
+      }
+      if (cut == 0) {
+        cut = 1;  // a character wider than the box still moves on
+      }
+      size_t blank = line.substr(0, cut + 1).rfind(U' ');
+      size_t next = cut;
+      if (blank != std::u32string_view::npos && blank > 0) {
+        cut = blank;
+        next = blank + 1;
+      }
+      std::u32string_view head = line.substr(0, cut);
+      while (!head.empty() && head.back() == U' ') {
+        head.remove_suffix(1);
+      }
+      lines.emplace_back(head);
+      line.remove_prefix(next);
+      while (!line.empty() && line.front() == U' ') {
+        line.remove_prefix(1);
+      }
+      if (line.empty()) {
+        break;
+      }
+    }
+    if (end == std::u32string_view::npos) {
+      break;
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+Grid::Grid(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      cells_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
+
+const Cell& Grid::At(int x, int y) const {
+  return cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+}
+
+void Grid::Clear() {
+  std::fill(cells_.begin(), cells_.end(), Cell{});
+  cursorX_ = -1;
+  cursorY_ = -1;
+}
+
+void Grid::Set(int x, int y, char32_t ch, uint8_t attr, bool continuation) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    return;
+  }
+  auto at = [&](int cx) -> Cell& {
+    return cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(cx)];
+  };
+  // Never leave half of a wide character behind.
+  if (at(x).continuation && x > 0) {
+    at(x - 1) = Cell{U' ', at(x - 1).attr, false};
+  }
+  if (!continuation && x + 1 < width_ && at(x + 1).continuation) {
+    at(x + 1) = Cell{U' ', at(x + 1).attr, false};
+  }
+  at(x) = Cell{ch, attr, continuation};
+}
+
+int Grid::Put(int x, int y, std::u32string_view text, uint8_t attr, int clipLeft, int clipRight) {
+  clipLeft = std::max(clipLeft, 0);
+  clipRight = std::min(clipRight, width_);
+  for (char32_t ch : text) {
+    int w = CharWidth(ch);
+    if (w == 0) {
+      continue;
+    }
+    if (x >= clipLeft && x + w <= clipRight) {
+      Set(x, y, ch, attr, false);
+      if (w == 2) {
+        Set(x + 1, y, U' ', attr, true);
+      }
+    } else {
+      for (int k = 0; k < w; ++k) {
+        if (x + k >= clipLeft && x + k < clipRight) {
+          Set(x + k, y, U' ', attr, false);
+        }
+      }
+    }
+    x += w;
+  }
+  return x;
+}
+
+int Grid::Put(int x, int y, std::u32string_view text, uint8_t attr) {
+  return Put(x, y, text, attr, 0, width_);
+}
+
+void Grid::Fill(int x, int y, int width, int height, char32_t ch, uint8_t attr) {
+  for (int row = y; row < y + height; ++row) {
+    for (int col = x; col < x + width; ++col) {
+      Set(col, row, ch, attr, false);
+    }
+  }
+}
+
+void Grid::AddAttr(int x, int y, int width, uint8_t attr) {
+  if (y < 0 || y >= height_) {
+    return;
+  }
+  for (int col = std::max(x, 0); col < std::min(x + width, width_); ++col) {
+    cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(col)].attr |=
+        attr;
+  }
+}
+
+void Grid::SetCursor(int x, int y) {
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+std::string Grid::Text() const {
+  std::string out;
+  for (int y = 0; y < height_; ++y) {
+    std::u32string row;
+    for (int x = 0; x < width_; ++x) {
+      const Cell& cell = At(x, y);
+      if (!cell.continuation) {
+        row.push_back(cell.ch);
+      }
+    }
+    while (!row.empty() && row.back() == U' ') {
+      row.pop_back();
+    }
+    out += ToUtf8(row);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string Grid::AttrText() const {
+  constexpr std::string_view kDigits = ".123456789abcdef";
+  std::string out;
+  for (int y = 0; y < height_; ++y) {
+    std::string row;
+    bool any = false;
+    for (int x = 0; x < width_; ++x) {
+      uint8_t attr = At(x, y).attr & 0x0F;
+      any = any || attr != 0;
+      row.push_back(kDigits[attr]);
+    }
+    if (!any) {
+      continue;
+    }
+    while (!row.empty() && row.back() == '.') {
+      row.pop_back();
+    }
+    char label[16];
+    std::snprintf(label, sizeof label, "%02d:", y);
+    out += label;
+    out += row;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace terminal

@@ -1,0 +1,247 @@
+#include "platform/ui/terminal/keys.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "platform/ui/terminal/grid.h"
+
+namespace terminal {
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+struct TildeKey {
+  int number;
+  Key key;
+};
+
+// CSI n ~ (xterm, and the Linux console for F1..F5 through "[[").
+constexpr std::array kTildeKeys{
+    TildeKey{1, Key::Home}, TildeKey{2, Key::Insert}, TildeKey{3, Key::Delete},
+    TildeKey{4, Key::End},  TildeKey{5, Key::PageUp}, TildeKey{6, Key::PageDown},
+    TildeKey{7, Key::Home}, TildeKey{8, Key::End},    TildeKey{11, Key::F1},
+    TildeKey{12, Key::F2},  TildeKey{13, Key::F3},    TildeKey{14, Key::F4},
+    TildeKey{15, Key::F5},  TildeKey{17, Key::F6},    TildeKey{18, Key::F7},
+    TildeKey{19, Key::F8},  TildeKey{20, Key::F9},    TildeKey{21, Key::F10},
+    TildeKey{23, Key::F11}, TildeKey{24, Key::F12},
+};
+
+struct FinalKey {
+  char final;
+  Key key;
+};
+
+// CSI x and SS3 x.
+constexpr std::array kFinalKeys{
+    FinalKey{'A', Key::Up},   FinalKey{'B', Key::Down},    FinalKey{'C', Key::Right},
+    FinalKey{'D', Key::Left}, FinalKey{'H', Key::Home},    FinalKey{'F', Key::End},
+    FinalKey{'P', Key::F1},   FinalKey{'Q', Key::F2},      FinalKey{'R', Key::F3},
+    FinalKey{'S', Key::F4},   FinalKey{'Z', Key::BackTab},
+};
+
+constexpr bool Unique() {
+  for (size_t i = 0; i < kTildeKeys.size(); ++i) {
+    for (size_t j = i + 1; j < kTildeKeys.size(); ++j) {
+      if (kTildeKeys[i].number == kTildeKeys[j].number) {
+        return false;
+      }
+    }
+  }
+  for (size_t i = 0; i < kFinalKeys.size(); ++i) {
+    for (size_t j = i + 1; j < kFinalKeys.size(); ++j) {
+      if (kFinalKeys[i].final == kFinalKeys[j].final) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(Unique());
+
+constexpr std::array<std::string_view, 29> kKeyNames{
+    "text", "tab", "backtab", "enter",  "backspace", "escape", "up",  "down", "left",  "right",
+    "home", "end", "insert",  "delete", "pgup",      "pgdn",   "f1",  "f2",   "f3",    "f4",
+    "f5",   "f6",  "f7",      "f8",     "f9",        "f10",    "f11", "f12",  "mouse",
+};
+static_assert(kKeyNames.size() == static_cast<size_t>(Key::Mouse) + 1);
+
+InputEvent Plain(Key key) { return InputEvent{key}; }
+
+bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
+
+// Parses "n;m;..." into numbers; missing numbers are 0.
+std::vector<int> Params(std::string_view text) {
+  std::vector<int> params{0};
+  for (char c : text) {
+    if (c == ';') {
+      params.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      params.back() = params.back() * 10 + (c - '0');
+    }
+  }
+  return params;
+}
+
+}  // namespace
+
+std::string Describe(const InputEvent& event) {
+  std::string name(kKeyNames[static_cast<size_t>(event.key)]);
+  if (event.key == Key::Text) {
+    return name + " '" + ToUtf8(std::u32string(1, event.ch)) + "'";
+  }
+  if (event.key == Key::Mouse) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, " %d at %d,%d %s", event.button, event.x, event.y,
+                  event.pressed ? "press" : "release");
+    return name + buffer;
+  }
+  return name;
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
+  pending_.append(bytes);
+  while (!pending_.empty()) {
+    size_t used = DecodeOne(false, out);
+    if (used == 0) {
+      return;
+    }
+    pending_.erase(0, used);
+  }
+}
+
+void KeyDecoder::Timeout(std::vector<InputEvent>& out) {
+  while (!pending_.empty()) {
+    size_t used = DecodeOne(true, out);
+    pending_.erase(0, used == 0 ? pending_.size() : used);
+  }
+}
+
+size_t KeyDecoder::DecodeOne(bool final, std::vector<InputEvent>& out) {
+  const std::string& p = pending_;
+  auto byte = static_cast<unsigned char>(p[0]);
+  if (byte == kEsc) {
+    if (p.size() == 1) {
+      if (!final) {
+        return 0;
+      }
+      out.push_back(Plain(Key::Escape));
+      return 1;
+    }
+    if (p[1] == 'O') {
+      if (p.size() < 3) {
+        if (!final) {
+          return 0;
+        }
+        out.push_back(Plain(Key::Escape));
+        return 1;
+      }
+      for (const FinalKey& k : kFinalKeys) {
+        if (k.final == p[2]) {
+          out.push_back(Plain(k.key));
+          return 3;
+        }
+      }
+      if (p[2] == 'M') {
+        out.push_back(Plain(Key::Enter));
+      }
+      return 3;
+    }
+    if (p[1] != '[') {
+      // Esc then another key (Alt): the Esc stands alone, the key follows.
+      out.push_back(Plain(Key::Escape));
+      return 1;
+    }
+    // CSI: parameters and intermediates up to a final byte.
+    size_t end = 2;
+    if (p.size() > 2 && p[2] == '[') {
+      // The Linux console's F1..F5: ESC [ [ A..E.
+      if (p.size() < 4) {
+        return final ? p.size() : 0;
+      }
+      if (p[3] >= 'A' && p[3] <= 'E') {
+        out.push_back(Plain(static_cast<Key>(static_cast<int>(Key::F1) + (p[3] - 'A'))));
+      }
+      return 4;
+    }
+    while (end < p.size() && !IsFinal(p[end])) {
+      ++end;
+    }
+    if (end == p.size()) {
+      if (!final) {
+        return 0;
+      }
+      out.push_back(Plain(Key::Escape));
+      return 1;
+    }
+    std::string_view body(p.data() + 2, end - 2);
+    char last = p[end];
+    size_t used = end + 1;
+    if (!body.empty() && body[0] == '<' && (last == 'M' || last == 'm')) {
+      std::vector<int> params = Params(body.substr(1));
+      if (params.size() == 3) {
+        InputEvent mouse{Key::Mouse};
+        mouse.button = params[0] & ~0x1C;  // without the Shift, Alt and Ctrl bits
+        mouse.x = params[1] - 1;
+        mouse.y = params[2] - 1;
+        mouse.pressed = last == 'M';
+        if ((params[0] & 32) == 0) {  // motion reports are not clicks
+          out.push_back(mouse);
+        }
+      }
+      return used;
+    }
+    if (last == '~') {
+      int number = Params(body)[0];
+      for (const TildeKey& k : kTildeKeys) {
+        if (k.number == number) {
+          out.push_back(Plain(k.key));
+          break;
+        }
+      }
+      return used;
+    }
+    for (const FinalKey& k : kFinalKeys) {
+      if (k.final == last) {
+        out.push_back(Plain(k.key));
+        break;
+      }
+    }
+    return used;  // anything else is dropped whole
+  }
+  if (byte == '\r' || byte == '\n') {
+    out.push_back(Plain(Key::Enter));
+    // CR LF from a terminal in line mode is one Enter.
+    return byte == '\r' && p.size() > 1 && p[1] == '\n' ? 2 : 1;
+  }
+  if (byte == '\t') {
+    out.push_back(Plain(Key::Tab));
+    return 1;
+  }
+  if (byte == 0x7F || byte == 0x08) {
+    out.push_back(Plain(Key::Backspace));
+    return 1;
+  }
+  if (byte < 0x20) {
+    return 1;  // other control characters mean nothing here
+  }
+  int length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  for (size_t k = 1; k < std::min(p.size(), static_cast<size_t>(length)); ++k) {
+    if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) {
+      return 1;  // a lead byte without its continuation
+    }
+  }
+  if (p.size() < static_cast<size_t>(length)) {
+    return final ? p.size() : 0;
+  }
+  std::u32string decoded = ToUtf32(std::string_view(p.data(), static_cast<size_t>(length)));
+  if (decoded.size() != 1 || decoded[0] == 0xFFFD) {
+    return 1;  // a broken byte is dropped; what follows is decoded afresh
+  }
+  InputEvent text{Key::Text};
+  text.ch = decoded[0];
+  out.push_back(text);
+  return static_cast<size_t>(length);
+}
+
+}  // namespace terminal

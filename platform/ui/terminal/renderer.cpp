@@ -1,0 +1,540 @@
+#include "platform/ui/terminal/renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+
+#include "platform/shell/shell.h"
+
+namespace terminal {
+namespace {
+
+constexpr std::u32string_view kTooSmall = U"画面を 70x22 以上に広げてください";
+constexpr std::u32string_view kStartButton = U"[スタート]";
+
+struct IconMarker {
+  uint32_t icon;
+  std::u32string_view marker;
+};
+
+// The icon bits of a message box's flags.
+constexpr uint32_t kIconMask = 0xF0;
+constexpr std::array kIconMarkers{
+    IconMarker{ui::MB_ICONHAND, U"(×)"},
+    IconMarker{0x20, U"(?)"},
+    IconMarker{ui::MB_ICONEXCLAMATION, U"(!)"},
+    IconMarker{ui::MB_ICONASTERISK, U"(i)"},
+};
+static_assert(ui::MB_ICONHAND == 0x10 && ui::MB_ICONEXCLAMATION == 0x30 &&
+              ui::MB_ICONASTERISK == 0x40);
+
+struct Button {
+  std::u32string_view label;
+  int answer;
+};
+
+constexpr std::array kOkButtons{Button{U"[OK]", ui::IDOK}};
+constexpr std::array kYesNoButtons{Button{U"[はい]", ui::IDYES}, Button{U"[いいえ]", ui::IDNO}};
+
+// A clipping box in cells: [left, right) x [top, bottom).
+struct Clip {
+  int left, top, right, bottom;
+  bool HasRow(int y) const { return y >= top && y < bottom; }
+};
+
+class Painter {
+ public:
+  Painter(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Frame& frame)
+      : runtime_(runtime), view_(view), grid_(grid), frame_(frame) {}
+
+  void Window(ui::Hwnd hwnd, bool active, int bottom);
+  void TaskBar(ui::Hwnd titled);
+
+ private:
+  void Sheet(const ui::WindowState& sheet, bool active, int bottom);
+  void Tabs(const ui::WindowState& sheet, bool active);
+  void Dialog(const ui::WindowState& dialog, bool active, int bottom);
+  void MessageBox(const ui::WindowState& box, bool active, int bottom);
+  void Controls(const ui::WindowState& window, int originX, int originY, const Clip& clip,
+                bool active);
+  void Control(const ui::WindowState& window, int index, CellRect r, const Clip& clip, bool focused,
+               bool active);
+  void DropDown(const ui::ControlState& list, CellRect r, const Clip& clip);
+  void Box(int x, int y, int width, int height, std::u32string_view caption);
+  // What lies under a modal window is shown dimmed.
+  void DimBelow();
+  void Text(int x, int y, std::u32string_view text, uint8_t attr, int left, int right,
+            const Clip& clip);
+  void AddHit(HitKind kind, CellRect cells, int value, bool active);
+
+  const ui::Runtime& runtime_;
+  const ViewState& view_;
+  Grid& grid_;
+  Frame& frame_;
+};
+
+void Painter::AddHit(HitKind kind, CellRect cells, int value, bool active) {
+  if (!active || cells.width <= 0 || cells.height <= 0) {
+    return;
+  }
+  frame_.hits.push_back(Hit{kind, cells, value});
+}
+
+void Painter::Text(int x, int y, std::u32string_view text, uint8_t attr, int left, int right,
+                   const Clip& clip) {
+  if (!clip.HasRow(y)) {
+    return;
+  }
+  grid_.Put(x, y, text, attr, std::max(left, clip.left), std::min(right, clip.right));
+}
+
+void Painter::Box(int x, int y, int width, int height, std::u32string_view caption) {
+  grid_.Fill(x, y, width, height, U' ');
+  for (int col = x + 1; col < x + width - 1; ++col) {
+    grid_.Put(col, y, U"─");
+    grid_.Put(col, y + height - 1, U"─");
+  }
+  for (int row = y + 1; row < y + height - 1; ++row) {
+    grid_.Put(x, row, U"│");
+    grid_.Put(x + width - 1, row, U"│");
+  }
+  grid_.Put(x, y, U"┌");
+  grid_.Put(x + width - 1, y, U"┐");
+  grid_.Put(x, y + height - 1, U"└");
+  grid_.Put(x + width - 1, y + height - 1, U"┘");
+  if (!caption.empty()) {
+    std::u32string title = U" " + std::u32string(caption) + U" ";
+    grid_.Put(x + 1, y, title, kBold, x + 1, x + width - 1);
+  }
+}
+
+void Painter::Window(ui::Hwnd hwnd, bool active, int bottom) {
+  ui::WindowState state = runtime_.Inspect(hwnd);
+  if (!state.visible) {
+    return;
+  }
+  switch (state.kind) {
+    case ui::WindowKind::Sheet:
+      Sheet(state, active, bottom);
+      return;
+    case ui::WindowKind::Page:
+      Sheet(runtime_.Inspect(state.owner), active, bottom);
+      return;
+    case ui::WindowKind::Dialog:
+      Dialog(state, active, bottom);
+      return;
+    case ui::WindowKind::MessageBox:
+      MessageBox(state, active, bottom);
+      return;
+    case ui::WindowKind::Plain:
+      return;  // the host window is empty
+  }
+}
+
+void Painter::Sheet(const ui::WindowState& sheet, bool active, int bottom) {
+  const int width = grid_.width();
+  grid_.Fill(0, 0, width, 1, U' ', kReverse);
+  grid_.Put(1, 0, ToUtf32(sheet.title), kReverse | kBold, 1, width - 9);
+  constexpr std::u32string_view kOk = U"[OK]";
+  constexpr std::u32string_view kClose = U"[×]";
+  int closeX = width - 1 - TextWidth(kClose);
+  int okX = closeX - 1 - TextWidth(kOk);
+  grid_.Put(okX, 0, kOk, kReverse);
+  grid_.Put(closeX, 0, kClose, kReverse);
+  AddHit(HitKind::SheetOk, {okX, 0, TextWidth(kOk), 1}, 0, active);
+  AddHit(HitKind::SheetClose, {closeX, 0, TextWidth(kClose), 1}, 0, active);
+  Tabs(sheet, active);
+  if (sheet.currentPage < 0 || sheet.currentPage >= static_cast<int>(sheet.pages.size()) ||
+      sheet.pages[static_cast<size_t>(sheet.currentPage)] == ui::kNoWindow) {
+    return;
+  }
+  ui::WindowState page = runtime_.Inspect(sheet.pages[static_cast<size_t>(sheet.currentPage)]);
+  Controls(page, 0, kPageTop, Clip{0, kPageTop, width, bottom}, active);
+}
+
+void Painter::Tabs(const ui::WindowState& sheet, bool active) {
+  const int width = grid_.width();
+  const int count = static_cast<int>(sheet.tabs.size());
+  if (count == 0) {
+    return;
+  }
+  const int current = std::clamp(sheet.currentPage, 0, count - 1);
+  std::vector<std::u32string> labels;
+  int total = 1;
+  for (const std::u16string& tab : sheet.tabs) {
+    labels.push_back(ToUtf32(tab));
+    total += TextWidth(labels.back()) + 1;
+  }
+  auto separator = [&](int k) { return k == current ? U'[' : k == current + 1 ? U']' : U' '; };
+  // The first tab shown: as many before the current one as the row leaves room for.
+  int first = 0;
+  if (total > width) {
+    auto span = [&](int from) {
+      int used = from > 0 ? 1 : 0;
+      for (int i = from; i <= current; ++i) {
+        used += 1 + TextWidth(labels[static_cast<size_t>(i)]);
+      }
+      return used + 1 + (current + 1 < count ? 1 : 0);
+    };
+    while (first < current && span(first) > width) {
+      ++first;
+    }
+  }
+  int col = 0;
+  if (first > 0) {
+    grid_.Put(0, 1, U"<", kDim);
+    col = 1;
+  }
+  int i = first;
+  for (; i < count; ++i) {
+    int w = TextWidth(labels[static_cast<size_t>(i)]);
+    int reserve = i + 1 < count ? 1 : 0;
+    if (col + 1 + w + 1 + reserve > width && i != current) {
+      break;
+    }
+    grid_.Put(col, 1, std::u32string(1, separator(i)));
+    uint8_t attr = i == current ? (kReverse | kBold) : kPlain;
+    grid_.Put(col + 1, 1, labels[static_cast<size_t>(i)], attr, 0, width);
+    AddHit(HitKind::Tab, {col + 1, 1, w, 1}, i, active);
+    col += 1 + w;
+  }
+  grid_.Put(col, 1, std::u32string(1, separator(i)));
+  if (i < count) {
+    grid_.Put(width - 1, 1, U">", kDim);
+  }
+}
+
+void Painter::DimBelow() {
+  for (int row = 0; row < grid_.height(); ++row) {
+    grid_.AddAttr(0, row, grid_.width(), kDim);
+  }
+}
+
+void Painter::Dialog(const ui::WindowState& dialog, bool active, int bottom) {
+  DimBelow();
+  int innerWidth = 40;
+  int innerHeight = 10;
+  if (dialog.dialogTemplate != nullptr) {
+    CellRect size = ToCells({0, 0, dialog.dialogTemplate->cx, dialog.dialogTemplate->cy});
+    innerWidth = size.width;
+    innerHeight = size.height;
+  }
+  int width = std::min(innerWidth + 2, grid_.width());
+  int height = std::min(innerHeight + 2, bottom);
+  int x = (grid_.width() - width) / 2;
+  int y = std::max(0, (bottom - height) / 2);
+  Box(x, y, width, height, ToUtf32(dialog.title));
+  constexpr std::u32string_view kClose = U"[×]";
+  int closeX = x + width - 1 - TextWidth(kClose);
+  grid_.Put(closeX, y, kClose);
+  AddHit(HitKind::DialogClose, {closeX, y, TextWidth(kClose), 1}, 0, active);
+  Controls(dialog, x + 1, y + 1, Clip{x + 1, y + 1, x + width - 1, y + height - 1}, active);
+}
+
+void Painter::MessageBox(const ui::WindowState& box, bool active, int bottom) {
+  DimBelow();
+  std::u32string_view marker;
+  for (const IconMarker& m : kIconMarkers) {
+    if ((box.flags & kIconMask) == m.icon) {
+      marker = m.marker;
+    }
+  }
+  std::span<const Button> buttons(kOkButtons);
+  if ((box.flags & 0x0F) == ui::MB_YESNO) {
+    buttons = kYesNoButtons;
+  }
+  int buttonsWidth = 0;
+  for (const Button& b : buttons) {
+    buttonsWidth += TextWidth(b.label) + 2;
+  }
+  buttonsWidth -= 2;
+  const int markerWidth = marker.empty() ? 0 : TextWidth(marker) + 1;
+  const int maxInner = std::min(grid_.width() - 4, 56);
+  std::u32string caption = ToUtf32(box.title);
+  std::vector<std::u32string> lines = Wrap(ToUtf32(box.text), maxInner - 2 - markerWidth);
+  int textWidth = 0;
+  for (const std::u32string& line : lines) {
+    textWidth = std::max(textWidth, TextWidth(line));
+  }
+  int inner = std::max({markerWidth + textWidth, buttonsWidth, TextWidth(caption) + 6}) + 2;
+  inner = std::min(inner, maxInner);
+  int width = inner + 2;
+  int maxLines = std::max(1, bottom - 5);
+  if (static_cast<int>(lines.size()) > maxLines) {
+    lines.resize(static_cast<size_t>(maxLines));
+  }
+  int height = static_cast<int>(lines.size()) + 5;
+  int x = (grid_.width() - width) / 2;
+  int y = std::max(0, (bottom - height) / 2);
+  Box(x, y, width, height, caption);
+  Clip clip{x + 1, y + 1, x + width - 1, y + height - 1};
+  if (!marker.empty()) {
+    Text(x + 2, y + 2, marker, kBold, x + 2, x + width - 1, clip);
+  }
+  for (size_t k = 0; k < lines.size(); ++k) {
+    int row = y + 2 + static_cast<int>(k);
+    Text(x + 2 + markerWidth, row, lines[k], kPlain, x + 2, x + width - 1, clip);
+  }
+  int col = x + (width - buttonsWidth) / 2;
+  int row = y + height - 2;
+  for (size_t k = 0; k < buttons.size(); ++k) {
+    int w = TextWidth(buttons[k].label);
+    // The first button is the default one.
+    Text(col, row, buttons[k].label, k == 0 ? (kReverse | kBold) : kPlain, col, col + w, clip);
+    AddHit(HitKind::Answer, {col, row, w, 1}, buttons[k].answer, active);
+    col += w + 2;
+  }
+}
+
+void Painter::Controls(const ui::WindowState& window, int originX, int originY, const Clip& clip,
+                       bool active) {
+  const bool hasFocus = active && view_.focusWindow == window.hwnd;
+  for (size_t i = 0; i < window.controls.size(); ++i) {
+    const ui::ControlState& control = window.controls[i];
+    if (!control.visible) {
+      continue;
+    }
+    CellRect r = ToCells(control.rect);
+    r.x += originX;
+    r.y += originY;
+    Control(window, static_cast<int>(i), r, clip,
+            hasFocus && view_.focusIndex == static_cast<int>(i), active);
+  }
+  if (!hasFocus || view_.openList < 0 ||
+      view_.openList >= static_cast<int>(window.controls.size())) {
+    return;
+  }
+  const ui::ControlState& list = window.controls[static_cast<size_t>(view_.openList)];
+  if (list.kind != ui::ControlKind::List || !list.visible) {
+    return;
+  }
+  CellRect r = ToCells(list.rect);
+  r.x += originX;
+  r.y += originY;
+  DropDown(list, r, clip);
+}
+
+void Painter::Control(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
+                      bool focused, bool active) {
+  const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
+  const int right = r.x + r.width;
+  const uint8_t focus = focused ? kReverse : kPlain;
+  switch (c.kind) {
+    case ui::ControlKind::Check: {
+      Text(r.x, r.y, c.checked ? U"[x] " : U"[ ] ", focus, r.x, right, clip);
+      std::vector<std::u32string> lines = Wrap(ToUtf32(c.text), r.width - 4);
+      for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
+        int row = r.y + static_cast<int>(k);
+        Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
+      }
+      if (focused) {
+        grid_.SetCursor(r.x + 1, r.y);
+      }
+      AddHit(HitKind::Control, r, index, active);
+      return;
+    }
+    case ui::ControlKind::Button: {
+      std::u32string label = ToUtf32(c.text);
+      if (r.height >= 3) {
+        Clip inner{std::max(clip.left, r.x), std::max(clip.top, r.y), std::min(clip.right, right),
+                   std::min(clip.bottom, r.y + r.height)};
+        for (int row = r.y; row < r.y + r.height; ++row) {
+          std::u32string line;
+          for (int col = r.x; col < right; ++col) {
+            bool top = row == r.y;
+            bool bottom = row == r.y + r.height - 1;
+            bool edge = col == r.x || col == right - 1;
+            char32_t ch = U' ';
+            if (top || bottom) {
+              ch = col == r.x ? (top ? U'┌' : U'└') : col == right - 1 ? (top ? U'┐' : U'┘') : U'─';
+            } else if (edge) {
+              ch = U'│';
+            }
+            line.push_back(ch);
+          }
+          Text(r.x, row, line, kPlain, inner.left, inner.right, inner);
+        }
+        int w = std::min(TextWidth(label), r.width - 4);
+        int labelX = r.x + (r.width - w) / 2;
+        int labelY = r.y + (r.height - 1) / 2;
+        if (focused) {
+          Text(r.x + 1, labelY, std::u32string(static_cast<size_t>(r.width - 2), U' '), kReverse,
+               r.x + 1, right - 1, clip);
+        }
+        Text(labelX, labelY, label, focus, r.x + 2, right - 2, clip);
+      } else {
+        std::u32string text = U"[ " + label + U" ]";
+        int w = std::min(TextWidth(text), r.width);
+        Text(r.x + (r.width - w) / 2, r.y, text, focus, r.x, right, clip);
+      }
+      AddHit(HitKind::Control, r, index, active);
+      return;
+    }
+    case ui::ControlKind::List: {
+      std::u32string shown;
+      if (c.selection >= 0 && c.selection < static_cast<int>(c.items.size())) {
+        shown = ToUtf32(c.items[static_cast<size_t>(c.selection)]);
+      }
+      Text(r.x, r.y, std::u32string(static_cast<size_t>(r.width), U' '), focus, r.x, right, clip);
+      Text(r.x, r.y, U"[", focus, r.x, right, clip);
+      Text(r.x + 1, r.y, shown, focus, r.x + 1, right - 2, clip);
+      Text(right - 2, r.y, U"▼]", focus, r.x, right, clip);
+      AddHit(HitKind::Control, {r.x, r.y, r.width, 1}, index, active);
+      return;
+    }
+    case ui::ControlKind::Edit: {
+      // An attached up-down takes the right end of the field for its arrows.
+      int fieldRight = right;
+      for (const ui::ControlState& other : window.controls) {
+        if (other.kind == ui::ControlKind::UpDown && other.buddyIndex == index) {
+          int arrows = ToCells(other.rect).x + (r.x - ToCells(c.rect).x);
+          if (arrows > r.x + 2 && arrows < fieldRight) {
+            fieldRight = arrows;
+          }
+        }
+      }
+      std::u32string text = ToUtf32(c.text);
+      int room = fieldRight - r.x - 2;
+      // Scrolls sideways: the end of a long text stays in view.
+      while (!text.empty() && TextWidth(text) > room) {
+        text.erase(0, 1);
+      }
+      Text(r.x, r.y, U"[", kPlain, r.x, fieldRight, clip);
+      Text(r.x + 1, r.y, std::u32string(static_cast<size_t>(std::max(room, 0)), U' '),
+           focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+      int end = r.x + 1 + TextWidth(text);
+      Text(r.x + 1, r.y, text, focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+      Text(fieldRight - 1, r.y, U"]", kPlain, r.x, fieldRight, clip);
+      if (focused && clip.HasRow(r.y)) {
+        grid_.SetCursor(std::min(end, fieldRight - 2), r.y);
+      }
+      AddHit(HitKind::Control, {r.x, r.y, fieldRight - r.x, 1}, index, active);
+      return;
+    }
+    case ui::ControlKind::UpDown: {
+      // Drawn on its field's row, at its own column.
+      int row = r.y;
+      if (c.buddyIndex >= 0 && c.buddyIndex < static_cast<int>(window.controls.size())) {
+        const ui::ControlState& buddy = window.controls[static_cast<size_t>(c.buddyIndex)];
+        row += ToCells(buddy.rect).y - ToCells(c.rect).y;
+      }
+      Text(r.x, row, U"▲▼", kBold, r.x, r.x + std::max(r.width, 2), clip);
+      AddHit(HitKind::SpinUp, {r.x, row, 1, 1}, index, active);
+      AddHit(HitKind::SpinDown, {r.x + 1, row, 1, 1}, index, active);
+      return;
+    }
+    case ui::ControlKind::Static: {
+      bool centred = (c.style & 0x0F) == ui::SS_CENTER;
+      std::vector<std::u32string> lines = Wrap(ToUtf32(c.text), r.width);
+      for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
+        int x = r.x;
+        if (centred) {
+          x += std::max(0, (r.width - TextWidth(lines[k])) / 2);
+        }
+        Text(x, r.y + static_cast<int>(k), lines[k], kPlain, r.x, right, clip);
+      }
+      return;
+    }
+    case ui::ControlKind::Icon: {
+      const ui::IconResource* icon = runtime_.module().FindIcon(c.iconId);
+      if (icon == nullptr) {
+        return;
+      }
+      for (size_t k = 0; k < icon->rows.size() && static_cast<int>(k) < r.height; ++k) {
+        Text(r.x, r.y + static_cast<int>(k), ToUtf32(icon->rows[k]), kBold, r.x, right, clip);
+      }
+      return;
+    }
+  }
+}
+
+void Painter::DropDown(const ui::ControlState& list, CellRect r, const Clip& clip) {
+  const int count = static_cast<int>(list.items.size());
+  // The open list is as tall as the template's drop-down height allows, and the screen.
+  int wanted = std::max(1, std::min(count, r.height - 1));
+  int below = clip.bottom - (r.y + 1) - 2;
+  int above = r.y - clip.top - 2;
+  int rows = std::min(wanted, std::max(below, 1));
+  int top = r.y + 1;
+  if (below < wanted && above > below) {
+    rows = std::min(wanted, above);
+    top = r.y - rows - 2;
+  }
+  if (rows < 1) {
+    return;
+  }
+  Box(r.x, top, r.width, rows + 2, U"");
+  int first = 0;
+  if (list.selection >= rows) {
+    first = std::min(list.selection - rows + 1, count - rows);
+  }
+  for (int k = 0; k < rows && first + k < count; ++k) {
+    int entry = first + k;
+    int row = top + 1 + k;
+    bool selected = entry == list.selection;
+    uint8_t attr = selected ? kReverse : kPlain;
+    grid_.Fill(r.x + 1, row, r.width - 2, 1, U' ', attr);
+    grid_.Put(r.x + 1, row, selected ? U">" : U" ", attr, r.x + 1, r.x + r.width - 1);
+    grid_.Put(r.x + 2, row, ToUtf32(list.items[static_cast<size_t>(entry)]), attr, r.x + 2,
+              r.x + r.width - 1);
+    frame_.hits.push_back(Hit{HitKind::ListEntry, {r.x + 1, row, r.width - 2, 1}, entry});
+  }
+  if (first > 0) {
+    grid_.Put(r.x + r.width - 2, top, U"▲");
+  }
+  if (first + rows < count) {
+    grid_.Put(r.x + r.width - 2, top + rows + 1, U"▼");
+  }
+}
+
+void Painter::TaskBar(ui::Hwnd titled) {
+  int row = grid_.height() - 1;
+  grid_.Fill(0, row, grid_.width(), 1, U' ', kReverse);
+  int col = grid_.Put(0, row, kStartButton, kReverse | kBold);
+  if (titled != ui::kNoWindow) {
+    grid_.Put(col + 1, row, ToUtf32(runtime_.Inspect(titled).title), kReverse);
+  }
+}
+
+}  // namespace
+
+CellRect ToCells(const ui::Rect& rect) {
+  // Nearest cell, halves up; dialog units are never negative on a page.
+  auto column = [](int du) { return (du + 1) / 2; };
+  auto row = [](int du) { return (du + 4) / 8; };
+  int x = column(rect.x);
+  int y = row(rect.y);
+  int width = std::max(1, column(rect.x + rect.width) - x);
+  int height = std::max(1, row(rect.y + rect.height) - y);
+  return {x, y, width, height};
+}
+
+Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {
+  Frame frame;
+  grid.Clear();
+  if (grid.width() < kMinWidth || grid.height() < kMinHeight) {
+    frame.tooSmall = true;
+    grid.Put(0, 0, kTooSmall);
+    return frame;
+  }
+  const bool taskBar = !shell::TaskBarHidden(runtime);
+  const int bottom = grid.height() - (taskBar ? 1 : 0);
+  Painter painter(runtime, view, grid, frame);
+  std::vector<ui::Hwnd> stack = runtime.WindowStack();
+  const ui::Hwnd active = runtime.ActiveWindow();
+  ui::Hwnd titled = ui::kNoWindow;
+  for (ui::Hwnd hwnd : stack) {
+    if (titled == ui::kNoWindow && !runtime.Inspect(hwnd).title.empty()) {
+      titled = hwnd;
+    }
+    frame.hits.clear();  // only the topmost window takes clicks
+    painter.Window(hwnd, hwnd == active, bottom);
+  }
+  if (taskBar) {
+    painter.TaskBar(titled);
+  }
+  return frame;
+}
+
+}  // namespace terminal

@@ -1,0 +1,62 @@
+#pragma once
+// Draws the runtime's windows into a grid: the sheet's caption and tab rows and its current page,
+// dialogs and message boxes as boxes over it, and the task bar. A page is laid out at 2 dialog
+// units per column and 8 per row. Also says what lies under each clickable cell.
+
+#include <vector>
+
+#include "platform/ui/terminal/grid.h"
+#include "platform/ui/ui.h"
+
+namespace terminal {
+
+// The smallest screen that holds a page with the sheet's rows and the task bar, and the
+// calibration dialog with its frame.
+inline constexpr int kMinWidth = 70;
+inline constexpr int kMinHeight = 22;
+
+// A rectangle of cells.
+struct CellRect {
+  int x, y, width, height;
+  bool operator==(const CellRect&) const = default;
+};
+
+// Dialog units to cells, each edge rounded to the nearest cell; never less than one cell.
+CellRect ToCells(const ui::Rect& rect);
+
+enum class HitKind : uint8_t {
+  Control,   // value: control index
+  SpinUp,    // value: up-down control index
+  SpinDown,  // value: up-down control index
+  Tab,       // value: page index
+  SheetOk,
+  SheetClose,
+  DialogClose,
+  Answer,     // value: IDOK, IDYES or IDNO
+  ListEntry,  // value: entry position of the open list
+};
+
+struct Hit {
+  HitKind kind;
+  CellRect cells;
+  int value = 0;
+};
+
+// What the front-end adds to the runtime's state.
+struct ViewState {
+  ui::Hwnd focusWindow = ui::kNoWindow;  // the dialog or page whose control has the focus
+  int focusIndex = -1;                   // index into its controls
+  int openList = -1;                     // index of the list whose drop-down is open
+};
+
+struct Frame {
+  bool tooSmall = false;
+  std::vector<Hit> hits;  // of the active window only, in drawing order: the last one wins
+};
+
+Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid);
+
+// Where the sheet's page area starts.
+inline constexpr int kPageTop = 2;
+
+}  // namespace terminal

@@ -1,0 +1,81 @@
+#include "platform/ui/terminal/signal_pipe.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+
+namespace terminal {
+namespace {
+
+constexpr std::array kCaught{SIGWINCH, SIGINT, SIGTERM, SIGHUP};
+
+// A handler can reach nothing but a static: the write end of the one open pipe.
+std::atomic<int>& WriteEnd() {
+  static std::atomic<int> fd{-1};
+  return fd;
+}
+
+void OnSignal(int sig) {
+  int saved = errno;
+  int fd = WriteEnd().load();
+  if (fd >= 0) {
+    auto byte = static_cast<unsigned char>(sig);
+    ssize_t ignored = write(fd, &byte, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+}  // namespace
+
+bool SignalPipe::Open() {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    return false;
+  }
+  for (int fd : fds) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  read_ = fds[0];
+  write_ = fds[1];
+  WriteEnd().store(write_);
+  for (int sig : kCaught) {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+  }
+  return true;
+}
+
+SignalPipe::~SignalPipe() {
+  if (read_ < 0) {
+    return;
+  }
+  for (int sig : kCaught) {
+    signal(sig, SIG_DFL);
+  }
+  WriteEnd().store(-1);
+  close(read_);
+  close(write_);
+}
+
+std::vector<int> SignalPipe::Take() {
+  std::vector<int> signals;
+  std::array<unsigned char, 64> buffer;
+  while (true) {
+    ssize_t n = read(read_, buffer.data(), buffer.size());
+    if (n <= 0) {
+      break;
+    }
+    signals.insert(signals.end(), buffer.begin(), buffer.begin() + n);
+  }
+  return signals;
+}
+
+}  // namespace terminal

@@ -1,0 +1,497 @@
+#include "platform/ui/terminal/terminal_front_end.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/ui/terminal/curses_screen.h"
+#include "platform/ui/terminal/signal_pipe.h"
+
+namespace terminal {
+namespace {
+
+// How long a lone Esc waits for the rest of a sequence.
+constexpr int kEscDelayMs = 50;
+
+struct TriggerKey {
+  Key key;
+  int code;
+};
+
+// The function keys stand in for the terminal's trigger keys.
+constexpr std::array kTriggerKeys{
+    TriggerKey{Key::F5, 229},
+    TriggerKey{Key::F6, 230},
+    TriggerKey{Key::F7, 233},
+    TriggerKey{Key::F8, 234},
+};
+static_assert(kTriggerKeys[0].code == 0xE5 && kTriggerKeys[3].code == 0xEA);
+
+bool IsTabStop(const ui::ControlState& c) { return c.visible && (c.style & ui::WS_TABSTOP) != 0; }
+
+int FirstTabStop(const std::vector<ui::ControlState>& controls) {
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (IsTabStop(controls[i])) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+// The up-down control attached to field `index`, or -1.
+int UpDownOf(const std::vector<ui::ControlState>& controls, int index) {
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ui::ControlKind::UpDown && controls[i].buddyIndex == index) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+bool Utf8Codeset() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+bool UseUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr && Utf8Codeset()) {
+    return true;
+  }
+  return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && Utf8Codeset();
+}
+
+void SelectNext(ui::Runtime& runtime, const ui::ControlState& list, int delta) {
+  const int count = static_cast<int>(list.items.size());
+  int next = list.selection < 0 ? (delta > 0 ? 0 : -1) : list.selection + delta;
+  if (next < 0 || next >= count || next == list.selection) {
+    return;
+  }
+  runtime.InputSelect(list.id, next);
+}
+
+}  // namespace
+
+TerminalFrontEnd::TerminalFrontEnd() = default;
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+  screen_.reset();  // the terminal first, then the signals
+  signals_.reset();
+}
+
+bool TerminalFrontEnd::Open() {
+  if (screen_ != nullptr) {
+    return true;
+  }
+  if (failed_) {
+    return false;
+  }
+  failed_ = true;
+  if (!UseUtf8Locale()) {
+    std::fprintf(stderr,
+                 "skvset: the screen is drawn in UTF-8, but neither the locale of the "
+                 "environment nor C.UTF-8 gives UTF-8 on this system\n");
+    return false;
+  }
+  signals_ = std::make_unique<SignalPipe>();
+  if (!signals_->Open()) {
+    std::fprintf(stderr, "skvset: cannot watch for signals: %s\n", std::strerror(errno));
+    signals_.reset();
+    return false;
+  }
+  std::string error;
+  screen_ = CursesScreen::Open(&error);
+  if (screen_ == nullptr) {
+    std::fprintf(stderr, "skvset: %s\n", error.c_str());
+    signals_.reset();
+    return false;
+  }
+  failed_ = false;
+  return true;
+}
+
+TerminalFrontEnd::Situation TerminalFrontEnd::Sync(ui::Runtime& runtime) {
+  Situation s;
+  for (auto it = focus_.begin(); it != focus_.end();) {
+    it = runtime.IsWindow(it->first) ? std::next(it) : focus_.erase(it);
+  }
+  s.active = runtime.ActiveWindow();
+  if (s.active != ui::kNoWindow) {
+    ui::WindowState active = runtime.Inspect(s.active);
+    if (active.kind == ui::WindowKind::Page) {
+      active = runtime.Inspect(active.owner);
+    }
+    s.kind = active.kind;
+    switch (active.kind) {
+      case ui::WindowKind::Sheet:
+        s.sheet = active.hwnd;
+        if (active.currentPage >= 0 && active.currentPage < static_cast<int>(active.pages.size())) {
+          s.view = active.pages[static_cast<size_t>(active.currentPage)];
+        }
+        s.sheetState = std::move(active);
+        if (s.view != ui::kNoWindow) {
+          s.viewState = runtime.Inspect(s.view);
+        }
+        break;
+      case ui::WindowKind::Dialog:
+        s.view = active.hwnd;
+        s.viewState = std::move(active);
+        break;
+      case ui::WindowKind::MessageBox:
+        s.box = std::move(active);
+        break;
+      case ui::WindowKind::Plain:
+      case ui::WindowKind::Page:
+        break;
+    }
+  }
+  if (s.view == ui::kNoWindow) {
+    view_ = ViewState{};
+    return s;
+  }
+  if (s.sheet != ui::kNoWindow && s.view != lastPage_) {
+    // A page that is shown (again) starts with the focus on its first tab stop.
+    focus_.erase(s.view);
+    lastPage_ = s.view;
+  }
+  const std::vector<ui::ControlState>& controls = s.viewState.controls;
+  auto found = focus_.find(s.view);
+  int index = found == focus_.end() ? -1 : found->second;
+  if (index < 0 || index >= static_cast<int>(controls.size()) ||
+      !IsTabStop(controls[static_cast<size_t>(index)])) {
+    index = FirstTabStop(controls);
+  }
+  focus_[s.view] = index;
+  if (view_.focusWindow != s.view) {
+    view_.openList = -1;
+  }
+  view_.focusWindow = s.view;
+  view_.focusIndex = index;
+  if (view_.openList >= static_cast<int>(controls.size()) ||
+      (view_.openList >= 0 &&
+       (controls[static_cast<size_t>(view_.openList)].kind != ui::ControlKind::List ||
+        !controls[static_cast<size_t>(view_.openList)].visible))) {
+    view_.openList = -1;
+  }
+  return s;
+}
+
+Frame TerminalFrontEnd::Draw(ui::Runtime& runtime, Grid& grid) {
+  Sync(runtime);
+  width_ = grid.width();
+  height_ = grid.height();
+  return Render(runtime, view_, grid);
+}
+
+void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event) {
+  Situation s = Sync(runtime);
+  if (event.key == Key::Mouse) {
+    Click(runtime, s, event);
+    return;
+  }
+  if (s.kind == ui::WindowKind::MessageBox) {
+    Answer(runtime, s, event);
+    return;
+  }
+  Press(runtime, s, event);
+}
+
+void TerminalFrontEnd::Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
+  const bool yesNo = (s.box.flags & 0x0F) == ui::MB_YESNO;
+  switch (event.key) {
+    case Key::Enter:
+      runtime.InputAnswer(yesNo ? ui::IDYES : ui::IDOK);
+      return;
+    case Key::Escape:
+      runtime.InputAnswer(yesNo ? ui::IDNO : ui::IDOK);
+      return;
+    case Key::Text:
+      if (!yesNo) {
+        return;
+      }
+      if (event.ch == U'y' || event.ch == U'Y') {
+        runtime.InputAnswer(ui::IDYES);
+      } else if (event.ch == U'n' || event.ch == U'N') {
+        runtime.InputAnswer(ui::IDNO);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void TerminalFrontEnd::MoveFocus(const Situation& s, int step) {
+  const std::vector<ui::ControlState>& controls = s.viewState.controls;
+  const int count = static_cast<int>(controls.size());
+  if (count == 0 || FirstTabStop(controls) < 0) {
+    return;
+  }
+  int index = view_.focusIndex < 0 ? (step > 0 ? -1 : 0) : view_.focusIndex;
+  for (int k = 0; k < count; ++k) {
+    index = ((index + step) % count + count) % count;
+    if (IsTabStop(controls[static_cast<size_t>(index)])) {
+      break;
+    }
+  }
+  view_.focusIndex = index;
+  focus_[s.view] = index;
+}
+
+void TerminalFrontEnd::Spin(ui::Runtime& runtime, const Situation& s, int index, int delta) {
+  const ui::ControlState& updown = s.viewState.controls[static_cast<size_t>(index)];
+  if (updown.buddyIndex >= 0 &&
+      IsTabStop(s.viewState.controls[static_cast<size_t>(updown.buddyIndex)])) {
+    view_.focusIndex = updown.buddyIndex;
+    focus_[s.view] = updown.buddyIndex;
+  }
+  runtime.InputSpin(updown.id, delta);
+}
+
+void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
+  for (const TriggerKey& trigger : kTriggerKeys) {
+    if (trigger.key == event.key) {
+      runtime.InputKeyDown(trigger.code);
+      runtime.InputKeyUp(trigger.code);
+      return;
+    }
+  }
+  if (s.view == ui::kNoWindow) {
+    // The empty host window: only Esc means something to it.
+    if (event.key == Key::Escape && s.active != ui::kNoWindow) {
+      runtime.InputKeyDown(ui::VK_ESCAPE);
+      runtime.InputKeyUp(ui::VK_ESCAPE);
+    }
+    return;
+  }
+  const std::vector<ui::ControlState>& controls = s.viewState.controls;
+  if (view_.openList >= 0) {
+    const ui::ControlState& list = controls[static_cast<size_t>(view_.openList)];
+    switch (event.key) {
+      case Key::Up:
+        SelectNext(runtime, list, -1);
+        return;
+      case Key::Down:
+        SelectNext(runtime, list, +1);
+        return;
+      case Key::Enter:
+      case Key::Escape:
+        view_.openList = -1;
+        return;
+      default:
+        view_.openList = -1;
+        if (event.key == Key::Text && event.ch == U' ') {
+          return;
+        }
+        break;
+    }
+  }
+  const ui::ControlState* focused =
+      view_.focusIndex >= 0 ? &controls[static_cast<size_t>(view_.focusIndex)] : nullptr;
+  const ui::ControlKind kind = focused != nullptr ? focused->kind : ui::ControlKind::Static;
+  switch (event.key) {
+    case Key::Tab:
+      MoveFocus(s, +1);
+      return;
+    case Key::BackTab:
+      MoveFocus(s, -1);
+      return;
+    case Key::Text:
+      if (kind == ui::ControlKind::Edit) {
+        std::u16string text = focused->text;
+        AppendUtf16(text, event.ch);
+        runtime.InputType(focused->id, text);
+      } else if (event.ch == U' ' &&
+                 (kind == ui::ControlKind::Check || kind == ui::ControlKind::Button)) {
+        runtime.InputClick(focused->id);
+      }
+      return;
+    case Key::Backspace:
+      if (kind == ui::ControlKind::Edit && !focused->text.empty()) {
+        std::u16string text = focused->text;
+        bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() < 0xE000 &&
+                    text[text.size() - 2] >= 0xD800 && text[text.size() - 2] < 0xDC00;
+        text.resize(text.size() - (pair ? 2 : 1));
+        runtime.InputType(focused->id, text);
+      }
+      return;
+    case Key::Up:
+    case Key::Down: {
+      const int delta = event.key == Key::Up ? -1 : +1;
+      if (kind == ui::ControlKind::List) {
+        SelectNext(runtime, *focused, delta);
+      } else if (kind == ui::ControlKind::Edit) {
+        int updown = UpDownOf(controls, view_.focusIndex);
+        if (updown >= 0) {
+          // Up is the arrow that raises the number.
+          Spin(runtime, s, updown, -delta);
+        }
+      }
+      return;
+    }
+    case Key::PageUp:
+    case Key::PageDown: {
+      if (s.sheet == ui::kNoWindow) {
+        return;
+      }
+      int page = s.sheetState.currentPage + (event.key == Key::PageUp ? -1 : +1);
+      if (page >= 0 && page < static_cast<int>(s.sheetState.tabs.size())) {
+        runtime.InputTab(page);
+      }
+      return;
+    }
+    case Key::Enter:
+      runtime.InputOk();
+      return;
+    case Key::Escape:
+      runtime.InputClose();
+      return;
+    default:
+      return;
+  }
+}
+
+void TerminalFrontEnd::Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
+  if (event.button != 0 || !event.pressed) {
+    return;
+  }
+  Grid scratch(width_, height_);
+  Frame frame = Render(runtime, view_, scratch);
+  const Hit* hit = nullptr;
+  for (auto it = frame.hits.rbegin(); it != frame.hits.rend(); ++it) {
+    const CellRect& r = it->cells;
+    if (event.x >= r.x && event.x < r.x + r.width && event.y >= r.y && event.y < r.y + r.height) {
+      hit = &*it;
+      break;
+    }
+  }
+  if (view_.openList >= 0) {
+    // A click while a list is open chooses an entry or just closes it.
+    const int list = view_.openList;
+    view_.openList = -1;
+    if (hit != nullptr && hit->kind == HitKind::ListEntry) {
+      const ui::ControlState& c = s.viewState.controls[static_cast<size_t>(list)];
+      if (hit->value != c.selection) {
+        runtime.InputSelect(c.id, hit->value);
+      }
+    }
+    return;
+  }
+  if (hit == nullptr) {
+    return;
+  }
+  switch (hit->kind) {
+    case HitKind::Control: {
+      if (s.view == ui::kNoWindow) {
+        return;
+      }
+      const ui::ControlState& c = s.viewState.controls[static_cast<size_t>(hit->value)];
+      if (IsTabStop(c)) {
+        view_.focusIndex = hit->value;
+        focus_[s.view] = hit->value;
+      }
+      if (c.kind == ui::ControlKind::Check || c.kind == ui::ControlKind::Button) {
+        runtime.InputClick(c.id);
+      } else if (c.kind == ui::ControlKind::List) {
+        view_.openList = hit->value;
+      }
+      return;
+    }
+    case HitKind::SpinUp:
+    case HitKind::SpinDown:
+      if (s.view != ui::kNoWindow) {
+        Spin(runtime, s, hit->value, hit->kind == HitKind::SpinUp ? +1 : -1);
+      }
+      return;
+    case HitKind::Tab:
+      runtime.InputTab(hit->value);
+      return;
+    case HitKind::SheetOk:
+      runtime.InputOk();
+      return;
+    case HitKind::SheetClose:
+    case HitKind::DialogClose:
+      runtime.InputClose();
+      return;
+    case HitKind::Answer:
+      runtime.InputAnswer(hit->value);
+      return;
+    case HitKind::ListEntry:
+      return;
+  }
+}
+
+bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
+  if (!Open()) {
+    return false;
+  }
+  Grid grid(screen_->width(), screen_->height());
+  Draw(runtime, grid);
+  screen_->Show(grid);
+  while (events_.empty()) {
+    std::array<pollfd, 3> fds{};
+    fds[0] = {STDIN_FILENO, POLLIN, 0};
+    fds[1] = {signals_->fd(), POLLIN, 0};
+    fds[2] = {runtime.ForegroundRequestFd(), POLLIN, 0};
+    const nfds_t count = fds[2].fd >= 0 ? 3 : 2;
+    int ready = poll(fds.data(), count, decoder_.Pending() ? kEscDelayMs : -1);
+    if (ready < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (ready == 0) {
+      std::vector<InputEvent> decoded;
+      decoder_.Timeout(decoded);
+      events_.insert(events_.end(), decoded.begin(), decoded.end());
+      continue;
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+      bool quit = false;
+      for (int sig : signals_->Take()) {
+        if (sig == SIGWINCH) {
+          screen_->Resize();
+        } else {
+          quit = true;
+        }
+      }
+      if (quit) {
+        runtime.PostQuit(0);
+      }
+      return true;  // redrawn at the next wait
+    }
+    if (count == 3 && (fds[2].revents & POLLIN) != 0) {
+      if (runtime.TakeForegroundRequests() > 0) {
+        screen_->Bell();
+      }
+      return true;
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      std::array<char, 4096> buffer;
+      ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        continue;
+      }
+      if (n <= 0) {
+        return false;  // the terminal is gone
+      }
+      std::vector<InputEvent> decoded;
+      decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded);
+      events_.insert(events_.end(), decoded.begin(), decoded.end());
+    }
+  }
+  // One event per wait: an input call may open a modal window whose loop waits again.
+  InputEvent event = events_.front();
+  events_.pop_front();
+  HandleEvent(runtime, event);
+  return true;
+}
+
+}  // namespace terminal

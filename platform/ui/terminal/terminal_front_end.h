@@ -1,0 +1,66 @@
+#pragma once
+// The full-screen terminal front-end: draws the runtime's windows and turns keys and clicks into
+// the runtime's input calls.
+
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "platform/ui/terminal/grid.h"
+#include "platform/ui/terminal/keys.h"
+#include "platform/ui/terminal/renderer.h"
+#include "platform/ui/ui.h"
+
+namespace terminal {
+
+class CursesScreen;
+class SignalPipe;
+
+class TerminalFrontEnd : public ui::FrontEnd {
+ public:
+  TerminalFrontEnd();
+  ~TerminalFrontEnd() override;
+
+  // Takes over the terminal, switching to a UTF-8 locale for drawing when the user's is not
+  // one; false, with the reason on standard error, when that cannot be done.
+  bool Open();
+
+  bool WaitForInput(ui::Runtime& runtime) override;
+
+  // One decoded key or click, as WaitForInput delivers it.
+  void HandleEvent(ui::Runtime& runtime, const InputEvent& event);
+  // Draws the screen as it stands into `grid`; clicks are then taken against this size.
+  Frame Draw(ui::Runtime& runtime, Grid& grid);
+  const ViewState& view() const { return view_; }
+
+ private:
+  // The window whose controls take the keys, and what lies around it.
+  struct Situation {
+    ui::Hwnd active = ui::kNoWindow;
+    ui::WindowKind kind = ui::WindowKind::Plain;
+    ui::Hwnd sheet = ui::kNoWindow;  // the sheet when it is the active window
+    ui::WindowState sheetState;
+    ui::Hwnd view = ui::kNoWindow;  // the current page or the dialog
+    ui::WindowState viewState;
+    ui::WindowState box;  // the message box when one is active
+  };
+  Situation Sync(ui::Runtime& runtime);
+  void Press(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  void Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  void MoveFocus(const Situation& s, int step);
+  void Spin(ui::Runtime& runtime, const Situation& s, int index, int delta);
+
+  std::unique_ptr<CursesScreen> screen_;
+  std::unique_ptr<SignalPipe> signals_;
+  KeyDecoder decoder_;
+  std::deque<InputEvent> events_;
+  ViewState view_;
+  std::map<ui::Hwnd, int> focus_;  // per page or dialog: the focused control's index
+  ui::Hwnd lastPage_ = ui::kNoWindow;
+  int width_ = 80;
+  int height_ = 24;
+  bool failed_ = false;
+};
+
+}  // namespace terminal

@@ -1,0 +1,69 @@
+#pragma once
+// Screens compared with the text files in golden/: the characters, then the attributes of every
+// row that has any. SKV_UPDATE_GOLDEN=1 writes the files instead of comparing.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/terminal/grid.h"
+
+namespace terminal_test {
+
+inline std::string ScreenText(const terminal::Grid& grid) {
+  return grid.Text() + "--- attributes\n" + grid.AttrText();
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A diff of the lines that differ, numbered from 1.
+inline std::string LineDiff(const std::string& expected, const std::string& actual) {
+  std::vector<std::string> a = Lines(expected);
+  std::vector<std::string> b = Lines(actual);
+  std::ostringstream out;
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    std::string left = i < a.size() ? a[i] : "<none>";
+    std::string right = i < b.size() ? b[i] : "<none>";
+    if (left != right) {
+      out << "line " << i + 1 << ":\n  - " << left << "\n  + " << right << "\n";
+    }
+  }
+  return out.str();
+}
+
+inline ::testing::AssertionResult MatchesGolden(const std::string& name,
+                                                const terminal::Grid& grid) {
+  const std::string path = std::string(SKV_TERMINAL_GOLDEN_DIR) + "/" + name + ".txt";
+  const std::string actual = ScreenText(grid);
+  const char* update = std::getenv("SKV_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << actual;
+    return ::testing::AssertionSuccess();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return ::testing::AssertionFailure() << "no golden screen " << path << "; this one:\n"
+                                         << actual;
+  }
+  std::stringstream expected;
+  expected << in.rdbuf();
+  if (expected.str() == actual) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "screen differs from " << path << " (- golden, + now)\n"
+                                       << LineDiff(expected.str(), actual) << "whole screen:\n"
+                                       << actual;
+}
+
+}  // namespace terminal_test

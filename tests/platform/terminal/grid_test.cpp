@@ -1,0 +1,105 @@
+#include "platform/ui/terminal/grid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace terminal_test {
+namespace {
+
+using terminal::Grid;
+
+TEST(CharWidth, RealWidths) {
+  struct Case {
+    char32_t ch;
+    int width;
+  };
+  const Case cases[] = {
+      {U'A', 1},      {U' ', 1},      {U'ｱ', 1},      {U'ﾞ', 1},  // half-width katakana
+      {U'\uFF61', 1}, {U'\uFF9F', 1}, {U'\uFF60', 2}, {U'\uFFA0', 1}, {U'読', 2},
+      {U'ア', 2},     {U'、', 2},     {U'。', 2},     {U'！', 2},     {U'×', 1},
+      {U'▼', 1},      {U'─', 1},      {U'\n', 0},     {U'\u0301', 0}, {U'\U00020000', 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(terminal::CharWidth(c.ch), c.width) << "U+" << std::hex << static_cast<int>(c.ch);
+  }
+  EXPECT_EQ(terminal::TextWidth(U"ﾄﾘｶﾞｷｰを押す"), 12);
+}
+
+TEST(Utf, RoundTripsAndBrokenInput) {
+  EXPECT_EQ(terminal::ToUtf8(terminal::ToUtf32(u"ｽｷｬﾅ動作2 \U0001F600")), "ｽｷｬﾅ動作2 \U0001F600");
+  EXPECT_EQ(terminal::ToUtf32(std::string_view("a\xE3\x81")), U"a\uFFFD\uFFFD");
+  EXPECT_EQ(terminal::ToUtf32(std::u16string_view(u"x\xD800y", 3)), U"x\uFFFDy");
+  std::u16string text;
+  terminal::AppendUtf16(text, U'\U0001F600');
+  EXPECT_EQ(text, u"\U0001F600");
+}
+
+TEST(Wrap, LinesAndWidths) {
+  struct Case {
+    const char* name;
+    std::u32string text;
+    int width;
+    std::vector<std::u32string> lines;
+  };
+  const std::vector<Case> cases{
+      {"fits", U"Code39", 10, {U"Code39"}},
+      {"line feed of a two-line label", U"Code128\nGS1-128", 20, {U"Code128", U"GS1-128"}},
+      {"at the last blank",
+       U"GS1 DataBar Omnidirectional",
+       20,
+       {U"GS1 DataBar", U"Omnidirectional"}},
+      {"blank exactly at the edge", U"ab cd", 2, {U"ab", U"cd"}},
+      {"word longer than the box", U"abcdefgh", 3, {U"abc", U"def", U"gh"}},
+      {"Japanese anywhere", U"ﾄﾘｶﾞｷｰを押すと、", 8, {U"ﾄﾘｶﾞｷｰを", U"押すと、"}},
+      {"wide character not split", U"あいう", 5, {U"あい", U"う"}},
+      {"empty line kept", U"a\n\nb", 5, {U"a", U"", U"b"}},
+      {"box narrower than a character", U"あ", 1, {U"あ"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(terminal::Wrap(c.text, c.width), c.lines) << c.name;
+  }
+}
+
+TEST(Grid, PutClipsAndKeepsWideCharactersWhole) {
+  struct Case {
+    const char* name;
+    int x;
+    std::u32string text;
+    int clipLeft, clipRight;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"plain", 1, U"abc", 0, 10, " abc"},
+      {"clipped right", 1, U"abcdef", 0, 4, " abc"},
+      {"clipped left", 0, U"abcdef", 2, 10, "  cdef"},
+      {"wide over the right edge leaves a blank", 0, U"aあい", 0, 4, "aあ"},
+      {"wide over the left edge", 0, U"あい", 1, 10, "  い"},
+      {"outside the grid", 8, U"abcd", 0, 20, "        ab"},
+  };
+  for (const Case& c : cases) {
+    Grid grid(10, 1);
+    grid.Put(c.x, 0, c.text, terminal::kPlain, c.clipLeft, c.clipRight);
+    EXPECT_EQ(grid.Text(), c.row + "\n") << c.name;
+  }
+  // Writing over half of a wide character blanks its other half.
+  Grid grid(6, 2);
+  grid.Put(0, 0, U"あいう");
+  grid.Put(1, 0, U"x");
+  grid.Put(0, 1, U"あいう");
+  grid.Put(2, 1, U"y");
+  EXPECT_EQ(grid.Text(), " xいう\nあy う\n");
+  EXPECT_FALSE(grid.At(2, 0).continuation);
+  EXPECT_TRUE(grid.At(3, 0).continuation);
+}
+
+TEST(Grid, AttributesAsText) {
+  Grid grid(8, 3);
+  grid.Put(1, 1, U"ab", terminal::kReverse);
+  grid.AddAttr(2, 1, 3, terminal::kBold);
+  EXPECT_EQ(grid.AttrText(), "01:.2311\n");
+}
+
+}  // namespace
+}  // namespace terminal_test

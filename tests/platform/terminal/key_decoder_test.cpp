@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/terminal/keys.h"
+
+namespace terminal {
+void PrintTo(const InputEvent& event, std::ostream* out) { *out << Describe(event); }
+}  // namespace terminal
+
+namespace terminal_test {
+namespace {
+
+using terminal::InputEvent;
+using terminal::Key;
+using terminal::KeyDecoder;
+
+InputEvent K(Key key) { return InputEvent{key}; }
+InputEvent T(char32_t ch) { return InputEvent{Key::Text, ch}; }
+InputEvent M(int button, int x, int y, bool pressed) {
+  InputEvent e{Key::Mouse};
+  e.button = button;
+  e.x = x;
+  e.y = y;
+  e.pressed = pressed;
+  return e;
+}
+
+std::string Show(const std::vector<InputEvent>& events) {
+  std::string out;
+  for (const InputEvent& e : events) {
+    out += "[" + terminal::Describe(e) + "] ";
+  }
+  return out;
+}
+
+TEST(KeyDecoder, BytesToEvents) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;  // fed one after the other
+    bool timeout;                     // the caller's Esc delay passes at the end
+    std::vector<InputEvent> events;
+  };
+  const std::vector<Case> cases{
+      {"ascii", {"ab1 "}, false, {T('a'), T('b'), T('1'), T(' ')}},
+      {"utf-8 text", {"読ｱ"}, false, {T(U'読'), T(U'ｱ')}},
+      {"utf-8 split over reads", {"\xE8\xAA", "\xAD"}, false, {T(U'読')}},
+      {"broken utf-8 dropped", {"\xE8x"}, false, {T('x')}},
+      {"enter as CR, LF and CR LF",
+       {"\r", "\n", "\r\n"},
+       false,
+       {K(Key::Enter), K(Key::Enter), K(Key::Enter)}},
+      {"tab and shift-tab", {"\t\x1b[Z"}, false, {K(Key::Tab), K(Key::BackTab)}},
+      {"backspace both ways", {"\x7f\x08"}, false, {K(Key::Backspace), K(Key::Backspace)}},
+      {"arrows CSI",
+       {"\x1b[A\x1b[B\x1b[C\x1b[D"},
+       false,
+       {K(Key::Up), K(Key::Down), K(Key::Right), K(Key::Left)}},
+      {"arrows SS3", {"\x1bOA\x1bOB"}, false, {K(Key::Up), K(Key::Down)}},
+      {"arrow with modifiers", {"\x1b[1;5B"}, false, {K(Key::Down)}},
+      {"page keys", {"\x1b[5~\x1b[6~"}, false, {K(Key::PageUp), K(Key::PageDown)}},
+      {"F5 to F8",
+       {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~"},
+       false,
+       {K(Key::F5), K(Key::F6), K(Key::F7), K(Key::F8)}},
+      {"F5 on the Linux console", {"\x1b[[E"}, false, {K(Key::F5)}},
+      {"sequence split over reads", {"\x1b", "[", "6", "~"}, false, {K(Key::PageDown)}},
+      {"lone Esc waits for the delay", {"\x1b"}, false, {}},
+      {"lone Esc after the delay", {"\x1b"}, true, {K(Key::Escape)}},
+      {"Esc Esc", {"\x1b\x1b"}, true, {K(Key::Escape), K(Key::Escape)}},
+      {"Esc then a letter", {"\x1bq"}, false, {K(Key::Escape), T('q')}},
+      {"unfinished CSI given up", {"\x1b[1"}, true, {K(Key::Escape), T('['), T('1')}},
+      {"unknown sequence dropped", {"\x1b[99~x\x1b[5X"}, false, {T('x')}},
+      {"other controls dropped", {"\x01\x1fz"}, false, {T('z')}},
+      {"mouse press and release",
+       {"\x1b[<0;12;3M\x1b[<0;12;3m"},
+       false,
+       {M(0, 11, 2, true), M(0, 11, 2, false)}},
+      {"mouse beyond column 223", {"\x1b[<2;300;40M"}, false, {M(2, 299, 39, true)}},
+      {"mouse with ctrl held", {"\x1b[<16;1;1M"}, false, {M(0, 0, 0, true)}},
+      {"mouse motion ignored", {"\x1b[<32;5;5M"}, false, {}},
+      {"mouse split over reads", {"\x1b[<0;4", "0;2M"}, false, {M(0, 39, 1, true)}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    for (const std::string& chunk : c.chunks) {
+      decoder.Feed(chunk, events);
+    }
+    if (c.timeout) {
+      decoder.Timeout(events);
+      EXPECT_FALSE(decoder.Pending()) << c.name;
+    }
+    EXPECT_EQ(events, c.events) << c.name << ": got " << Show(events) << "want " << Show(c.events);
+  }
+}
+
+TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed("\x1b[", events);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed("A", events);
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_EQ(events, std::vector<InputEvent>{K(Key::Up)});
+}
+
+}  // namespace
+}  // namespace terminal_test

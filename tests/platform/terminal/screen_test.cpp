@@ -1,0 +1,310 @@
+// Whole screens of the terminal front-end, drawn from the real runtime and the tool's own
+// templates, each page or dialog with a small procedure that puts something on it.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "platform/shell/shell.h"
+#include "platform/ui/terminal/grid.h"
+#include "platform/ui/terminal/keys.h"
+#include "platform/ui/terminal/renderer.h"
+#include "platform/ui/terminal/terminal_front_end.h"
+#include "platform/ui/ui.h"
+#include "resources/resources.h"
+#include "tests/platform/terminal/golden.h"
+#include "tests/support/step_front_end.h"
+
+namespace terminal_test {
+namespace {
+
+using terminal::Grid;
+using terminal::InputEvent;
+using terminal::Key;
+using ui::Hwnd;
+using ui::Runtime;
+
+constexpr std::array kPageTemplates{105, 104, 106, 107, 110, 111, 108, 109};
+
+InputEvent Press(Key key) { return InputEvent{key}; }
+InputEvent Typed(char32_t ch) { return InputEvent{Key::Text, ch}; }
+InputEvent ClickAt(int x, int y) {
+  InputEvent e{Key::Mouse};
+  e.x = x;
+  e.y = y;
+  e.pressed = true;
+  return e;
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  ScreenTest() {
+    runtime.SetFrontEnd(&steps);
+    for (size_t i = 0; i < kPageTemplates.size(); ++i) {
+      int id = kPageTemplates[i];
+      pages[i] = ui::PageSpec{
+          40,
+          0,
+          &resources::SkvsetModule(),
+          id,
+          nullptr,
+          nullptr,
+          [this, id](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+            auto proc = procs.find(id);
+            return proc == procs.end() ? 0 : proc->second(hwnd, message, wParam, lParam);
+          },
+          0,
+          nullptr,
+          nullptr};
+    }
+    header = ui::SheetHeader{
+        40,
+        ui::PSH_MAXIMIZE | ui::PSH_USECALLBACK | ui::PSH_PROPSHEETPAGE | ui::PSH_USEICONID,
+        ui::kNoWindow,
+        &resources::SkvsetModule(),
+        resources::kAppIcon,
+        u"スキャナ設定ツール",
+        8,
+        0,
+        pages.data(),
+        nullptr};
+  }
+
+  Grid Screen(int width = 80, int height = 24) {
+    Grid grid(width, height);
+    screen.Draw(runtime, grid);
+    return grid;
+  }
+
+  // Feeds events to the front-end as its own wait would.
+  void Feed(std::initializer_list<InputEvent> events) {
+    for (const InputEvent& e : events) {
+      screen.HandleEvent(runtime, e);
+    }
+  }
+
+  Runtime runtime{resources::SkvsetModule()};
+  test_support::StepFrontEnd steps;
+  terminal::TerminalFrontEnd screen;
+  std::array<ui::PageSpec, 8> pages{};
+  ui::SheetHeader header{};
+  std::map<int, ui::WindowProc> procs;  // by template
+};
+
+TEST_F(ScreenTest, ReadCodesPageWithFocusOnTheFirstBox) {
+  procs[105] = [this](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+    if (message == ui::WM_INITDIALOG) {
+      for (int id : {1013, 1022, 1025, 1029}) {
+        runtime.CheckButton(hwnd, id, true);
+      }
+    }
+    return 0;
+  };
+  steps
+      .Then([this](Runtime&) {
+        EXPECT_TRUE(MatchesGolden("read_codes", Screen()));
+        // Tab moves the highlight; Space then toggles that box.
+        Feed({Press(Key::Tab), Press(Key::Tab), Typed(U' ')});
+        EXPECT_TRUE(MatchesGolden("read_codes_wpc_addon", Screen()));
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
+TEST_F(ScreenTest, ScannerOperationPageListsFieldsAndAnOpenList) {
+  procs[106] = [this](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+    if (message != ui::WM_INITDIALOG) {
+      return 0;
+    }
+    const std::map<int, std::vector<std::u16string>> lists{
+        {1032, {u"単発読み", u"連続読み"}},
+        {1083, {u"振れ角 狭", u"振れ角 中", u"振れ角 広"}},
+        {1030, {u"ｷｰﾎﾞｰﾄﾞ", u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ", u"ﾒｯｾｰｼﾞ"}},
+        {1033, {u"なし", u"CR", u"LF", u"CR+LF", u"TAB"}},
+        {1038, {u"ﾚﾍﾞﾙ1", u"ﾚﾍﾞﾙ2"}},
+        {1034, {u"標準", u"高速"}},
+        {1072, {u"なし", u"弱", u"中", u"強"}},
+    };
+    for (const auto& [id, items] : lists) {
+      for (const std::u16string& item : items) {
+        runtime.ListAppend(hwnd, id, item);
+      }
+      runtime.ListSelect(hwnd, id, static_cast<int>(items.size()) - 1);
+    }
+    // No focus setting: hidden, and the lists below move up into its place.
+    runtime.ShowControl(hwnd, 1084, false);
+    for (int id : {1030, 1033, 1038, 1034, 1072}) {
+      ui::Point at = runtime.ControlTopLeft(hwnd, id);
+      runtime.MoveControl(hwnd, id, {at.x, at.y - 12});
+    }
+    const std::array<std::pair<int, int>, 4> spins{{{1059, 3}, {1061, 1}, {1062, 10}, {1010, 0}}};
+    for (auto [id, position] : spins) {
+      runtime.SetUpDownRange(hwnd, id, 0, 99);
+      runtime.SetUpDownPos(hwnd, id, position);
+    }
+    return 0;
+  };
+  steps
+      .Then([this](Runtime& rt) {
+        Feed({Press(Key::PageDown), Press(Key::PageDown)});
+        Hwnd sheet = rt.ActiveWindow();
+        ASSERT_EQ(rt.Inspect(sheet).currentPage, 2);
+        shell::SHFullScreen(rt, sheet, shell::SHFS_HIDETASKBAR);
+        EXPECT_TRUE(MatchesGolden("scanner_operation", Screen()));
+        // The suffix list (1033, now at 6,42) opened by a click on it.
+        Feed({ClickAt(10, 2 + 5)});
+        EXPECT_EQ(screen.view().openList, 4);
+        EXPECT_TRUE(MatchesGolden("scanner_operation_open_list", Screen()));
+        // Down moves the selection in the open list; Enter only closes it.
+        Feed({Press(Key::Up), Press(Key::Enter)});
+        EXPECT_EQ(screen.view().openList, -1);
+        EXPECT_EQ(rt.ListSelection(rt.Inspect(sheet).pages[2], 1033), 3);
+        // On to the read count field: typing there, then the up arrow of its up-down.
+        for (int k = 0; k < 5; ++k) {
+          Feed({Press(Key::Tab)});
+        }
+        Feed({Press(Key::Backspace), Typed(U'4'), Typed(U'2'), Press(Key::Up)});
+        EXPECT_TRUE(MatchesGolden("scanner_operation_fields", Screen()));
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
+TEST_F(ScreenTest, CalibrationDialogAndItsMessageOverTheOthersPage) {
+  ui::WindowProc dialog = [this](Hwnd hwnd, uint32_t message, uintptr_t wParam,
+                                 intptr_t) -> intptr_t {
+    if (message == ui::WM_KEYDOWN && wParam == 229) {
+      runtime.MessageBox(hwnd, u"設定が成功しました", u"スキャナ設定", ui::MB_ICONASTERISK);
+      runtime.EndDialog(hwnd, 1);
+    }
+    return 0;
+  };
+  procs[108] = [this, dialog](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
+    if (message == ui::WM_COMMAND && ui::LowWord(wParam) == 1047) {
+      runtime.DialogBox(resources::kCalibrationTemplate, hwnd, dialog, 0);
+    }
+    return 0;
+  };
+  steps
+      .Then([this](Runtime& rt) {
+        ASSERT_TRUE(rt.InputTab(6));
+        EXPECT_TRUE(MatchesGolden("others", Screen()));
+        Feed({Typed(U' ')});  // pushes the focused calibration button: the dialog's loop runs
+        EXPECT_EQ(rt.Inspect(rt.ActiveWindow()).kind, ui::WindowKind::Sheet);
+        rt.InputClose();
+      })
+      .Then([this](Runtime&) {
+        EXPECT_TRUE(MatchesGolden("calibration", Screen()));
+        Feed({Press(Key::F5)});
+      })
+      .Then([this](Runtime&) {
+        EXPECT_TRUE(MatchesGolden("calibration_message", Screen()));
+        Feed({Press(Key::Enter)});  // the box, then the dialog, close; step 1 goes on
+      });
+  runtime.PropertySheet(header);
+  EXPECT_EQ(steps.stepsLeft(), 0u);
+}
+
+TEST_F(ScreenTest, SaveQuestionOverTheSheet) {
+  int answer = 0;
+  procs[105] = [this, &answer](Hwnd hwnd, uint32_t message, uintptr_t,
+                               intptr_t lParam) -> intptr_t {
+    if (message == ui::WM_NOTIFY &&
+        reinterpret_cast<const ui::NotifyHeader*>(lParam)->code == ui::PSN_APPLY) {
+      answer = runtime.MessageBox(hwnd, u"ini ファイルを保存しますか？", u"スキャナ設定ツール",
+                                  ui::MB_YESNO | ui::MB_ICONEXCLAMATION);
+    }
+    return 0;
+  };
+  steps.Then([this](Runtime&) { Feed({Press(Key::Enter)}); }).Then([this](Runtime&) {
+    EXPECT_TRUE(MatchesGolden("save_question", Screen()));
+    Feed({Typed(U'n')});
+  });
+  EXPECT_EQ(runtime.PropertySheet(header), 1);
+  EXPECT_EQ(answer, ui::IDNO);
+}
+
+TEST_F(ScreenTest, VersionPageOnTheSmallestScreenScrollsTheTabs) {
+  steps
+      .Then([this](Runtime& rt) {
+        ASSERT_TRUE(rt.InputTab(7));
+        EXPECT_TRUE(
+            MatchesGolden("version_70x22", Screen(terminal::kMinWidth, terminal::kMinHeight)));
+        ASSERT_TRUE(rt.InputTab(3));
+        EXPECT_TRUE(MatchesGolden("scanner_operation2_70x22",
+                                  Screen(terminal::kMinWidth, terminal::kMinHeight)));
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
+TEST_F(ScreenTest, CodeOptionsPageFieldsBesideTheirArrows) {
+  procs[104] = [this](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+    if (message != ui::WM_INITDIALOG) {
+      return 0;
+    }
+    runtime.CheckButton(hwnd, 1047, true);
+    for (const char16_t* name : {u"Code39", u"GS1 DataBar Expanded Stacked"}) {
+      runtime.ListAppend(hwnd, 1003, name);
+    }
+    runtime.ListSelect(hwnd, 1003, 1);
+    runtime.SetText(hwnd, 1091, u"(RSS Expanded Stacked)");
+    runtime.SetUpDownRange(hwnd, 1065, 1, 74);
+    runtime.SetUpDownRange(hwnd, 1066, 1, 74);
+    runtime.SetUpDownPos(hwnd, 1065, 1);
+    runtime.SetUpDownPos(hwnd, 1066, 74);
+    runtime.ListAppend(hwnd, 1049, u"ﾌﾙｱｽｷｰ");
+    runtime.ListSelect(hwnd, 1049, 0);
+    // Offered nothing for this symbology: the check-character controls go.
+    runtime.ShowControl(hwnd, 1052, false);
+    runtime.ShowControl(hwnd, 1027, false);
+    return 0;
+  };
+  steps
+      .Then([this](Runtime& rt) {
+        ASSERT_TRUE(rt.InputTab(1));
+        EXPECT_TRUE(MatchesGolden("code_options", Screen()));
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
+TEST_F(ScreenTest, TooSmallATerminalAsksForMoreRoom) {
+  struct Case {
+    int width, height;
+    bool tooSmall;
+  };
+  const Case cases[] = {
+      {80, 24, false},
+      {terminal::kMinWidth, terminal::kMinHeight, false},
+      {terminal::kMinWidth - 1, 24, true},
+      {80, terminal::kMinHeight - 1, true},
+      {10, 3, true},
+  };
+  steps
+      .Then([&](Runtime&) {
+        for (const Case& c : cases) {
+          SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+          Grid grid(c.width, c.height);
+          terminal::Frame frame = screen.Draw(runtime, grid);
+          EXPECT_EQ(frame.tooSmall, c.tooSmall);
+          std::string text = grid.Text();
+          std::string first = text.substr(0, text.find('\n'));
+          if (c.tooSmall) {
+            EXPECT_TRUE(frame.hits.empty());
+            EXPECT_EQ(text.find_first_not_of('\n', first.size()), std::string::npos)
+                << "only one line: " << text;
+            EXPECT_EQ(grid.At(0, 0).ch, U'画');
+          } else {
+            EXPECT_NE(first.find("スキャナ設定ツール"), std::string::npos) << text;
+          }
+        }
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
+}  // namespace
+}  // namespace terminal_test

@@ -1,0 +1,110 @@
+#include "settings/catalogue.h"
+
+#include <string>
+
+namespace settings {
+namespace {
+
+constexpr bool MasksAreBitsOfTheirIds() {
+  for (int id = 0; id < kSymbologyCount; ++id) {
+    if (symbologyMasks[id] != (uint32_t{1} << id)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(MasksAreBitsOfTheirIds());
+
+constexpr bool IsPermutation(const PerSymbology<int32_t>& order) {
+  PerSymbology<bool> seen{};
+  for (int32_t id : order) {
+    if (id < 0 || id >= kSymbologyCount || seen[id]) {
+      return false;
+    }
+    seen[id] = true;
+  }
+  return true;
+}
+static_assert(IsPermutation(symbologyDisplayOrder));
+static_assert(IsPermutation(symbologyRecordIndex));
+
+constexpr bool LengthsFitAByte() {
+  for (int id = 0; id < kSymbologyCount; ++id) {
+    for (int32_t v : {initialLengthLowerBound[id], initialLengthUpperBound[id],
+                      initialSingleLengthLowerBound[id]}) {
+      if (v < 0 || v > 255) {
+        return false;
+      }
+    }
+    if (initialLengthLowerBound[id] > initialLengthUpperBound[id]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(LengthsFitAByte());
+
+// Labels fill a row from slot 0 without gaps, so a label's slot is its position in the list.
+constexpr bool LabelRowsHaveNoGaps() {
+  for (const OutputFormatLabelRow& row : outputFormatLabelCatalogue) {
+    bool ended = false;
+    for (const std::u16string_view& label : row) {
+      if (label.empty()) {
+        ended = true;
+      } else if (ended || label.size() > kLabelUnits - 1) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(LabelRowsHaveNoGaps());
+
+// A Code128 label is found by its code, so no two may share one.
+constexpr bool Code128CodesAreDistinct() {
+  const OutputFormatRow& codes = initialOutputFormatCodes[kCode128];
+  for (int a = 0; a < kOutputFormatSlots; ++a) {
+    for (int b = a + 1; b < kOutputFormatSlots; ++b) {
+      if (codes[a] == codes[b]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(Code128CodesAreDistinct());
+static_assert(symbologyNames[12].view() == u"GS1 DataBar Omnidirectional");
+
+}  // namespace
+
+std::u16string_view code128FormatLabel(int32_t code) {
+  const OutputFormatRow& codes = initialOutputFormatCodes[kCode128];
+  const OutputFormatLabelRow& labels = outputFormatLabelCatalogue[kCode128];
+  for (int slot = 0; slot < kOutputFormatSlots; ++slot) {
+    if (codes[slot] == code) {
+      return labels[slot];
+    }
+  }
+  return {};
+}
+
+const ChoiceTable& checkCharLabelTable(int id) {
+  if (id == kMsi) {
+    return msiCheckCharLabels;
+  }
+  if (id == kIata) {
+    return iataCheckCharLabels;
+  }
+  return checkCharLabels;
+}
+
+std::u16string CheckCharModeLabel(int id, int32_t code) {
+  const ChoiceTable& table = checkCharLabelTable(id);
+  if (code >= 0 && code < kChoiceSlots && !table.labels[code].empty()) {
+    return std::u16string(table.labels[code].view());
+  }
+  const std::string digits = std::to_string(code);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace settings

@@ -1,0 +1,104 @@
+#include "app/entry.h"
+
+#include <memory>
+
+#include "app/host_window.h"
+#include "pages/apply_step.h"
+#include "pages/session.h"
+#include "settings/capabilities.h"
+#include "settings/settings.h"
+
+namespace app {
+namespace {
+
+// A second start brings the running copy forward and touches nothing else.
+void BringRunningCopyForward(Platform& platform, const ui::Module& instance) {
+  pages::TitleBuffer title;
+  instance.LoadString(pages::kTitleStringId, title.text, pages::TitleBuffer::kSize);
+  const ui::Hwnd running = platform.ui.FindWindow(title.text);
+  if (running != ui::kNoWindow) {
+    platform.ui.SetForegroundWindow(running);
+  }
+}
+
+void SetStartEvent(const kernel::ObjectFolder& objects, std::unique_ptr<kernel::Event>& event) {
+  event = kernel::Event::Create(objects, kSetEventName, false);
+  if (!event) {
+    event = kernel::Event::Open(objects, kSetEventName);
+  }
+  if (event) {
+    event->Set();
+  }
+}
+
+// Does not go on while a reading application holds the read mutex.
+void WaitForReaders(const kernel::ObjectFolder& objects) {
+  std::unique_ptr<kernel::Mutex> readMutex = kernel::Mutex::Create(objects, kReadMutexName, false);
+  if (!readMutex) {
+    return;
+  }
+  readMutex->Wait();
+  readMutex->Release();
+}
+
+// Loads the settings and runs the host window until the quit request.
+void Run(Platform& platform, const ui::Module& instance, int showCommand) {
+  pages::ApplyState apply;
+  pages::SymbologyPagesState symbology;
+  pages::TitleBuffer title;
+  settings::Settings current;
+  settings::Capabilities capabilities{};
+  pages::Session session{platform.ui,  instance, platform.driver, current,
+                         capabilities, apply,    symbology,       title};
+
+  apply.defaultsJustRestored = 0;
+  if (settings::LoadSettings(platform.driver, current) != 0) {
+    return;
+  }
+  settings::UnpackSettings(current);
+
+  instance.LoadString(pages::kTitleStringId, title.text, pages::TitleBuffer::kSize);
+  ui::Runtime::WindowSpec spec;
+  spec.className = kHostClassName;
+  spec.title = title.text;
+  spec.style = kHostStyle;
+  spec.proc = MakeHostWindowProc(session);
+  const ui::Hwnd host = platform.ui.CreateWindow(spec);
+  if (host == ui::kNoWindow) {
+    return;
+  }
+  platform.ui.ShowWindow(host, showCommand != 0);
+  platform.ui.RunMessageLoop();
+}
+
+}  // namespace
+
+int ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand) {
+  platform.ui.SetObjectFolder(&platform.objects);
+
+  bool alreadyRunning = false;
+  std::unique_ptr<kernel::Mutex> instanceMutex =
+      kernel::Mutex::Create(platform.objects, kInstanceMutexName, false, &alreadyRunning);
+  if (alreadyRunning) {
+    BringRunningCopyForward(platform, instance);
+    return 0;
+  }
+
+  std::unique_ptr<kernel::Mutex> setMutex =
+      kernel::Mutex::Create(platform.objects, kSetMutexName, true);
+  if (!setMutex) {
+    return 0;
+  }
+  std::unique_ptr<kernel::Event> setEvent;  // stays open until the process ends
+  SetStartEvent(platform.objects, setEvent);
+  WaitForReaders(platform.objects);
+
+  Run(platform, instance, showCommand);
+
+  instanceMutex.reset();
+  setMutex->Release();
+  setMutex.reset();
+  return 0;
+}
+
+}  // namespace app

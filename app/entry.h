@@ -1,0 +1,26 @@
+#pragma once
+// The program's entry: single instance, the start-up handshake with the driver side, the
+// settings load and the host window's message loop.
+
+#include "platform/kernel/kernel.h"
+#include "platform/ui/ui.h"
+#include "settings/driver.h"
+
+namespace app {
+
+// What the process start hands to the tool.
+struct Platform {
+  ui::Runtime& ui;
+  settings::Driver& driver;
+  const kernel::ObjectFolder& objects;
+};
+
+inline constexpr char16_t kInstanceMutexName[] = u"SKVSETInstance";
+inline constexpr char16_t kSetMutexName[] = u"SKVSet_Mutex";
+inline constexpr char16_t kSetEventName[] = u"SKVSet_Event";
+inline constexpr char16_t kReadMutexName[] = u"SKVRead_Mutex";
+
+// Runs the tool; the exit code is 0 on every path.
+int ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand);
+
+}  // namespace app

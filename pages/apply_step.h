@@ -1,0 +1,41 @@
+#pragma once
+// The apply step every editing page runs on PSN_APPLY: the one save question per run, then the
+// page's own hooks and the save of the whole record.
+
+#include <cstdint>
+#include <functional>
+
+#include "pages/session.h"
+#include "platform/ui/ui.h"
+
+namespace pages {
+
+inline constexpr int32_t kSaveNo = 0;
+inline constexpr int32_t kSaveYes = 1;
+inline constexpr int32_t kSaveQuestionOpen = 250;
+inline constexpr int32_t kSaveNotAsked = 255;
+
+inline constexpr char16_t kSaveQuestion[] = u"ini ファイルを保存しますか？";
+inline constexpr char16_t kDriverCaption[] = u"スキャナ設定";
+inline constexpr char16_t kSaveFailed[] = u"設定内容の書き込みに失敗しました";
+inline constexpr int kTitleStringId = 1;
+
+// A page's part in the apply step; an empty function is a hook the page does not have.
+struct PageHooks {
+  std::function<void()> readBack;
+  std::function<bool()> validate;
+  std::function<bool()> maySave;
+  std::function<void()> onSaved;
+};
+
+// Asks the save question owned by `owner` (the sheet); true when answered Yes. Leaves
+// saveState at 250 for the caller to settle.
+bool ConfirmSave(Session& session, ui::Hwnd owner);
+
+// The full step of an editing page; returns the page's PSN_APPLY answer.
+intptr_t RunApplyStep(Session& session, ui::Hwnd page, const PageHooks& hooks);
+
+// The step of a page that edits nothing itself: it may ask the question but never saves.
+intptr_t RunShortApplyStep(Session& session, ui::Hwnd page);
+
+}  // namespace pages

@@ -1,0 +1,45 @@
+#pragma once
+// The state one run of the tool shares between its host window, the sheet and the pages. Each
+// group is created once by the program's entry and handed around by reference.
+
+#include <cstdint>
+
+#include "platform/ui/ui.h"
+#include "settings/capabilities.h"
+#include "settings/driver.h"
+#include "settings/settings.h"
+
+namespace pages {
+
+// The save question and the restore-defaults guard, shared by every page's apply step.
+struct ApplyState {
+  int32_t saveState = 0;  // 0 no save, 255 not asked yet, 250 question open, 1 save
+  int32_t defaultsJustRestored = 0;
+};
+
+// What the two symbology pages share: which of them saves the symbology edits on apply.
+struct SymbologyPagesState {
+  int32_t readCodesSavesOnApply = 0;
+  int32_t codeOptionsSavesOnApply = 0;
+  int32_t currentSymbology = 0;
+  int32_t lengthWarningToggle = 0;
+};
+
+// The title: host window title, sheet caption, caption of the save question.
+struct TitleBuffer {
+  static constexpr int kSize = 50;
+  char16_t text[kSize] = {};
+};
+
+struct Session {
+  ui::Runtime& ui;
+  const ui::Module& instance;
+  settings::Driver& driver;
+  settings::Settings& settings;
+  settings::Capabilities& capabilities;
+  ApplyState& apply;
+  SymbologyPagesState& symbology;
+  TitleBuffer& title;
+};
+
+}  // namespace pages

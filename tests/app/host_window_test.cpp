@@ -1,0 +1,123 @@
+// The host window's procedure, alone over a recording window and as the real host window.
+
+#include "app/host_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pages/apply_step.h"
+#include "platform/shell/shell.h"
+#include "tests/pages/session_fixture.h"
+
+namespace {
+
+using test_support::SessionFixture;
+
+struct Posted {
+  uint32_t message;
+  uintptr_t wParam;
+  bool operator==(const Posted&) const = default;
+};
+
+struct HostCase {
+  const char* name;
+  uint32_t message;
+  uintptr_t wParam;
+  int32_t saveState;
+  std::vector<Posted> posted;
+  bool quits;
+};
+
+const HostCase kHostCases[] = {
+    {"EscapePostsDestroy", ui::WM_KEYDOWN, 27, 0, {{ui::WM_DESTROY, 0}}, false},
+    {"EnterDoesNothing", ui::WM_KEYDOWN, 13, 0, {}, false},
+    {"LetterDoesNothing", ui::WM_KEYDOWN, 'A', 250, {}, false},
+    {"KeyUpOfEscapeDoesNothing", ui::WM_KEYUP, 27, 0, {}, false},
+    {"CancelModeWhileAsking", ui::WM_CANCELMODE, 0, 250, {{ui::WM_KEYDOWN, 27}}, false},
+    {"CancelModeBeforeAsking", ui::WM_CANCELMODE, 0, 255, {}, false},
+    {"CancelModeAfterYes", ui::WM_CANCELMODE, 0, 1, {}, false},
+    {"CancelModeAfterNo", ui::WM_CANCELMODE, 0, 0, {}, false},
+    {"DestroyQuits", ui::WM_DESTROY, 0, 0, {}, true},
+};
+
+class HostWindowProc : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostWindowProc, PostsTheNextStepOfTheChain) {
+  const HostCase& c = GetParam();
+  SessionFixture f;
+  std::vector<Posted> seen;
+  ui::Runtime::WindowSpec spec;
+  spec.className = u"recorder";
+  spec.title = u"recorder";
+  spec.proc = [&seen](ui::Hwnd, uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
+    if (message != ui::WM_CREATE) {
+      seen.push_back({message, wParam});
+    }
+    return 0;
+  };
+  const ui::Hwnd window = f.rt.CreateWindow(spec);
+  ASSERT_NE(window, ui::kNoWindow);
+  f.apply.saveState = c.saveState;
+
+  const ui::WindowProc host = app::MakeHostWindowProc(f.session);
+  EXPECT_EQ(host(window, c.message, c.wParam, 0), 0);
+
+  f.frontEnd.ThenQuit();
+  while (f.rt.RunOnce()) {
+  }
+  EXPECT_EQ(seen, c.posted);
+  // The quit came from the procedure exactly when the step that would quit was left over.
+  EXPECT_EQ(f.frontEnd.stepsLeft(), c.quits ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostWindowProc, ::testing::ValuesIn(kHostCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HostRun : SessionFixture {
+  ui::Hwnd host = ui::kNoWindow;
+
+  int Run() {
+    ui::Runtime::WindowSpec spec;
+    spec.className = app::kHostClassName;
+    spec.title = u"スキャナ設定ツール";
+    spec.style = app::kHostStyle;
+    spec.proc = app::MakeHostWindowProc(session);
+    host = rt.CreateWindow(spec);
+    EXPECT_NE(host, ui::kNoWindow);
+    return rt.RunMessageLoop();
+  }
+};
+
+TEST(HostWindow, CreationGoesFullScreenAndClosingTheSheetEndsTheLoop) {
+  HostRun r;
+  bool sheetSeen = false;
+  r.frontEnd.Then([&](ui::Runtime& rt) {
+    sheetSeen = r.Sheet() != ui::kNoWindow;
+    EXPECT_EQ(rt.Shell(r.host).initDialog,
+              shell::SHIDIF_FULLSCREENNOMENUBAR | shell::SHIDIF_EMPTYMENU);
+    EXPECT_EQ(rt.Shell(r.host).fullScreen, 42u);
+    EXPECT_EQ(rt.GetWindowRect(r.host),
+              (ui::Rect{0, 0, shell::kScreenWidth, shell::kScreenHeight}));
+    EXPECT_TRUE(rt.InputClose()) << rt.LastInputError();
+  });
+  EXPECT_EQ(r.Run(), 0);
+  EXPECT_TRUE(sheetSeen);
+  EXPECT_EQ(r.frontEnd.stepsLeft(), 0u);
+}
+
+TEST(HostWindow, CancelModeWhileTheQuestionIsOpenEndsTheProgramUnsaved) {
+  HostRun r;
+  r.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputOk(); });
+  r.frontEnd.Then([&](ui::Runtime& rt) {
+    ASSERT_EQ(r.apply.saveState, pages::kSaveQuestionOpen);
+    rt.Post(r.host, ui::WM_CANCELMODE);
+  });
+  EXPECT_EQ(r.Run(), 0);
+  EXPECT_EQ(r.frontEnd.boxes().size(), 1u);
+  EXPECT_EQ(r.Count("SKVSaveConfigFileEx"), 0);
+  EXPECT_EQ(r.frontEnd.stepsLeft(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The tool as a real process on the simulated driver, driven through the script front-end.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/kernel.h"
+#include "tests/e2e/process.h"
+
+namespace e2e {
+namespace {
+
+const char kSaveQuestionBox[] =
+    "msgbox caption=\"スキャナ設定ツール\" text=\"ini ファイルを保存しますか？\" flags=52";
+const char kLoadFailedBox[] =
+    "msgbox caption=\"スキャナ設定\" text=\"設定内容の読み込みに失敗しました\" flags=16";
+
+class SkvsetProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    alarm(120);  // a hung child must not hang the whole run
+    const char* dir = std::getenv("SKV_TEST_BINARY_DIR");
+    ASSERT_NE(dir, nullptr) << "SKV_TEST_BINARY_DIR is not set";
+    bin_ = std::string(dir) + "/bin/";
+    if (access((bin_ + "skvset").c_str(), X_OK) != 0 ||
+        access((bin_ + "skvread").c_str(), X_OK) != 0) {
+      GTEST_SKIP() << "bin/skvset or bin/skvread has not been built";
+    }
+    env_ = {{"SKVREAD_HOME", home_.path()},
+            {"XDG_RUNTIME_DIR", runtime_.path()},
+            {"SKV_FRONTEND", "script"}};
+  }
+  void TearDown() override {
+    // A child left over by a failed check is ended here; reaped ones are no longer ours.
+    for (pid_t pid : started_) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+    }
+    alarm(0);
+  }
+
+  Child Start(const std::vector<std::string>& argv, int sharedOut = -1) {
+    Child child = Spawn(argv, env_, sharedOut);
+    started_.push_back(child.pid);
+    return child;
+  }
+
+  Child StartSkvset(int sharedOut = -1) { return Start({bin_ + "skvset"}, sharedOut); }
+
+  struct Run {
+    int status;
+    pid_t pid;
+    std::string out, err;
+  };
+  // Runs the tool on a whole script.
+  Run RunSkvset(const std::string& script) {
+    Child child = StartSkvset();
+    Write(child, script);
+    CloseInput(child);
+    Run run{0, child.pid, ReadAll(child.out), ReadAll(child.err)};
+    run.status = Wait(child);
+    return run;
+  }
+
+  std::string Skvread(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {bin_ + "skvread"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child child = Start(argv);
+    CloseInput(child);
+    std::string out = ReadAll(child.out);
+    Wait(child);
+    return out;
+  }
+
+  std::string HomeFile(const std::string& name) const { return home_.path() + "/" + name; }
+
+  // The driver operations a process called, in journal order ("<time> pid <pid> <op> ...").
+  std::vector<std::string> JournalOf(pid_t pid) const {
+    const std::string mark = " pid " + std::to_string(pid) + " ";
+    std::vector<std::string> operations;
+    for (const std::string& line : Lines(ReadFile(HomeFile("journal.log")))) {
+      const size_t at = line.find(mark);
+      if (at == std::string::npos) {
+        continue;
+      }
+      const size_t op = at + mark.size();
+      operations.push_back(line.substr(op, line.find(' ', op) - op));
+    }
+    return operations;
+  }
+
+  // Writes settings.ini as the driver's defaults with another enabledSymbologies.
+  void WriteSettingsWithEnables(const std::string& mask) {
+    std::string text;
+    for (const std::string& line : Lines(Skvread({"show", "defaults"}))) {
+      if (line.rfind("enabledSymbologies", 0) == 0) {
+        text += "enabledSymbologies = " + mask + "\n";
+      } else {
+        text += line + "\n";
+      }
+    }
+    WriteFile(HomeFile("settings.ini"), text);
+  }
+
+  static unsigned long EnabledSymbologiesIn(const std::string& ini) {
+    for (const std::string& line : Lines(ini)) {
+      if (line.rfind("enabledSymbologies", 0) == 0) {
+        return std::stoul(line.substr(line.find('=') + 1), nullptr, 0);
+      }
+    }
+    ADD_FAILURE() << "no enabledSymbologies in:\n" << ini;
+    return 0;
+  }
+
+  TempDir home_;
+  TempDir runtime_;
+  std::string bin_;
+  std::map<std::string, std::string> env_;
+  std::vector<pid_t> started_;
+};
+
+bool Contains(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
+  Child first = StartSkvset();
+  Write(first, "show\n");
+  std::string line;
+  bool sheetShown = false;
+  while (!sheetShown && ReadLine(first.out, line)) {
+    sheetShown = line.rfind("window sheet", 0) == 0;
+  }
+  ASSERT_TRUE(sheetShown) << "the first instance never showed its sheet";
+
+  const Run second = RunSkvset("show\n");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "");
+  EXPECT_TRUE(JournalOf(second.pid).empty());
+  EXPECT_FALSE(JournalOf(first.pid).empty()) << "the journal does not name processes as expected";
+
+  // The first instance is still there and still answers.
+  Write(first, "show\n");
+  sheetShown = false;
+  while (!sheetShown && ReadLine(first.out, line)) {
+    sheetShown = line.rfind("window sheet", 0) == 0;
+  }
+  EXPECT_TRUE(sheetShown);
+  CloseInput(first);
+  EXPECT_EQ(Wait(first), 0);
+}
+
+TEST_F(SkvsetProcess, WaitsWhileTheConsoleHoldsTheReadMutex) {
+  std::string error;
+  std::optional<kernel::ObjectFolder> objects =
+      kernel::ObjectFolder::Open(runtime_.path() + "/skv", &error);
+  ASSERT_TRUE(objects.has_value()) << error;
+  auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
+  ASSERT_NE(started, nullptr);
+
+  Child holder = Start({bin_ + "skvread", "hold-read-mutex", "2"});
+  CloseInput(holder);
+  std::string line;
+  ASSERT_TRUE(ReadLine(holder.out, line));
+  ASSERT_EQ(line.rfind("holding SKVRead_Mutex", 0), 0u) << line;
+  // Stopped, the holder cannot let go while the tool is looked at.
+  ASSERT_EQ(kill(holder.pid, SIGSTOP), 0);
+
+  Child tool = StartSkvset();
+  Write(tool, "show\n");
+  ASSERT_TRUE(started->Wait(60000)) << "the tool never set its start event";
+  EXPECT_FALSE(HasData(tool.out)) << "output while the read mutex is held";
+  EXPECT_TRUE(JournalOf(tool.pid).empty()) << "settings loaded while the read mutex is held";
+
+  ASSERT_EQ(kill(holder.pid, SIGCONT), 0);
+  bool sheetShown = false;
+  while (!sheetShown && ReadLine(tool.out, line)) {
+    sheetShown = line.rfind("window sheet", 0) == 0;
+  }
+  EXPECT_TRUE(sheetShown) << "the tool did not go on after the mutex was released";
+  ASSERT_TRUE(ReadLine(holder.out, line));
+  EXPECT_EQ(line, "released SKVRead_Mutex");
+  EXPECT_EQ(Wait(holder), 0);
+  CloseInput(tool);
+  EXPECT_EQ(Wait(tool), 0);
+}
+
+// The same with this test process as the reading application that holds the mutex: the start
+// event tells that the tool has reached the handshake.
+TEST_F(SkvsetProcess, ShowsNothingUntilAReaderLetsGoOfTheReadMutex) {
+  std::string error;
+  std::optional<kernel::ObjectFolder> objects =
+      kernel::ObjectFolder::Open(runtime_.path() + "/skv", &error);
+  ASSERT_TRUE(objects.has_value()) << error;
+  auto reader = kernel::Mutex::Create(*objects, u"SKVRead_Mutex", true);
+  ASSERT_NE(reader, nullptr);
+  auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
+  ASSERT_NE(started, nullptr);
+
+  Child tool = StartSkvset();
+  Write(tool, "show\n");
+  ASSERT_TRUE(started->Wait(60000)) << "the tool never set its start event";
+  EXPECT_FALSE(HasData(tool.out)) << "output while the read mutex is held";
+  EXPECT_TRUE(JournalOf(tool.pid).empty()) << "settings loaded while the read mutex is held";
+  reader->Release();
+  reader.reset();
+
+  std::string line;
+  bool sheetShown = false;
+  while (!sheetShown && ReadLine(tool.out, line)) {
+    sheetShown = line.rfind("window sheet", 0) == 0;
+  }
+  EXPECT_TRUE(sheetShown) << "the tool did not go on after the mutex was released";
+  CloseInput(tool);
+  EXPECT_EQ(Wait(tool), 0);
+}
+
+TEST_F(SkvsetProcess, FailingLoadEndsSilently) {
+  WriteFile(HomeFile("settings.ini"), "[options]\nenabledSymbologies = banana\n");
+  const Run run = RunSkvset("show\nok\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(JournalOf(run.pid), std::vector<std::string>{"SKVLoadConfigFileEx"});
+}
+
+TEST_F(SkvsetProcess, FailingDiscoveryShowsOneMessageAndNoSheet) {
+  WriteFile(HomeFile("terminal.ini"), "[faults]\nSKVGetAvailableOptions = -1\n");
+  const Run run = RunSkvset("answer ok\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Lines(run.out), std::vector<std::string>{kLoadFailedBox});
+  const std::vector<std::string> calls = JournalOf(run.pid);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SKVGetAvailableOptions"), calls.end());
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "SKVSaveConfigFileEx"), calls.end());
+}
+
+struct UntickCase {
+  const char* name;
+  const char* initialMask;
+  unsigned long savedMask;
+};
+
+class UntickCode39 : public SkvsetProcess, public ::testing::WithParamInterface<UntickCase> {};
+
+TEST_P(UntickCode39, YesSavesAndAppliesTheNewEnables) {
+  WriteSettingsWithEnables(GetParam().initialMask);
+  const Run run = RunSkvset("click 1013\nok\nanswer yes\n");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> out = Lines(run.out);
+  EXPECT_EQ(std::count(out.begin(), out.end(), kSaveQuestionBox), 1) << run.out;
+  EXPECT_EQ(EnabledSymbologiesIn(ReadFile(HomeFile("settings.ini"))), GetParam().savedMask);
+  const std::vector<std::string> calls = JournalOf(run.pid);
+  const std::vector<std::string> expectedTail = {"SKVSaveConfigFileEx", "SKVSetDecodeLearningMode",
+                                                 "SKVSetAllOptions"};
+  ASSERT_GE(calls.size(), expectedTail.size());
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()), expectedTail);
+  // The running driver got the same record.
+  EXPECT_EQ(EnabledSymbologiesIn(Skvread({"show", "running"})), GetParam().savedMask);
+}
+
+TEST_P(UntickCode39, NoWritesNothingForTheRestOfTheRun) {
+  WriteSettingsWithEnables(GetParam().initialMask);
+  const std::string before = ReadFile(HomeFile("settings.ini"));
+  const Run run = RunSkvset("click 1013\nok\nanswer no\n");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> out = Lines(run.out);
+  EXPECT_EQ(std::count(out.begin(), out.end(), kSaveQuestionBox), 1) << run.out;
+  EXPECT_FALSE(Contains(out, "msgbox caption=\"スキャナ設定\"")) << run.out;
+  EXPECT_EQ(ReadFile(HomeFile("settings.ini")), before);
+  for (const std::string& op : JournalOf(run.pid)) {
+    EXPECT_NE(op, "SKVSaveConfigFileEx");
+    EXPECT_NE(op, "SKVSetAllOptions");
+    EXPECT_NE(op, "SKVSetDecodeLearningMode");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, UntickCode39,
+                         ::testing::Values(UntickCase{"AllOn", "0x0001FFFF", 0x0001FFFEul},
+                                           UntickCase{"HighBitsKept", "0x8005FFFF", 0x8005FFFEul}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

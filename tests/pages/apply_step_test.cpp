@@ -1,0 +1,305 @@
+// The apply protocol over a real sheet: the Read codes page and small editing pages that run the
+// shared apply step with their own hooks.
+
+#include "pages/apply_step.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pages/read_codes.h"
+#include "pages/shared_page.h"
+#include "tests/pages/session_fixture.h"
+
+namespace {
+
+using test_support::SessionFixture;
+using Step = test_support::StepFrontEnd::Step;
+
+enum class Kind { ReadCodes, Editing, Refusing, Short, StayOnce };
+
+// A page of the test sheet; every apply it receives goes into the log.
+struct Harness : SessionFixture {
+  std::vector<std::string> log;
+  std::vector<int32_t> statesAtApply;
+
+  ui::WindowProc Proc(Kind kind, int index) {
+    ui::WindowProc inner;
+    auto stays = std::make_shared<int>(1);
+    switch (kind) {
+      case Kind::ReadCodes:
+        inner = pages::MakeReadCodesPage(session);
+        break;
+      case Kind::Editing:
+      case Kind::Refusing:
+        inner = [this, kind, index](ui::Hwnd page, uint32_t message, uintptr_t,
+                                    intptr_t lParam) -> intptr_t {
+          if (message != ui::WM_NOTIFY || pages::NotifyCode(lParam) != ui::PSN_APPLY) {
+            return 0;
+          }
+          pages::PageHooks hooks;
+          const std::string n = std::to_string(index);
+          hooks.readBack = [this, n] { log.push_back("read" + n); };
+          hooks.onSaved = [this, n] { log.push_back("saved" + n); };
+          if (kind == Kind::Refusing) {
+            hooks.validate = [this, n] {
+              log.push_back("refuse" + n);
+              return false;
+            };
+          }
+          return pages::RunApplyStep(session, page, hooks);
+        };
+        break;
+      case Kind::Short:
+        inner = [this](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t lParam) -> intptr_t {
+          if (message != ui::WM_NOTIFY || pages::NotifyCode(lParam) != ui::PSN_APPLY) {
+            return 0;
+          }
+          return pages::RunShortApplyStep(session, page);
+        };
+        break;
+      case Kind::StayOnce:
+        // Keeps the sheet open after the first confirmation, so that a second one can come.
+        inner = [stays](ui::Hwnd, uint32_t message, uintptr_t, intptr_t lParam) -> intptr_t {
+          if (message != ui::WM_NOTIFY || pages::NotifyCode(lParam) != ui::PSN_APPLY) {
+            return 0;
+          }
+          return (*stays)-- > 0 ? ui::PSNRET_INVALID_NOCHANGEPAGE : ui::PSNRET_NOERROR;
+        };
+        break;
+    }
+    return [this, inner, index](ui::Hwnd page, uint32_t message, uintptr_t wParam,
+                                intptr_t lParam) -> intptr_t {
+      const bool apply = message == ui::WM_NOTIFY && pages::NotifyCode(lParam) == ui::PSN_APPLY;
+      if (apply) {
+        statesAtApply.push_back(apply_.saveState);
+        log.push_back("apply" + std::to_string(index));
+      }
+      const intptr_t result = inner(page, message, wParam, lParam);
+      if (apply) {
+        log.push_back(std::to_string(index) + "->" + std::to_string(result));
+      }
+      return result;
+    };
+  }
+
+  // Runs a sheet of these pages with saveState as the sheet's set-up leaves it.
+  intptr_t RunSheet(const std::vector<Kind>& kinds) {
+    static constexpr int templates[] = {105, 104, 106, 107, 110, 111, 108, 109};
+    std::vector<ui::PageSpec> specs;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      ui::PageSpec spec{};
+      spec.size = 40;
+      spec.instance = &session.instance;
+      spec.templateId = templates[i];
+      spec.proc = Proc(kinds[i], static_cast<int>(i));
+      specs.push_back(spec);
+    }
+    apply.saveState = pages::kSaveNotAsked;
+    ui::SheetHeader header{};
+    header.size = 40;
+    header.flags = ui::PSH_PROPSHEETPAGE;
+    header.caption = u"sheet";
+    header.pageCount = static_cast<uint32_t>(specs.size());
+    header.pages = specs.data();
+    return rt.PropertySheet(header);
+  }
+
+  pages::ApplyState& apply_ = apply;
+};
+
+struct Box {
+  std::u16string text;
+  std::u16string caption;
+  uint32_t flags;
+};
+
+const Box kQuestion{u"ini ファイルを保存しますか？", u"スキャナ設定ツール", 52};
+const Box kWriteFailed{u"設定内容の書き込みに失敗しました", u"スキャナ設定", 16};
+
+Step Ok() {
+  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()) << rt.LastInputError(); };
+}
+Step Tab(int page) {
+  return [page](ui::Runtime& rt) { EXPECT_TRUE(rt.InputTab(page)) << rt.LastInputError(); };
+}
+Step Answer(int answer) {
+  return [answer](ui::Runtime& rt) {
+    // While the question is open, neither the sheet's OK nor its tabs reach a page.
+    EXPECT_FALSE(rt.InputOk());
+    EXPECT_FALSE(rt.InputTab(0));
+    EXPECT_TRUE(rt.InputAnswer(answer)) << rt.LastInputError();
+  };
+}
+Step Close() {
+  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()) << rt.LastInputError(); };
+}
+
+struct ApplyCase {
+  const char* name;
+  std::vector<Kind> pages;
+  std::function<void(Harness&)> setUp;  // before the sheet
+  std::function<std::vector<Step>(Harness&)> steps;
+  std::vector<Box> boxes;
+  std::vector<std::string> log;
+  int saves;  // SKVSaveConfigFileEx calls
+  int32_t saveStateAfter;
+  int32_t defaultsAfter;
+  intptr_t sheetResult;  // 1 closed by OK
+};
+
+class ApplyProtocol : public ::testing::TestWithParam<ApplyCase> {};
+
+TEST_P(ApplyProtocol, Runs) {
+  const ApplyCase& c = GetParam();
+  Harness h;
+  if (c.setUp) {
+    c.setUp(h);
+  }
+  for (Step& step : c.steps(h)) {
+    h.frontEnd.Then(std::move(step));
+  }
+  EXPECT_EQ(h.RunSheet(c.pages), c.sheetResult);
+
+  ASSERT_EQ(h.frontEnd.boxes().size(), c.boxes.size());
+  for (size_t i = 0; i < c.boxes.size(); ++i) {
+    const auto& seen = h.frontEnd.boxes()[i];
+    EXPECT_EQ(seen.text, c.boxes[i].text) << i;
+    EXPECT_EQ(seen.caption, c.boxes[i].caption) << i;
+    EXPECT_EQ(seen.flags, c.boxes[i].flags) << i;
+  }
+  EXPECT_EQ(h.log, c.log);
+  EXPECT_EQ(h.Count("SKVSaveConfigFileEx"), c.saves);
+  EXPECT_EQ(h.apply.saveState, c.saveStateAfter);
+  EXPECT_EQ(h.apply.defaultsJustRestored, c.defaultsAfter);
+  // No apply ever reaches a page while the question is open, so the wait at 250 never runs.
+  for (int32_t state : h.statesAtApply) {
+    EXPECT_NE(state, pages::kSaveQuestionOpen);
+  }
+  EXPECT_EQ(h.frontEnd.stepsLeft(), 0u);
+}
+
+// Checks who owns the open box, from inside the step that answers it.
+Step AnswerOwned(Harness& h, int answer, bool bySheet, int pageIndex) {
+  return [&h, answer, bySheet, pageIndex](ui::Runtime& rt) {
+    const ui::WindowState box = rt.Inspect(rt.ActiveWindow());
+    ASSERT_EQ(box.kind, ui::WindowKind::MessageBox);
+    EXPECT_EQ(box.owner, bySheet ? h.Sheet() : h.Page(pageIndex));
+    Answer(answer)(rt);
+  };
+}
+
+const ApplyCase kApplyCases[] = {
+    {"YesSavesOncePerTakingPage",
+     {Kind::ReadCodes, Kind::Editing, Kind::Editing},
+     nullptr,
+     [](Harness& h) {
+       return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0)};
+     },
+     {kQuestion},
+     {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "read2", "saved2", "2->0"},
+     3,
+     pages::kSaveYes,
+     0,
+     1},
+    {"NoSavesNothingNowOrLater",
+     {Kind::ReadCodes, Kind::Editing, Kind::StayOnce},
+     nullptr,
+     [](Harness& h) {
+       return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDNO, true, 0), Ok()};
+     },
+     {kQuestion},
+     {"apply0", "0->0", "apply1", "1->0", "apply2", "2->2", "apply0", "0->0", "apply1", "1->0",
+      "apply2", "2->0"},
+     0,
+     pages::kSaveNo,
+     0,
+     1},
+    {"SecondConfirmationDoesNotAskAgain",
+     {Kind::ReadCodes, Kind::Editing, Kind::StayOnce},
+     nullptr,
+     [](Harness& h) {
+       return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0), Ok()};
+     },
+     {kQuestion},
+     // The Read codes page gave up its token with its first save; the other page saves again.
+     {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "2->2", "apply0", "0->0",
+      "apply1", "read1", "saved1", "1->0", "apply2", "2->0"},
+     3,
+     pages::kSaveYes,
+     0,
+     1},
+    {"FailingSaveKeepsThePageAndRetriesWithoutAsking",
+     {Kind::ReadCodes, Kind::Editing},
+     [](Harness& h) { h.driver.Script("SKVSaveConfigFileEx", {-1}); },
+     [](Harness& h) {
+       return std::vector<Step>{Tab(1), Ok(), AnswerOwned(h, ui::IDYES, true, 0),
+                                AnswerOwned(h, ui::IDOK, false, 0), Ok()};
+     },
+     {kQuestion, kWriteFailed},
+     {"apply0", "0->2", "apply0", "0->0", "apply1", "read1", "saved1", "1->0"},
+     3,
+     pages::kSaveYes,
+     0,
+     1},
+    {"RefusingValidateStaysAfterTheQuestion",
+     {Kind::ReadCodes, Kind::Refusing},
+     nullptr,
+     [](Harness& h) {
+       // Another symbology page took the token.
+       return std::vector<Step>{Tab(1),
+                                [&h](ui::Runtime&) { h.symbology.readCodesSavesOnApply = 0; }, Ok(),
+                                AnswerOwned(h, ui::IDYES, true, 0), Close()};
+     },
+     {kQuestion},
+     {"apply0", "0->0", "apply1", "refuse1", "1->2"},
+     0,
+     pages::kSaveYes,
+     0,
+     0},
+    {"DefaultsJustRestoredSavesNothingButTheShortStepAsks",
+     {Kind::ReadCodes, Kind::Editing, Kind::Short},
+     nullptr,
+     [](Harness& h) {
+       return std::vector<Step>{Tab(1), Tab(2),
+                                [&h](ui::Runtime&) { h.apply.defaultsJustRestored = 1; }, Ok(),
+                                AnswerOwned(h, ui::IDYES, true, 2)};
+     },
+     {kQuestion},
+     {"apply0", "0->0", "apply1", "1->0", "apply2", "2->0"},
+     0,
+     pages::kSaveYes,
+     0,
+     1},
+    {"PageNeverShownTakesNoPart",
+     {Kind::ReadCodes, Kind::Editing, Kind::Editing},
+     nullptr,
+     [](Harness& h) {
+       return std::vector<Step>{Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0)};
+     },
+     {kQuestion},
+     {"apply0", "0->0", "apply2", "read2", "saved2", "2->0"},
+     2,
+     pages::kSaveYes,
+     0,
+     1},
+    {"ReadCodesSavesWhenItHoldsTheToken",
+     {Kind::ReadCodes, Kind::Editing},
+     nullptr,
+     [](Harness& h) {
+       return std::vector<Step>{Ok(), AnswerOwned(h, ui::IDYES, true, 0)};
+     },
+     {kQuestion},
+     {"apply0", "0->0"},
+     1,
+     pages::kSaveYes,
+     0,
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyProtocol, ::testing::ValuesIn(kApplyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// One run's state on the fake driver and the real runtime with the tool's own resources.
+
+#include <gtest/gtest.h>
+
+#include "pages/session.h"
+#include "platform/ui/ui.h"
+#include "resources/resources.h"
+#include "settings/capabilities.h"
+#include "settings/settings.h"
+#include "tests/support/fake_driver.h"
+#include "tests/support/step_front_end.h"
+
+namespace test_support {
+
+struct SessionFixture {
+  SessionFixture() { rt.SetFrontEnd(&frontEnd); }
+  ~SessionFixture() { rt.SetFrontEnd(nullptr); }
+
+  FakeDriver driver;
+  settings::Settings settings;
+  settings::Capabilities capabilities{};
+  pages::ApplyState apply;
+  pages::SymbologyPagesState symbology;
+  pages::TitleBuffer title;
+  ui::Runtime rt{resources::SkvsetModule()};
+  StepFrontEnd frontEnd;
+  pages::Session session{
+      rt, resources::SkvsetModule(), driver, settings, capabilities, apply, symbology, title};
+
+  int Count(const std::string& op) const {
+    int n = 0;
+    for (const DriverCall& call : driver.calls()) {
+      n += call.op == op ? 1 : 0;
+    }
+    return n;
+  }
+
+  // The sheet's window and its current page, from inside a step.
+  ui::Hwnd Sheet() const {
+    for (ui::Hwnd hwnd : rt.WindowStack()) {
+      if (rt.Inspect(hwnd).kind == ui::WindowKind::Sheet) {
+        return hwnd;
+      }
+    }
+    return ui::kNoWindow;
+  }
+  ui::Hwnd Page(int index) const {
+    const ui::WindowState sheet = rt.Inspect(Sheet());
+    return sheet.pages.at(static_cast<size_t>(index));
+  }
+};
+
+}  // namespace test_support

@@ -1,0 +1,356 @@
+// The `skvread` console: looks at and prepares the simulated driver's state folder, and plays
+// the reading application's part in the named-object handshake.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/kernel.h"
+#include "platform/skvread/record_ini.h"
+#include "platform/skvread/store.h"
+#include "platform/skvread/terminal.h"
+
+namespace skvread {
+namespace {
+
+constexpr int kUsage = 2;
+
+constexpr const char* kUsageText =
+    "usage: skvread show [settings|running|defaults|terminal]\n"
+    "       skvread check\n"
+    "       skvread journal\n"
+    "       skvread reset\n"
+    "       skvread profile FILE\n"
+    "       skvread hold-read-mutex SECONDS\n"
+    "       skvread wait-event SECONDS\n";
+
+int UsageError(const std::string& why) {
+  std::cerr << "skvread: " << why << "\n" << kUsageText;
+  return kUsage;
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "skvread: " << message << "\n";
+  return 1;
+}
+
+int FailProblem(const Problem& problem) { return Fail(problem.Text()); }
+
+std::optional<std::string> Folder(bool create) {
+  std::string error;
+  std::optional<std::string> dir = StateDirectory(create, &error);
+  if (!dir) {
+    Fail(error);
+  }
+  return dir;
+}
+
+// The record the driver loads at start: settings.ini, or the defaults when there is none.
+bool StartRecord(const std::string& dir, const Terminal& terminal, RecordBytes* record,
+                 bool* fromDefaults, Problem* problem) {
+  const ReadResult read = LoadRecordFile(PathIn(dir, kSettingsFile), record, problem);
+  *fromDefaults = read == ReadResult::kMissing;
+  if (read == ReadResult::kMissing) {
+    return LoadDefaults(dir, terminal, record, problem) == SKV_OK;
+  }
+  return read == ReadResult::kOk;
+}
+
+int Show(const std::string& what) {
+  const std::optional<std::string> dir = Folder(false);
+  if (!dir) {
+    return 1;
+  }
+  Terminal terminal;
+  Problem problem;
+  if (!LoadTerminal(*dir, &terminal, &problem)) {
+    return FailProblem(problem);
+  }
+  if (what == "terminal") {
+    std::cout << FormatTerminal(terminal);
+    return 0;
+  }
+  RecordBytes record;
+  if (what == "defaults") {
+    if (LoadDefaults(*dir, terminal, &record, &problem) != SKV_OK) {
+      return FailProblem(problem);
+    }
+    std::cout << "; the driver's defaults\n" << FormatRecord(record);
+    return 0;
+  }
+  bool fromDefaults = false;
+  if (what == "settings") {
+    if (!StartRecord(*dir, terminal, &record, &fromDefaults, &problem)) {
+      return FailProblem(problem);
+    }
+    if (fromDefaults) {
+      std::cout << "; settings.ini is missing: the driver loads its defaults\n";
+    }
+    std::cout << FormatRecord(record);
+    return 0;
+  }
+  RunningState running;
+  if (!LoadRunning(*dir, &running, &problem)) {
+    return FailProblem(problem);
+  }
+  // The running values stay comments so that the output still loads as settings.ini.
+  std::cout << "; scanningKey = " << running.scanningKey << "\n";
+  std::cout << "; decodeLearningMode = " << running.decodeLearningMode << "\n";
+  std::cout << "; calibrationCount = " << running.calibrationCount << "\n";
+  std::cout << "; calibratedAt = " << running.calibratedAt << "\n";
+  if (running.options) {
+    std::cout << FormatRecord(*running.options);
+    return 0;
+  }
+  if (!StartRecord(*dir, terminal, &record, &fromDefaults, &problem)) {
+    return FailProblem(problem);
+  }
+  std::cout << "; no record applied yet: the driver runs what it loads at start\n"
+            << FormatRecord(record);
+  return 0;
+}
+
+int Check() {
+  const std::optional<std::string> dir = Folder(false);
+  if (!dir) {
+    return 1;
+  }
+  std::vector<std::string> problems;
+  const auto report = [&](const std::string& name, const std::string& state) {
+    std::cout << name << ": " << state << "\n";
+  };
+  Problem problem;
+  Terminal terminal;
+  std::string text;
+  std::string error;
+  const std::string terminalPath = PathIn(*dir, kTerminalFile);
+  const ReadResult terminalRead = ReadWholeFile(terminalPath, &text, &error);
+  bool terminalOk = true;
+  if (!LoadTerminal(*dir, &terminal, &problem)) {
+    problems.push_back(problem.Text());
+    terminal = BuiltInTerminal();
+    terminalOk = false;
+  } else if (!terminal.defaultsFile.empty() && !IsPlainFileName(terminal.defaultsFile)) {
+    problems.push_back(Problem{terminalPath, terminal.defaultsFileLine,
+                               "defaults file \"" + terminal.defaultsFile +
+                                   "\" is refused: it must be a plain name in the state folder"}
+                           .Text());
+    terminalOk = false;
+  }
+  report(std::string(kTerminalFile), terminalRead == ReadResult::kMissing
+                                         ? "missing, the built-in terminal"
+                                         : (terminalOk ? "ok" : "invalid"));
+
+  RecordBytes record;
+  const std::string settingsPath = PathIn(*dir, kSettingsFile);
+  switch (LoadRecordFile(settingsPath, &record, &problem)) {
+    case ReadResult::kOk:
+      report(std::string(kSettingsFile), "ok");
+      break;
+    case ReadResult::kMissing:
+      report(std::string(kSettingsFile), "missing, the defaults are loaded");
+      break;
+    case ReadResult::kError:
+      report(std::string(kSettingsFile), "invalid");
+      problems.push_back(problem.Text());
+      break;
+  }
+
+  RunningState running;
+  const bool runningExists =
+      ReadWholeFile(PathIn(*dir, kRunningFile), &text, &error) != ReadResult::kMissing;
+  if (!LoadRunning(*dir, &running, &problem)) {
+    report(std::string(kRunningFile), "invalid");
+    problems.push_back(problem.Text());
+  } else {
+    report(std::string(kRunningFile), runningExists ? "ok" : "missing");
+  }
+
+  if (LoadDefaults(*dir, terminal, &record, &problem) != SKV_OK) {
+    report("defaults", "invalid");
+    problems.push_back(problem.Text());
+  } else {
+    const std::string where =
+        terminal.defaultsFile.empty() ? "built-in defaults" : PathIn(*dir, terminal.defaultsFile);
+    bool fits = true;
+    for (const std::string& p : RecordProblems(record, terminal)) {
+      problems.push_back(where + ": " + p);
+      fits = false;
+    }
+    report("defaults", fits ? "ok" : "not offered by the terminal");
+  }
+  for (const std::string& p : problems) {
+    std::cerr << p << "\n";
+  }
+  return problems.empty() ? 0 : 1;
+}
+
+int Journal() {
+  const std::optional<std::string> dir = Folder(false);
+  if (!dir) {
+    return 1;
+  }
+  std::string text;
+  std::string error;
+  if (ReadWholeFile(PathIn(*dir, kJournalFile), &text, &error) == ReadResult::kError) {
+    return Fail(PathIn(*dir, kJournalFile) + ": " + error);
+  }
+  std::cout << text;
+  return 0;
+}
+
+int Reset() {
+  const std::optional<std::string> dir = Folder(false);
+  if (!dir) {
+    return 1;
+  }
+  std::error_code ec;
+  std::vector<std::string> doomed = {std::string(kSettingsFile), std::string(kRunningFile),
+                                     std::string(kJournalFile)};
+  for (const auto& entry : std::filesystem::directory_iterator(*dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kDriverLogPrefix, 0) == 0) {
+      doomed.push_back(name);
+    }
+  }
+  int status = 0;
+  for (const std::string& name : doomed) {
+    const std::string path = PathIn(*dir, name);
+    if (unlink(path.c_str()) == 0) {
+      std::cout << "removed " << path << "\n";
+    } else if (errno != ENOENT) {
+      status = Fail("cannot remove " + path + ": " + std::strerror(errno));
+    }
+  }
+  return status;
+}
+
+int Profile(const std::string& source) {
+  std::string text;
+  std::string error;
+  if (ReadWholeFile(source, &text, &error) != ReadResult::kOk) {
+    return Fail(source + ": " + (error.empty() ? "no such file" : error));
+  }
+  Terminal terminal;
+  Problem problem;
+  if (!ParseTerminal(text, source, &terminal, &problem)) {
+    return FailProblem(problem);
+  }
+  if (!terminal.defaultsFile.empty() && !IsPlainFileName(terminal.defaultsFile)) {
+    return FailProblem(Problem{source, terminal.defaultsFileLine,
+                               "defaults file \"" + terminal.defaultsFile +
+                                   "\" is refused: it must be a plain name in the state folder"});
+  }
+  const std::optional<std::string> dir = Folder(true);
+  if (!dir) {
+    return 1;
+  }
+  const std::string target = PathIn(*dir, kTerminalFile);
+  if (!WriteFileAtomically(target, text, &error)) {
+    return Fail(error);
+  }
+  std::cout << "installed " << source << " as " << target << "\n";
+  return 0;
+}
+
+bool ParseSeconds(const std::string& text, double* seconds) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end == nullptr || *end != '\0' || !(value >= 0) || value > 86400) {
+    return false;
+  }
+  *seconds = value;
+  return true;
+}
+
+std::optional<kernel::ObjectFolder> Objects() {
+  std::string error;
+  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::OpenDefault(&error);
+  if (!folder) {
+    Fail("named objects: " + error);
+  }
+  return folder;
+}
+
+int HoldReadMutex(double seconds) {
+  const std::optional<kernel::ObjectFolder> folder = Objects();
+  if (!folder) {
+    return 1;
+  }
+  std::unique_ptr<kernel::Mutex> mutex = kernel::Mutex::Create(*folder, u"SKVRead_Mutex", true);
+  if (mutex == nullptr) {
+    return Fail("cannot create the mutex SKVRead_Mutex");
+  }
+  std::cout << "holding SKVRead_Mutex for " << seconds << " s" << std::endl;
+  kernel::Sleep(static_cast<int>(seconds * 1000));
+  mutex->Release();
+  std::cout << "released SKVRead_Mutex" << std::endl;
+  return 0;
+}
+
+int WaitEvent(double seconds) {
+  const std::optional<kernel::ObjectFolder> folder = Objects();
+  if (!folder) {
+    return 1;
+  }
+  std::unique_ptr<kernel::Event> event = kernel::Event::Create(*folder, u"SKVSet_Event", false);
+  if (event == nullptr) {
+    return Fail("cannot create the event SKVSet_Event");
+  }
+  if (event->Wait(static_cast<int>(seconds * 1000))) {
+    std::cout << "set" << std::endl;
+    return 0;
+  }
+  std::cout << "timeout" << std::endl;
+  return 1;
+}
+
+int Main(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    return UsageError("no command");
+  }
+  const std::string& command = args[0];
+  if (command == "show") {
+    if (args.size() > 2) {
+      return UsageError("show takes at most one argument");
+    }
+    const std::string what = args.size() == 2 ? args[1] : "settings";
+    if (what != "settings" && what != "running" && what != "defaults" && what != "terminal") {
+      return UsageError("show what? \"" + what + "\"");
+    }
+    return Show(what);
+  }
+  if (command == "check" || command == "journal" || command == "reset") {
+    if (args.size() != 1) {
+      return UsageError(command + " takes no argument");
+    }
+    return command == "check" ? Check() : command == "journal" ? Journal() : Reset();
+  }
+  if (command == "profile") {
+    if (args.size() != 2) {
+      return UsageError("profile takes one FILE");
+    }
+    return Profile(args[1]);
+  }
+  if (command == "hold-read-mutex" || command == "wait-event") {
+    double seconds;
+    if (args.size() != 2 || !ParseSeconds(args[1], &seconds)) {
+      return UsageError(command + " takes SECONDS, a number from 0 to 86400");
+    }
+    return command == "hold-read-mutex" ? HoldReadMutex(seconds) : WaitEvent(seconds);
+  }
+  return UsageError("unknown command \"" + command + "\"");
+}
+
+}  // namespace
+}  // namespace skvread
+
+int main(int argc, char** argv) {
+  return skvread::Main(std::vector<std::string>(argv + 1, argv + argc));
+}

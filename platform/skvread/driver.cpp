@@ -1,0 +1,417 @@
+// The driver operations with C linkage. Each call resolves the state folder anew, reads the
+// terminal (for its faults and capabilities), does its work on the files and journals itself.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/skvread/record_ini.h"
+#include "platform/skvread/skvread.h"
+#include "platform/skvread/store.h"
+#include "platform/skvread/terminal.h"
+
+namespace skvread {
+namespace {
+
+// What the driver keeps per process: the scanner's open state and the call counts that the
+// forced results go by. The C interface has no handle to hang it on, so it lives here.
+struct ProcessState {
+  std::mutex mutex;
+  bool open = false;
+  std::map<std::string, int64_t> calls;  // by state folder and operation
+};
+
+ProcessState& Process() {
+  static ProcessState state;
+  return state;
+}
+
+struct Outcome {
+  int32_t result;
+  std::string detail;  // why, for the journal
+};
+
+struct Context {
+  std::string dir;
+  Terminal terminal;
+};
+
+Outcome Failed(int32_t result, const Problem& problem) { return {result, problem.Text()}; }
+
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", v);
+  return text;
+}
+
+// Runs one operation: forced results first, then the work, then the journal line.
+int32_t Run(std::string_view operation, const std::string& args, int32_t workingForcedResult,
+            const std::function<Outcome(Context&)>& work) {
+  ProcessState& process = Process();
+  std::lock_guard<std::mutex> guard(process.mutex);
+  std::string error;
+  const std::optional<std::string> dir = StateDirectory(true, &error);
+  if (!dir) {
+    return SKV_ERROR_FILE;  // nowhere to journal either
+  }
+  Context context{*dir, {}};
+  Outcome outcome{SKV_OK, {}};
+  Problem problem;
+  if (!LoadTerminal(context.dir, &context.terminal, &problem)) {
+    outcome = Failed(SKV_ERROR_FILE, problem);
+  } else {
+    const int64_t call = process.calls[context.dir + "\n" + std::string(operation)]++;
+    const auto fault = context.terminal.faults.find(operation);
+    if (fault != context.terminal.faults.end() && fault->second.Applies(call)) {
+      const int32_t forced = fault->second.result;
+      if (forced == workingForcedResult) {
+        outcome = work(context);
+        if (outcome.result == SKV_OK || outcome.result == workingForcedResult) {
+          outcome = {forced, "forced by terminal.ini, the work was done"};
+        }
+      } else {
+        outcome = {forced, "forced by terminal.ini, nothing done"};
+      }
+    } else {
+      outcome = work(context);
+    }
+  }
+  std::string line = TimeText() + " pid " + std::to_string(getpid()) + " " +
+                     std::string(operation) + (args.empty() ? "" : " " + args) + " -> " +
+                     std::to_string(outcome.result);
+  if (!outcome.detail.empty()) {
+    line += ": " + outcome.detail;
+  }
+  AppendJournal(context.dir, line);
+  return outcome.result;
+}
+
+// The file a char16_t name stands for.
+struct FileName {
+  enum Kind { kSettings, kDefaults, kNamed, kRefused } kind;
+  std::string name;  // UTF-8
+  std::string Short() const {
+    switch (kind) {
+      case kSettings:
+        return "file=" + std::string(kSettingsFile);
+      case kDefaults:
+        return "file=(defaults)";
+      default:
+        return "file=\"" + name + "\"";
+    }
+  }
+};
+
+FileName ResolveName(const char16_t* fileName) {
+  if (fileName == nullptr) {
+    return {FileName::kSettings, std::string(kSettingsFile)};
+  }
+  if (*fileName == u'\0') {
+    return {FileName::kDefaults, {}};
+  }
+  std::u16string_view units(fileName);
+  if (units.size() > 255) {
+    return {FileName::kRefused, Utf16ToUtf8(units.substr(0, 32)) + "..."};
+  }
+  const std::string name = Utf16ToUtf8(units);
+  // The driver's own files are not records.
+  const bool own = name == kRunningFile || name == kTerminalFile || name == kJournalFile ||
+                   name[0] == '.' || name.rfind(kDriverLogPrefix, 0) == 0;
+  if (!IsPlainFileName(name) || own) {
+    return {FileName::kRefused, name};
+  }
+  return {FileName::kNamed, name};
+}
+
+Outcome RefusedName(const FileName& file) {
+  return {SKV_ERROR_ARGUMENT, "file name \"" + file.name + "\" is refused"};
+}
+
+void CopyOut(const RecordBytes& record, SKVAllOptions* options) {
+  std::memcpy(options, record.data(), record.size());
+}
+
+RecordBytes CopyIn(const SKVAllOptions* options) {
+  RecordBytes record;
+  std::memcpy(record.data(), options, record.size());
+  return record;
+}
+
+// Reads running.ini, lets `change` edit it and writes it back, under the folder's lock.
+Outcome ChangeRunning(const Context& context, const std::function<void(RunningState&)>& change) {
+  StateLock lock(context.dir);
+  RunningState running;
+  Problem problem;
+  if (!LoadRunning(context.dir, &running, &problem)) {
+    return Failed(SKV_ERROR_FILE, problem);
+  }
+  change(running);
+  std::string error;
+  if (!WriteFileAtomically(PathIn(context.dir, kRunningFile), FormatRunning(running), &error)) {
+    return {SKV_ERROR_FILE, error};
+  }
+  return {SKV_OK, {}};
+}
+
+void WriteText(const std::string& utf8, char16_t* slot) {
+  std::u16string units = Utf8ToUtf16(utf8).value_or(u"");
+  units.resize(std::min<size_t>(units.size(), kTextUnits - 1));
+  std::memcpy(slot, units.data(), units.size() * sizeof(char16_t));
+  slot[units.size()] = u'\0';
+}
+
+std::string LastLines(const std::string& text, size_t count) {
+  size_t at = text.size();
+  if (at > 0 && text[at - 1] == '\n') {
+    --at;
+  }
+  size_t lines = 0;
+  while (at > 0) {
+    if (text[at - 1] == '\n' && ++lines == count) {
+      break;
+    }
+    --at;
+  }
+  return text.substr(at);
+}
+
+Outcome WriteDriverLog(const Context& context) {
+  std::string out = "driver log of process " + std::to_string(getpid()) + ", " + TimeText() + "\n";
+  out += "state folder: " + context.dir + "\n";
+  std::string text;
+  std::string error;
+  const bool haveTerminal =
+      ReadWholeFile(PathIn(context.dir, kTerminalFile), &text, &error) == ReadResult::kOk;
+  out += "terminal: " + std::string(haveTerminal ? "terminal.ini" : "built-in") + "\n";
+  out += "driver version: " + context.terminal.driverVersion + "\n";
+  out += "firmware version: " + context.terminal.firmwareVersion + "\n";
+  const bool haveSettings =
+      ReadWholeFile(PathIn(context.dir, kSettingsFile), &text, &error) == ReadResult::kOk;
+  out += "settings.ini: " + std::string(haveSettings ? "present" : "missing") + "\n";
+  out += "scanner open in this process: " + std::string(Process().open ? "yes" : "no") + "\n";
+  RunningState running;
+  Problem problem;
+  if (LoadRunning(context.dir, &running, &problem)) {
+    out += "scanning key: " + std::to_string(running.scanningKey) + "\n";
+    out += "decode-learning mode: " + std::to_string(running.decodeLearningMode) + "\n";
+    out += "calibrations: " + std::to_string(running.calibrationCount) +
+           (running.calibratedAt.empty() ? "" : ", last " + running.calibratedAt) + "\n";
+    out += "running record: " +
+           (running.options ? "enabledSymbologies " + Hex(ReadLe(running.options->data(), 4))
+                            : std::string("not set")) +
+           "\n";
+  } else {
+    out += "running.ini: " + problem.Text() + "\n";
+  }
+  out += "\nrecent journal lines:\n";
+  if (ReadWholeFile(PathIn(context.dir, kJournalFile), &text, &error) == ReadResult::kOk) {
+    out += LastLines(text, 100);
+  }
+  const std::string name =
+      std::string(kDriverLogPrefix) + CompactTimeText() + "-" + std::to_string(getpid()) + ".txt";
+  if (!WriteFileAtomically(PathIn(context.dir, name), out, &error)) {
+    return {SKV_ERROR_FILE, error};
+  }
+  return {SKV_OK, name};
+}
+
+}  // namespace
+}  // namespace skvread
+
+using namespace skvread;
+
+extern "C" {
+
+int32_t SKVLoadConfigFileEx(SKVAllOptions* options, const char16_t* fileName) {
+  const FileName file = ResolveName(fileName);
+  return Run("SKVLoadConfigFileEx", file.Short(), SKV_LOADED_DEFAULTS, [&](Context& c) -> Outcome {
+    if (options == nullptr) {
+      return {SKV_ERROR_ARGUMENT, "no record"};
+    }
+    if (file.kind == FileName::kRefused) {
+      return RefusedName(file);
+    }
+    RecordBytes record;
+    Problem problem;
+    if (file.kind == FileName::kDefaults) {
+      const int32_t result = LoadDefaults(c.dir, c.terminal, &record, &problem);
+      if (result != SKV_OK) {
+        return Failed(result, problem);
+      }
+      CopyOut(record, options);
+      return {SKV_OK, {}};
+    }
+    const std::string path = PathIn(c.dir, file.name);
+    switch (LoadRecordFile(path, &record, &problem)) {
+      case ReadResult::kOk:
+        CopyOut(record, options);
+        return {SKV_OK, {}};
+      case ReadResult::kError:
+        return Failed(SKV_ERROR_FILE, problem);
+      case ReadResult::kMissing:
+        break;
+    }
+    if (file.kind == FileName::kNamed) {
+      return {SKV_ERROR_FILE, path + ": no such file"};
+    }
+    const int32_t result = LoadDefaults(c.dir, c.terminal, &record, &problem);
+    if (result != SKV_OK) {
+      return Failed(result, problem);
+    }
+    CopyOut(record, options);
+    return {SKV_LOADED_DEFAULTS, "settings.ini is missing, the defaults were loaded"};
+  });
+}
+
+int32_t SKVGetDecodeLearningMode(uint32_t* mode) {
+  return Run("SKVGetDecodeLearningMode", "", SKV_LEARNING_NOT_SUPPORTED,
+             [&](Context& c) -> Outcome {
+               if (mode == nullptr) {
+                 return {SKV_ERROR_ARGUMENT, "no output"};
+               }
+               RunningState running;
+               Problem problem;
+               if (!LoadRunning(c.dir, &running, &problem)) {
+                 return Failed(SKV_ERROR_FILE, problem);
+               }
+               *mode = running.decodeLearningMode;
+               return {SKV_OK, "mode " + std::to_string(*mode)};
+             });
+}
+
+int32_t SKVGetAvailableOptions(SKVAllOptions* available, SKVAvailableValueLists* lists,
+                               uint32_t reserved) {
+  return Run("SKVGetAvailableOptions", "reserved=" + std::to_string(reserved), 0,
+             [&](Context& c) -> Outcome {
+               if (available == nullptr || lists == nullptr) {
+                 return {SKV_ERROR_ARGUMENT, "no record"};
+               }
+               CopyOut(c.terminal.available, available);
+               std::memcpy(lists, c.terminal.lists.data(), c.terminal.lists.size());
+               return {SKV_OK, {}};
+             });
+}
+
+int32_t SKVSaveConfigFileEx(const SKVAllOptions* options, const char16_t* fileName) {
+  const FileName file = ResolveName(fileName);
+  std::string args = file.Short();
+  if (options != nullptr) {
+    args += " enabledSymbologies=" + Hex(ReadLe(CopyIn(options).data(), 4));
+  }
+  return Run("SKVSaveConfigFileEx", args, 0, [&](Context& c) -> Outcome {
+    if (options == nullptr) {
+      return {SKV_ERROR_ARGUMENT, "no record"};
+    }
+    if (file.kind == FileName::kRefused) {
+      return RefusedName(file);
+    }
+    if (file.kind == FileName::kDefaults) {
+      return {SKV_ERROR_ARGUMENT, "the defaults cannot be written"};
+    }
+    StateLock lock(c.dir);
+    std::string error;
+    if (!WriteFileAtomically(PathIn(c.dir, file.name), FormatRecord(CopyIn(options)), &error)) {
+      return {SKV_ERROR_FILE, error};
+    }
+    return {SKV_OK, {}};
+  });
+}
+
+int32_t SKVSetDecodeLearningMode(uint32_t mode) {
+  return Run("SKVSetDecodeLearningMode", "mode=" + std::to_string(mode), SKV_LEARNING_NOT_SUPPORTED,
+             [&](Context& c) {
+               return ChangeRunning(c, [&](RunningState& r) { r.decodeLearningMode = mode; });
+             });
+}
+
+int32_t SKVSetAllOptions(const SKVAllOptions* options) {
+  std::string args;
+  if (options != nullptr) {
+    args = "enabledSymbologies=" + Hex(ReadLe(CopyIn(options).data(), 4));
+  }
+  return Run("SKVSetAllOptions", args, 0, [&](Context& c) -> Outcome {
+    if (options == nullptr) {
+      return {SKV_ERROR_ARGUMENT, "no record"};
+    }
+    const RecordBytes record = CopyIn(options);
+    return ChangeRunning(c, [&](RunningState& r) { r.options = record; });
+  });
+}
+
+int32_t SKVGetScanningKey(uint32_t* key) {
+  return Run("SKVGetScanningKey", "", 0, [&](Context& c) -> Outcome {
+    if (key == nullptr) {
+      return {SKV_ERROR_ARGUMENT, "no output"};
+    }
+    RunningState running;
+    Problem problem;
+    if (!LoadRunning(c.dir, &running, &problem)) {
+      return Failed(SKV_ERROR_FILE, problem);
+    }
+    *key = running.scanningKey;
+    return {SKV_OK, "key " + std::to_string(*key)};
+  });
+}
+
+int32_t SKVSetScanningKey(uint32_t key) {
+  return Run("SKVSetScanningKey", "key=" + std::to_string(key), 0, [&](Context& c) {
+    return ChangeRunning(c, [&](RunningState& r) { r.scanningKey = key; });
+  });
+}
+
+int32_t SKVOpen(uint32_t reserved1, uint32_t reserved2) {
+  return Run("SKVOpen", std::to_string(reserved1) + "," + std::to_string(reserved2), 0,
+             [&](Context&) -> Outcome {
+               const bool wasOpen = Process().open;
+               Process().open = true;
+               return {SKV_OK, wasOpen ? "already open" : ""};
+             });
+}
+
+int32_t SKVSaveCalibration(void) {
+  return Run("SKVSaveCalibration", "", 0, [&](Context& c) -> Outcome {
+    if (!Process().open) {
+      return {SKV_ERROR_NOT_OPEN, "the scanner is not open"};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.terminal.calibrationMilliseconds));
+    const std::string at = TimeText();
+    return ChangeRunning(c, [&](RunningState& r) {
+      ++r.calibrationCount;
+      r.calibratedAt = at;
+    });
+  });
+}
+
+int32_t SKVSaveLogFile(void) {
+  return Run("SKVSaveLogFile", "", 0, [&](Context& c) { return WriteDriverLog(c); });
+}
+
+int32_t SKVClose(void) {
+  return Run("SKVClose", "", 0, [&](Context&) -> Outcome {
+    if (!Process().open) {
+      return {SKV_ERROR_NOT_OPEN, "the scanner is not open"};
+    }
+    Process().open = false;
+    return {SKV_OK, {}};
+  });
+}
+
+int32_t SKVGetScannerInfo(SKVScannerInfo* info) {
+  return Run("SKVGetScannerInfo", "", 0, [&](Context& c) -> Outcome {
+    if (info == nullptr) {
+      return {SKV_ERROR_ARGUMENT, "no record"};
+    }
+    char16_t texts[SKV_SCANNER_INFO_SIZE / 2] = {};
+    WriteText(c.terminal.driverVersion, texts);
+    WriteText(c.terminal.firmwareVersion, texts + kTextUnits);
+    std::memcpy(info, texts, sizeof texts);
+    return {SKV_OK, {}};
+  });
+}
+
+}  // extern "C"

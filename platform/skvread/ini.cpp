@@ -1,0 +1,266 @@
+#include "platform/skvread/ini.h"
+
+#include <set>
+
+namespace skvread {
+
+std::string Problem::Text() const {
+  if (line <= 0) {
+    return file + ": " + reason;
+  }
+  return file + ":" + std::to_string(line) + ": " + reason;
+}
+
+const IniEntry* IniSection::Find(std::string_view key) const {
+  for (const IniEntry& e : entries) {
+    if (e.key == key) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && space(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && space(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+namespace {
+
+bool IsKeyChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '-';
+}
+
+// A `;` after white space starts a comment at the end of a line.
+std::string_view StripComment(std::string_view value) {
+  for (size_t i = 1; i < value.size(); ++i) {
+    if (value[i] == ';' && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
+      return value.substr(0, i);
+    }
+  }
+  if (!value.empty() && value[0] == ';') {
+    return {};
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<IniFile> ParseIni(std::string_view text, const std::string& file, Problem* problem) {
+  IniFile ini;
+  ini.file = file;
+  const auto fail = [&](int line, std::string reason) {
+    *problem = Problem{file, line, std::move(reason)};
+    return std::nullopt;
+  };
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+  }
+  std::set<std::string> sectionNames;
+  std::set<std::string> keys;
+  int lineNo = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    const std::string_view raw = text.substr(at, end - at);
+    at = end + 1;
+    ++lineNo;
+    if (!Utf8ToUtf16(raw)) {
+      return fail(lineNo, "the line is not UTF-8 text");
+    }
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line[0] == ';' || line[0] == '#') {
+      continue;
+    }
+    if (line[0] == '[') {
+      const std::string_view body = StripComment(line);
+      const std::string_view closed = Trim(body);
+      if (closed.size() < 3 || closed.back() != ']') {
+        return fail(lineNo, "malformed section header");
+      }
+      std::string name(Trim(closed.substr(1, closed.size() - 2)));
+      for (char c : name) {
+        if (!IsKeyChar(c)) {
+          return fail(lineNo, "malformed section name [" + name + "]");
+        }
+      }
+      if (!sectionNames.insert(name).second) {
+        return fail(lineNo, "section [" + name + "] appears twice");
+      }
+      ini.sections.push_back(IniSection{name, lineNo, {}});
+      keys.clear();
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      return fail(lineNo, "malformed line, expected key = value");
+    }
+    const std::string key(Trim(line.substr(0, eq)));
+    if (key.empty()) {
+      return fail(lineNo, "malformed line, the key is missing");
+    }
+    for (char c : key) {
+      if (!IsKeyChar(c)) {
+        return fail(lineNo, "malformed key \"" + key + "\"");
+      }
+    }
+    if (ini.sections.empty()) {
+      return fail(lineNo, "key \"" + key + "\" is outside any section");
+    }
+    if (!keys.insert(key).second) {
+      return fail(lineNo,
+                  "key \"" + key + "\" appears twice in [" + ini.sections.back().name + "]");
+    }
+    const std::string value(Trim(StripComment(Trim(line.substr(eq + 1)))));
+    ini.sections.back().entries.push_back(IniEntry{key, value, lineNo});
+  }
+  ini.lineCount = lineNo;
+  return ini;
+}
+
+bool ParseNumber(std::string_view text, int64_t min, int64_t max, int64_t* out) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.empty() && text[0] == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty() || text.size() > 12) {
+    return false;
+  }
+  int64_t value = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return false;
+    }
+    value = value * base + digit;
+  }
+  if (negative) {
+    value = -value;
+  }
+  if (value < min || value > max) {
+    return false;
+  }
+  *out = value;
+  return true;
+}
+
+std::vector<std::string_view> SplitList(std::string_view text) {
+  std::vector<std::string_view> items;
+  text = Trim(text);
+  if (text.empty()) {
+    return items;
+  }
+  size_t at = 0;
+  while (true) {
+    const size_t comma = text.find(',', at);
+    if (comma == std::string_view::npos) {
+      items.push_back(Trim(text.substr(at)));
+      return items;
+    }
+    items.push_back(Trim(text.substr(at, comma - at)));
+    at = comma + 1;
+  }
+}
+
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(i);
+    uint32_t cp;
+    int more;
+    if (c < 0x80) {
+      cp = c;
+      more = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      more = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      more = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      more = 3;
+    } else {
+      return std::nullopt;
+    }
+    if (i + more >= text.size() && more > 0) {
+      return std::nullopt;
+    }
+    for (int k = 1; k <= more; ++k) {
+      if ((byte(i + k) & 0xC0) != 0x80) {
+        return std::nullopt;
+      }
+      cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += more + 1;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;  // a lone surrogate
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace skvread

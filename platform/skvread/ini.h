@@ -1,0 +1,55 @@
+#pragma once
+// The ini form of the driver's files: sections, `key = value` lines, `;` or `#` comments.
+// Parsing is strict: the first problem stops it and names the file and the line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skvread {
+
+struct Problem {
+  std::string file;
+  int line = 0;  // 0 when the problem is with the file as a whole
+  std::string reason;
+  std::string Text() const;  // "file:line: reason"
+};
+
+struct IniEntry {
+  std::string key;
+  std::string value;
+  int line;
+};
+
+struct IniSection {
+  std::string name;
+  int line;
+  std::vector<IniEntry> entries;
+  const IniEntry* Find(std::string_view key) const;
+};
+
+struct IniFile {
+  std::string file;  // for problems
+  int lineCount = 0;
+  std::vector<IniSection> sections;
+};
+
+// Splits the text into sections; a malformed line, a key outside a section, a repeated section
+// or a repeated key in a section, or text that is not UTF-8, is a problem.
+std::optional<IniFile> ParseIni(std::string_view text, const std::string& file, Problem* problem);
+
+// Decimal or 0x hexadecimal, optionally negative, within [min, max].
+bool ParseNumber(std::string_view text, int64_t min, int64_t max, int64_t* out);
+
+// Splits a comma list; an empty text gives no items. Items are trimmed.
+std::vector<std::string_view> SplitList(std::string_view text);
+
+std::string_view Trim(std::string_view text);
+
+// UTF-8 to UTF-16; nullopt when the text is not UTF-8.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace skvread

@@ -1,0 +1,78 @@
+#pragma once
+// The driver's files in its state directory: finding and creating the directory, reading,
+// atomic writing, the journal, and loading the records and the terminal from their files.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/skvread/ini.h"
+#include "platform/skvread/layout.h"
+#include "platform/skvread/terminal.h"
+
+namespace skvread {
+
+inline constexpr std::string_view kSettingsFile = "settings.ini";
+inline constexpr std::string_view kRunningFile = "running.ini";
+inline constexpr std::string_view kTerminalFile = "terminal.ini";
+inline constexpr std::string_view kJournalFile = "journal.log";
+inline constexpr std::string_view kDriverLogPrefix = "driver-log-";
+
+// $SKVREAD_HOME, else $XDG_STATE_HOME/skvread, else ~/.local/state/skvread; read anew on every
+// call. With `create` the folder is made (0700) when missing.
+std::optional<std::string> StateDirectory(bool create, std::string* error);
+
+std::string PathIn(const std::string& dir, std::string_view name);
+
+enum class ReadResult { kOk, kMissing, kError };
+ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string* error);
+
+// Temporary file in the same folder, flushed, renamed over the old one.
+bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error);
+
+// One line, appended with a single write so that lines of several processes never mix.
+void AppendJournal(const std::string& dir, const std::string& line);
+
+// Serialises read-modify-write of the state files across processes while it lives.
+class StateLock {
+ public:
+  explicit StateLock(const std::string& dir);
+  ~StateLock();
+  StateLock(const StateLock&) = delete;
+  StateLock& operator=(const StateLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// What the running driver holds beside its record.
+struct RunningState {
+  std::optional<RecordBytes> options;  // none until SKVSetAllOptions
+  uint32_t scanningKey = 1;
+  uint32_t decodeLearningMode = 0;
+  uint32_t calibrationCount = 0;
+  std::string calibratedAt;  // empty: never calibrated
+};
+
+std::string FormatRunning(const RunningState& running);
+bool ParseRunning(std::string_view text, const std::string& file, RunningState* running,
+                  Problem* problem);
+
+// terminal.ini of the directory, or the built-in terminal when there is none.
+bool LoadTerminal(const std::string& dir, Terminal* terminal, Problem* problem);
+// running.ini, or the fresh state when there is none.
+bool LoadRunning(const std::string& dir, RunningState* running, Problem* problem);
+
+// A record file; kMissing leaves the record alone and sets no problem.
+ReadResult LoadRecordFile(const std::string& path, RecordBytes* record, Problem* problem);
+
+// The driver's defaults: the terminal's [defaults] file, else the built-in record. Returns
+// SKV_OK, SKV_ERROR_ARGUMENT for a refused file name, or SKV_ERROR_FILE.
+int32_t LoadDefaults(const std::string& dir, const Terminal& terminal, RecordBytes* record,
+                     Problem* problem);
+
+// The current time as 2025-01-31T12:34:56.789Z, and compact for file names.
+std::string TimeText();
+std::string CompactTimeText();
+
+}  // namespace skvread

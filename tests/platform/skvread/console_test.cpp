@@ -1,0 +1,311 @@
+// The skvread console as a process on a private state folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/kernel.h"
+#include "platform/skvread/skvread.h"
+#include "tests/platform/skvread/state_folder.h"
+
+namespace skvread_test {
+namespace {
+
+using Record = std::array<uint8_t, SKV_ALL_OPTIONS_SIZE>;
+
+Record RandomRecord(uint32_t seed) {
+  std::mt19937 rng(seed);
+  Record r;
+  for (uint8_t& b : r) {
+    b = static_cast<uint8_t>(rng());
+  }
+  return r;
+}
+
+int32_t Load(Record& r, const char16_t* name = nullptr) {
+  return SKVLoadConfigFileEx(reinterpret_cast<SKVAllOptions*>(r.data()), name);
+}
+int32_t Save(const Record& r) {
+  return SKVSaveConfigFileEx(reinterpret_cast<const SKVAllOptions*>(r.data()), nullptr);
+}
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class Console : public StateFolder {
+ protected:
+  void SetUp() override {
+    StateFolder::SetUp();
+    runtime_ = root_ + "/runtime";
+    std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    oldRuntime_ = old == nullptr ? "" : old;
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldRuntime_.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+    }
+    StateFolder::TearDown();
+  }
+
+  pid_t Start(const std::vector<std::string>& args, int index) {
+    const std::string out = root_ + "/out" + std::to_string(index);
+    const std::string err = root_ + "/err" + std::to_string(index);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv = {const_cast<char*>(SKVREAD_CONSOLE)};
+      for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+      }
+      argv.push_back(nullptr);
+      execv(SKVREAD_CONSOLE, argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  Result Finish(pid_t pid, int index) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            ReadPath(root_ + "/out" + std::to_string(index)),
+            ReadPath(root_ + "/err" + std::to_string(index))};
+  }
+  Result Run(const std::vector<std::string>& args) { return Finish(Start(args, 0), 0); }
+
+  std::string runtime_;
+  std::string oldRuntime_;
+};
+
+TEST_F(Console, ShownRecordsLoadBackAsTheSameRecord) {
+  struct Case {
+    const char* what;
+    std::function<Record()> prepare;  // makes the state and returns the record shown
+  };
+  const Case cases[] = {
+      {"settings",
+       [] {
+         const Record r = RandomRecord(1);
+         EXPECT_EQ(Save(r), SKV_OK);
+         return r;
+       }},
+      {"running",
+       [] {
+         const Record r = RandomRecord(2);
+         EXPECT_EQ(SKVSetAllOptions(reinterpret_cast<const SKVAllOptions*>(r.data())), SKV_OK);
+         EXPECT_EQ(SKVSetScanningKey(4), SKV_OK);
+         return r;
+       }},
+      {"defaults",
+       [] {
+         Record r{};
+         EXPECT_EQ(Load(r, u""), SKV_OK);
+         return r;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(home_);
+    const Record expected = c.prepare();
+    const Result shown = Run({"show", c.what});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    Write("settings.ini", shown.out);
+    Record loaded = RandomRecord(99);
+    ASSERT_EQ(Load(loaded), SKV_OK);
+    EXPECT_EQ(loaded, expected);
+  }
+}
+
+TEST_F(Console, ShowRunningAddsTheRunningValues) {
+  ASSERT_EQ(SKVSetScanningKey(6), SKV_OK);
+  ASSERT_EQ(SKVSetDecodeLearningMode(1), SKV_OK);
+  const Result shown = Run({"show", "running"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("scanningKey = 6"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("decodeLearningMode = 1"), std::string::npos) << shown.out;
+}
+
+TEST_F(Console, ShownTerminalIsTheSameTerminal) {
+  Write("terminal.ini",
+        "[symbology.2]\nlengths = 3,4\noutputFormats = 1\n[values]\ngainMode = 0,128\n"
+        "[faults]\nSKVClose = -4 x1\n");
+  const Result shown = Run({"show", "terminal"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("[single]\ncode39 = 1\nnw7 = 1\nitf = 2\n"), std::string::npos)
+      << "built-in values are missing";
+  std::array<uint8_t, 252> before{};
+  std::array<uint8_t, SKV_AVAILABLE_VALUE_LISTS_SIZE> beforeLists{};
+  ASSERT_EQ(
+      SKVGetAvailableOptions(reinterpret_cast<SKVAllOptions*>(before.data()),
+                             reinterpret_cast<SKVAvailableValueLists*>(beforeLists.data()), 0),
+      SKV_OK);
+  // Installed as a profile, the printed terminal answers the same and forces the same.
+  const std::string copy = root_ + "/printed.ini";
+  std::ofstream(copy) << shown.out;
+  const Result installed = Run({"profile", copy});
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  EXPECT_EQ(Read("terminal.ini"), shown.out);
+  setenv("SKVREAD_HOME", (root_ + "/fresh").c_str(), 1);
+  std::filesystem::create_directories(root_ + "/fresh");
+  std::filesystem::copy_file(Home("terminal.ini"), root_ + "/fresh/terminal.ini");
+  std::array<uint8_t, 252> after{};
+  std::array<uint8_t, SKV_AVAILABLE_VALUE_LISTS_SIZE> afterLists{};
+  ASSERT_EQ(SKVGetAvailableOptions(reinterpret_cast<SKVAllOptions*>(after.data()),
+                                   reinterpret_cast<SKVAvailableValueLists*>(afterLists.data()), 0),
+            SKV_OK);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(afterLists, beforeLists);
+  EXPECT_EQ(SKVClose(), -4);
+}
+
+struct CheckCase {
+  const char* label;
+  const char* file;
+  const char* text;
+  const char* problem;  // expected on stderr, null: no problem
+};
+
+class Check : public Console, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(Check, ReportsProblemsWithFileAndLine) {
+  const CheckCase& c = GetParam();
+  if (c.file != nullptr) {
+    Write(c.file, c.text);
+  }
+  const Result r = Run({"check"});
+  if (c.problem == nullptr) {
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return;
+  }
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find(home_ + "/" + c.problem), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Check,
+    ::testing::Values(CheckCase{"FreshFolder", nullptr, nullptr, nullptr},
+                      CheckCase{"BrokenSettings", "settings.ini", "[options]\nbuzzer = 1\nled\n",
+                                "settings.ini:3: malformed line"},
+                      CheckCase{"BrokenRunning", "running.ini", "[running]\nscanningKey = x\n",
+                                "running.ini:2: bad number"},
+                      CheckCase{"BrokenTerminal", "terminal.ini",
+                                "[values]\n\nled = 0,1,2,3,4,5,6,7,8\n",
+                                "terminal.ini:3: list led has 9 values"},
+                      CheckCase{"DefaultsFileWithPath", "terminal.ini",
+                                "[defaults]\nfile = ../d.ini\n", "terminal.ini:2: defaults file"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Console, CheckFindsDefaultsTheTerminalDoesNotOffer) {
+  Write("terminal.ini", "[values]\nbuzzer = 0\n");
+  const Result r = Run({"check"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("built-in defaults: [options] buzzer 1 is not offered"), std::string::npos)
+      << r.err;
+}
+
+TEST_F(Console, ProfileRefusesABrokenTerminal) {
+  const std::string source = root_ + "/profile.ini";
+  std::ofstream(source) << "[faults]\nSKVFly = -1\n";
+  const Result r = Run({"profile", source});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find(source + ":2: unknown operation"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(Home("terminal.ini")));
+}
+
+TEST_F(Console, ResetRemovesTheStateFiles) {
+  ASSERT_EQ(Save(RandomRecord(1)), SKV_OK);
+  ASSERT_EQ(SKVSetScanningKey(2), SKV_OK);
+  ASSERT_EQ(SKVSaveLogFile(), SKV_OK);
+  const Result r = Run({"reset"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& entry : std::filesystem::directory_iterator(home_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == ".lock") << "still there: " << name;
+  }
+  Record r2{};
+  EXPECT_EQ(Load(r2), SKV_LOADED_DEFAULTS);
+}
+
+TEST_F(Console, JournalPrintsTheJournal) {
+  ASSERT_EQ(SKVSetScanningKey(12), SKV_OK);
+  const Result r = Run({"journal"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("SKVSetScanningKey key=12 -> 0"), std::string::npos) << r.out;
+}
+
+TEST_F(Console, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {{},
+                                                       {"frob"},
+                                                       {"show", "everything"},
+                                                       {"show", "settings", "twice"},
+                                                       {"check", "x"},
+                                                       {"profile"},
+                                                       {"hold-read-mutex"},
+                                                       {"wait-event", "soon"},
+                                                       {"wait-event", "-1"}};
+  for (const auto& args : cases) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_NE(r.err.find("usage"), std::string::npos);
+  }
+}
+
+TEST_F(Console, ErrorsGoToStandardErrorWithFileAndLine) {
+  Write("settings.ini", "[options]\nreadMode = 300\n");
+  const Result r = Run({"show", "settings"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find(Home("settings.ini") + ":2: "), std::string::npos) << r.err;
+}
+
+TEST_F(Console, HoldReadMutexOwnsItAndLetsGo) {
+  const Result r = Run({"hold-read-mutex", "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_NE(lines[0].find("holding"), std::string::npos);
+  EXPECT_NE(lines[1].find("released"), std::string::npos);
+  // Free again afterwards.
+  std::string error;
+  const auto folder = kernel::ObjectFolder::OpenDefault(&error);
+  ASSERT_TRUE(folder.has_value()) << error;
+  EXPECT_NE(kernel::Mutex::Create(*folder, u"SKVRead_Mutex", true), nullptr);
+}
+
+TEST_F(Console, WaitEventTellsWhetherTheEventWasSet) {
+  const Result quiet = Run({"wait-event", "0.05"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, "timeout\n");
+
+  std::string error;
+  const auto folder = kernel::ObjectFolder::OpenDefault(&error);
+  ASSERT_TRUE(folder.has_value()) << error;
+  auto event = kernel::Event::Create(*folder, u"SKVSet_Event", false);
+  ASSERT_NE(event, nullptr);
+  event->Set();
+  const Result set = Run({"wait-event", "30"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, "set\n");
+}
+
+}  // namespace
+}  // namespace skvread_test

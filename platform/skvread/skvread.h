@@ -18,19 +18,19 @@
 
 /* Results of our own that the library reports. */
 #define SKV_OK 0
-#define SKV_LOADED_DEFAULTS (-63738)     /* settings file missing: the defaults were loaded */
+#define SKV_LOADED_DEFAULTS (-63738)        /* settings file missing: the defaults were loaded */
 #define SKV_LEARNING_NOT_SUPPORTED (-63728) /* decode learning: the operation did its work */
-#define SKV_ERROR_FILE (-1)              /* a file could not be read, parsed or written */
-#define SKV_ERROR_ARGUMENT (-2)          /* a null record or a refused file name */
-#define SKV_ERROR_NOT_OPEN (-3)          /* the scanner is not open */
+#define SKV_ERROR_FILE (-1)                 /* a file could not be read, parsed or written */
+#define SKV_ERROR_ARGUMENT (-2)             /* a null record or a refused file name */
+#define SKV_ERROR_NOT_OPEN (-3)             /* the scanner is not open */
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef struct SKVAllOptions SKVAllOptions;             /* SKV_ALL_OPTIONS_SIZE bytes */
+typedef struct SKVAllOptions SKVAllOptions;                   /* SKV_ALL_OPTIONS_SIZE bytes */
 typedef struct SKVAvailableValueLists SKVAvailableValueLists; /* SKV_AVAILABLE_VALUE_LISTS_SIZE */
-typedef struct SKVScannerInfo SKVScannerInfo;           /* SKV_SCANNER_INFO_SIZE bytes */
+typedef struct SKVScannerInfo SKVScannerInfo;                 /* SKV_SCANNER_INFO_SIZE bytes */
 
 int32_t SKVLoadConfigFileEx(SKVAllOptions* options, const char16_t* fileName);
 int32_t SKVGetDecodeLearningMode(uint32_t* mode);

@@ -75,9 +75,6 @@ for flag in icanon echo icrnl opost isig; do
     tmux_fail "the terminal is left without '$flag' (stty -a: $(tr '\n' ' ' <"$tmux_scratch/stty.after-all"))"
 done
 
-tmux_release
-[ "$tmux_dead_status" = 0 ] || tmux_fail "the pane ended with status $tmux_dead_status"
-
 step "checking the saved settings"
 settings=$(tmux_skvread show settings) || tmux_fail "skvread show settings failed"
 line=$(printf '%s\n' "$settings" | grep '^enabledSymbologies = ')

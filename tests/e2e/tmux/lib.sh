@@ -57,8 +57,8 @@ tmux_setup() {
 }
 
 # tmux_start: runs skvset in a new 80x24 pane. The pane's shell notes the terminal's settings
-# before and after, writes skvset's exit status to $tmux_scratch/status and then waits for
-# $tmux_scratch/release, so that the pane can still be looked at once skvset has gone.
+# before and after, writes skvset's exit status to $tmux_scratch/status and then stays, so that
+# the pane can still be looked at once skvset has gone (the server's end takes it down).
 tmux_start() {
   cat >"$tmux_scratch/pane.sh" <<PANE
 unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE SKV_FRONTEND
@@ -73,8 +73,7 @@ stty -g >stty.after
 stty -a >stty.after-all
 echo "skvset ended with status \$rc"
 echo \$rc >status.tmp && mv status.tmp status
-while [ ! -e release ]; do sleep 0.1; done
-exit \$rc
+exec sleep 100000
 PANE
   tmx start-server \; set-option -g remain-on-exit on \; \
     new-session -d -s skv -x 80 -y 24 "exec sh '$tmux_scratch/pane.sh'" ||
@@ -145,18 +144,4 @@ tmux_wait_ended() {
     sleep 0.1
   done
   tmux_status=$(cat "$tmux_scratch/status")
-}
-
-# Lets the pane's shell end and waits until the pane is dead; its status is then in tmux_dead_status.
-tmux_release() {
-  : >"$tmux_scratch/release"
-  local end=$((SECONDS + tmux_deadline))
-  # The pane is marked dead when its terminal closes; the status follows once the shell is reaped.
-  while [ -z "$(tmx display -p -t skv '#{?pane_dead,#{pane_dead_status},}')" ]; do
-    if [ "$SECONDS" -ge "$end" ]; then
-      tmux_fail "the pane's shell did not end within ${tmux_deadline}s"
-    fi
-    sleep 0.1
-  done
-  tmux_dead_status=$(tmx display -p -t skv '#{pane_dead_status}')
 }

@@ -10,7 +10,10 @@ if [ $# -ne 2 ]; then
   echo "usage: $0 SKVSET SKVREAD" >&2
   exit 2
 fi
-. "$(dirname "$0")/tmux/lib.sh"
+# shellcheck source=tmux/lib.sh
+here=${BASH_SOURCE[0]%/*}
+[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
+. "$here/tmux/lib.sh"
 tmux_setup terminal_tmux "$1" "$2"
 
 step() { tmux_log "$*"; }
@@ -39,8 +42,9 @@ tmux_wait_text "Code39 unticked" "[ ] Code39"
 # Nothing but Code39 changed on the page.
 ticked=$(printf '%s\n' "$tmux_last" | grep -o '\[x\]' | wc -l)
 unticked=$(printf '%s\n' "$tmux_last" | grep -o '\[ \]' | wc -l)
-[ "$unticked" -eq 1 ] && [ "$ticked" -ge 1 ] ||
+if [ "$unticked" -ne 1 ] || [ "$ticked" -lt 1 ]; then
   tmux_fail "after one Space: $unticked boxes unticked and $ticked ticked, expected exactly one unticked"
+fi
 
 step "PgDn to the next page"
 tmx send-keys -t skv NPage

@@ -33,14 +33,14 @@ tmux_cleanup() {
 # state and runtime folder.
 tmux_setup() {
   tmux_name=$1
-  tmux_skvset=$(realpath -e -- "$2" 2>/dev/null) || tmux_skvset=$2
-  tmux_skvread=$(realpath -e -- "$3" 2>/dev/null) || tmux_skvread=$3
-  # How long any one step may take; generous, since the machine may be busy.
-  tmux_deadline=${SKV_TMUX_DEADLINE:-60}
   if ! command -v tmux >/dev/null 2>&1; then
     tmux_log "FAIL: tmux is not installed (scripts/install-deps installs it)"
     exit 1
   fi
+  tmux_skvset=$(realpath -e -- "$2" 2>/dev/null) || tmux_skvset=$2
+  tmux_skvread=$(realpath -e -- "$3" 2>/dev/null) || tmux_skvread=$3
+  # How long any one step may take; generous, since the machine may be busy.
+  tmux_deadline=${SKV_TMUX_DEADLINE:-60}
   [ -x "$tmux_skvset" ] || tmux_fail "no skvset program at '$tmux_skvset'"
   [ -x "$tmux_skvread" ] || tmux_fail "no skvread program at '$tmux_skvread'"
   trap tmux_cleanup EXIT
@@ -60,14 +60,19 @@ tmux_setup() {
 # before and after, writes skvset's exit status to $tmux_scratch/status and then stays, so that
 # the pane can still be looked at once skvset has gone (the server's end takes it down).
 tmux_start() {
+  local home run dir skvset
+  printf -v home '%q' "$tmux_home"
+  printf -v run '%q' "$tmux_scratch/run"
+  printf -v dir '%q' "$tmux_scratch"
+  printf -v skvset '%q' "$tmux_skvset"
   cat >"$tmux_scratch/pane.sh" <<PANE
 unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE SKV_FRONTEND
-export SKVREAD_HOME='$tmux_home' XDG_RUNTIME_DIR='$tmux_scratch/run'
+export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
 export SKV_FRONTEND=terminal TERM=xterm-256color LANG=C.UTF-8
-cd '$tmux_scratch' || exit 99
+cd $dir || exit 99
 stty -g >stty.before
 stty -a >stty.before-all
-'$tmux_skvset'
+$skvset
 rc=\$?
 stty -g >stty.after
 stty -a >stty.after-all
@@ -76,7 +81,7 @@ echo \$rc >status.tmp && mv status.tmp status
 exec sleep 100000
 PANE
   tmx start-server \; set-option -g remain-on-exit on \; \
-    new-session -d -s skv -x 80 -y 24 "exec sh '$tmux_scratch/pane.sh'" ||
+    new-session -d -s skv -x 80 -y 24 "exec bash $dir/pane.sh" ||
     tmux_fail "cannot start a tmux server"
 }
 
@@ -144,4 +149,11 @@ tmux_wait_ended() {
     sleep 0.1
   done
   tmux_status=$(cat "$tmux_scratch/status")
+}
+
+# True once the tab row shows a current tab other than $tmux_wait_want.
+_tmux_tab_moved() {
+  local now
+  now=$(tmux_current_tab "$1")
+  [ -n "$now" ] && [ "$now" != "$tmux_wait_want" ]
 }

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/object_file.h"
+#include "platform/text/utf.h"
 
 #ifndef SKV_PLATFORM_LIBDIR
 #error "SKV_PLATFORM_LIBDIR must name the platform's library folder"
@@ -53,7 +54,7 @@ bool IsPlainFileName(const std::string& name) {
 }  // namespace
 
 std::unique_ptr<Library> Library::Load(const std::string& libraryFolder, std::u16string_view name) {
-  std::string file = detail::ToUtf8(name);
+  std::string file = text::ToUtf8(name);
   // A path with a slash is never searched for, so only the folder given is looked in.
   if (libraryFolder.empty() || libraryFolder.front() != '/' ||
       libraryFolder.find('\0') != std::string::npos || !IsPlainFileName(file)) {

@@ -50,8 +50,4 @@ struct JoinedObject {
 // handle holds is not joined (nullopt).
 std::optional<JoinedObject> JoinObject(const std::string& base, bool mayCreate);
 
-// UTF-8 of UTF-16 text; an unpaired surrogate is kept as its own three-byte sequence so that
-// different texts never give the same bytes.
-std::string ToUtf8(std::u16string_view text);
-
 }  // namespace kernel::detail

@@ -11,6 +11,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/object_file.h"
+#include "platform/text/utf.h"
 
 namespace kernel {
 
@@ -146,7 +147,7 @@ pid_t ParseRegistration(std::string_view entry, std::string_view* stem) {
 
 std::unique_ptr<WindowRegistry> WindowRegistry::Register(const ObjectFolder& folder,
                                                          std::u16string_view title) {
-  const std::string utf8 = detail::ToUtf8(title);
+  const std::string utf8 = text::ToUtf8(title);
   const pid_t pid = getpid();
   for (int slot = 0; slot < maxSlots; ++slot) {
     const std::string stem = Stem(folder, pid, slot);
@@ -193,7 +194,7 @@ namespace {
 
 // Finds a live registration of `title`; with `request`, also asks its process to come forward.
 bool ReachWindow(const ObjectFolder& folder, std::u16string_view title, bool request) {
-  const std::string wanted = detail::ToUtf8(title);
+  const std::string wanted = text::ToUtf8(title);
   std::vector<std::string> entries;
   if (DIR* dir = opendir(folder.path().c_str())) {
     while (dirent* entry = readdir(dir)) {

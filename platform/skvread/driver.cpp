@@ -14,6 +14,7 @@
 #include "platform/skvread/skvread.h"
 #include "platform/skvread/store.h"
 #include "platform/skvread/terminal.h"
+#include "platform/text/utf.h"
 
 namespace skvread {
 namespace {
@@ -116,9 +117,9 @@ FileName ResolveName(const char16_t* fileName) {
   }
   std::u16string_view units(fileName);
   if (units.size() > 255) {
-    return {FileName::kRefused, Utf16ToUtf8(units.substr(0, 32)) + "..."};
+    return {FileName::kRefused, text::ToUtf8(units.substr(0, 32)) + "..."};
   }
-  const std::string name = Utf16ToUtf8(units);
+  const std::string name = text::ToUtf8(units);
   // The driver's own files are not records.
   const bool own = name == kRunningFile || name == kTerminalFile || name == kJournalFile ||
                    name[0] == '.' || name.rfind(kDriverLogPrefix, 0) == 0;
@@ -159,7 +160,7 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
 }
 
 void WriteText(const std::string& utf8, char16_t* slot) {
-  std::u16string units = Utf8ToUtf16(utf8).value_or(u"");
+  std::u16string units = text::FromUtf8(utf8).value_or(u"");
   units.resize(std::min<size_t>(units.size(), kTextUnits - 1));
   std::memcpy(slot, units.data(), units.size() * sizeof(char16_t));
   slot[units.size()] = u'\0';

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "platform/text/utf.h"
+
 namespace skvread {
 
 std::string Problem::Text() const {
@@ -75,7 +77,7 @@ std::optional<IniFile> ParseIni(std::string_view text, const std::string& file, 
     const std::string_view raw = text.substr(at, end - at);
     at = end + 1;
     ++lineNo;
-    if (!Utf8ToUtf16(raw)) {
+    if (!text::FromUtf8(raw)) {
       return fail(lineNo, "the line is not UTF-8 text");
     }
     const std::string_view line = Trim(raw);
@@ -183,84 +185,6 @@ std::vector<std::string_view> SplitList(std::string_view text) {
     items.push_back(Trim(text.substr(at, comma - at)));
     at = comma + 1;
   }
-}
-
-std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    uint32_t cp;
-    int more;
-    if (c < 0x80) {
-      cp = c;
-      more = 0;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      more = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      more = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      more = 3;
-    } else {
-      return std::nullopt;
-    }
-    if (i + more >= text.size() && more > 0) {
-      return std::nullopt;
-    }
-    for (int k = 1; k <= more; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) {
-        return std::nullopt;
-      }
-      cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += more + 1;
-  }
-  return out;
-}
-
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;  // a lone surrogate
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
 }
 
 }  // namespace skvread

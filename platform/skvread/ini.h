@@ -48,8 +48,4 @@ std::vector<std::string_view> SplitList(std::string_view text);
 
 std::string_view Trim(std::string_view text);
 
-// UTF-8 to UTF-16; nullopt when the text is not UTF-8.
-std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
-
 }  // namespace skvread

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/skvread/record_ini.h"
+#include "platform/text/utf.h"
 
 namespace skvread {
 
@@ -299,7 +300,7 @@ bool ParseFault(const IniEntry& e, Fault* fault, const std::string& file, Proble
 }
 
 bool ParseText(const IniEntry& e, std::string* out, const std::string& file, Problem* problem) {
-  const std::optional<std::u16string> units = Utf8ToUtf16(e.value);
+  const std::optional<std::u16string> units = text::FromUtf8(e.value);
   if (!units || units->size() >= static_cast<size_t>(kTextUnits)) {
     *problem = Problem{file, e.line,
                        e.key + " is longer than " + std::to_string(kTextUnits - 1) + " characters"};

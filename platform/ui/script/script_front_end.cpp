@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/utf.h"
 #include "platform/ui/script/script_text.h"
 
 namespace script {
@@ -347,7 +348,7 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     return deliver(runtime.InputSelect(*id, *position));
   }
   if (spec->name == "type") {
-    const std::optional<std::u16string> text = FromUtf8(typedText);
+    const std::optional<std::u16string> text = text::FromUtf8(typedText);
     if (!text) {
       return Failure{"text is not UTF-8"};
     }

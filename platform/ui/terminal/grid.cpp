@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/text/utf.h"
+
 namespace terminal {
 namespace {
 
@@ -36,8 +38,6 @@ constexpr bool Sorted() {
 }
 static_assert(Sorted());
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 }  // namespace
 
 int CharWidth(char32_t ch) {
@@ -56,91 +56,6 @@ int TextWidth(std::u32string_view text) {
     width += CharWidth(ch);
   }
   return width;
-}
-
-std::u32string ToUtf32(std::u16string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t unit = text[i];
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      out.push_back(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                    (static_cast<char32_t>(text[i + 1]) - 0xDC00));
-      ++i;
-      continue;
-    }
-    if (unit >= 0xD800 && unit < 0xE000) {
-      out.push_back(kReplacement);
-      continue;
-    }
-    out.push_back(unit);
-  }
-  return out;
-}
-
-std::u32string ToUtf32(std::string_view utf8) {
-  std::u32string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto byte = static_cast<unsigned char>(utf8[i]);
-    int extra = byte < 0x80 ? 0 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
-    if (extra < 0 || i + extra >= utf8.size()) {
-      out.push_back(kReplacement);
-      i += 1;
-      continue;
-    }
-    char32_t ch = extra == 0 ? byte : byte & (0x3F >> extra);
-    bool good = true;
-    for (int k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        good = false;
-        break;
-      }
-      ch = (ch << 6) | (next & 0x3F);
-    }
-    if (!good) {
-      out.push_back(kReplacement);
-      i += 1;
-      continue;
-    }
-    out.push_back(ch);
-    i += 1 + extra;
-  }
-  return out;
-}
-
-std::string ToUtf8(std::u32string_view text) {
-  std::string out;
-  for (char32_t ch : text) {
-    if (ch < 0x80) {
-      out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else if (ch < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
-  }
-  return out;
-}
-
-void AppendUtf16(std::u16string& text, char32_t ch) {
-  if (ch < 0x10000) {
-    text.push_back(static_cast<char16_t>(ch));
-    return;
-  }
-  ch -= 0x10000;
-  text.push_back(static_cast<char16_t>(0xD800 + (ch >> 10)));
-  text.push_back(static_cast<char16_t>(0xDC00 + (ch & 0x3FF)));
 }
 
 std::vector<std::u32string> Wrap(std::u32string_view text, int width) {
@@ -289,7 +204,7 @@ std::string Grid::Text() const {
     while (!row.empty() && row.back() == U' ') {
       row.pop_back();
     }
-    out += ToUtf8(row);
+    out += text::ToUtf8(row);
     out += '\n';
   }
   return out;

@@ -28,11 +28,6 @@ struct Cell {
 int CharWidth(char32_t ch);
 int TextWidth(std::u32string_view text);
 
-std::u32string ToUtf32(std::u16string_view text);
-std::u32string ToUtf32(std::string_view utf8);
-std::string ToUtf8(std::u32string_view text);
-void AppendUtf16(std::u16string& text, char32_t ch);
-
 // Splits `text` at its line feeds and wraps each line to `width` columns: at the last blank
 // when the line has one, anywhere otherwise (Japanese text has no blanks).
 std::vector<std::u32string> Wrap(std::u32string_view text, int width);

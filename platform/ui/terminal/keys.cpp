@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/ui/terminal/grid.h"
+#include "platform/text/utf.h"
 
 namespace terminal {
 namespace {
@@ -88,7 +88,7 @@ std::vector<int> Params(std::string_view text) {
 std::string Describe(const InputEvent& event) {
   std::string name(kKeyNames[static_cast<size_t>(event.key)]);
   if (event.key == Key::Text) {
-    return name + " '" + ToUtf8(std::u32string(1, event.ch)) + "'";
+    return name + " '" + text::ToUtf8(std::u32string(1, event.ch)) + "'";
   }
   if (event.key == Key::Mouse) {
     char buffer[64];
@@ -234,7 +234,7 @@ size_t KeyDecoder::DecodeOne(bool final, std::vector<InputEvent>& out) {
   if (p.size() < static_cast<size_t>(length)) {
     return final ? p.size() : 0;
   }
-  std::u32string decoded = ToUtf32(std::string_view(p.data(), static_cast<size_t>(length)));
+  std::u32string decoded = text::ToUtf32(std::string_view(p.data(), static_cast<size_t>(length)));
   if (decoded.size() != 1 || decoded[0] == 0xFFFD) {
     return 1;  // a broken byte is dropped; what follows is decoded afresh
   }

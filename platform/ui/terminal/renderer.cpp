@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/shell/shell.h"
+#include "platform/text/utf.h"
 
 namespace terminal {
 namespace {
@@ -135,7 +136,7 @@ void Painter::Window(ui::Hwnd hwnd, bool active, int bottom) {
 void Painter::Sheet(const ui::WindowState& sheet, bool active, int bottom) {
   const int width = grid_.width();
   grid_.Fill(0, 0, width, 1, U' ', kReverse);
-  grid_.Put(1, 0, ToUtf32(sheet.title), kReverse | kBold, 1, width - 9);
+  grid_.Put(1, 0, text::ToUtf32(sheet.title), kReverse | kBold, 1, width - 9);
   constexpr std::u32string_view kOk = U"[OK]";
   constexpr std::u32string_view kClose = U"[×]";
   int closeX = width - 1 - TextWidth(kClose);
@@ -163,7 +164,7 @@ void Painter::Tabs(const ui::WindowState& sheet, bool active) {
   std::vector<std::u32string> labels;
   int total = 1;
   for (const std::u16string& tab : sheet.tabs) {
-    labels.push_back(ToUtf32(tab));
+    labels.push_back(text::ToUtf32(tab));
     total += TextWidth(labels.back()) + 1;
   }
   auto separator = [&](int k) { return k == current ? U'[' : k == current + 1 ? U']' : U' '; };
@@ -224,7 +225,7 @@ void Painter::Dialog(const ui::WindowState& dialog, bool active, int bottom) {
   int height = std::min(innerHeight + 2, bottom);
   int x = (grid_.width() - width) / 2;
   int y = std::max(0, (bottom - height) / 2);
-  Box(x, y, width, height, ToUtf32(dialog.title));
+  Box(x, y, width, height, text::ToUtf32(dialog.title));
   constexpr std::u32string_view kClose = U"[×]";
   int closeX = x + width - 1 - TextWidth(kClose);
   grid_.Put(closeX, y, kClose);
@@ -251,8 +252,8 @@ void Painter::MessageBox(const ui::WindowState& box, bool active, int bottom) {
   buttonsWidth -= 2;
   const int markerWidth = marker.empty() ? 0 : TextWidth(marker) + 1;
   const int maxInner = std::min(grid_.width() - 4, 56);
-  std::u32string caption = ToUtf32(box.title);
-  std::vector<std::u32string> lines = Wrap(ToUtf32(box.text), maxInner - 2 - markerWidth);
+  std::u32string caption = text::ToUtf32(box.title);
+  std::vector<std::u32string> lines = Wrap(text::ToUtf32(box.text), maxInner - 2 - markerWidth);
   int textWidth = 0;
   for (const std::u32string& line : lines) {
     textWidth = std::max(textWidth, TextWidth(line));
@@ -323,7 +324,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
   switch (c.kind) {
     case ui::ControlKind::Check: {
       Text(r.x, r.y, c.checked ? U"[x] " : U"[ ] ", focus, r.x, right, clip);
-      std::vector<std::u32string> lines = Wrap(ToUtf32(c.text), r.width - 4);
+      std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width - 4);
       for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
         int row = r.y + static_cast<int>(k);
         Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
@@ -335,7 +336,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
       return;
     }
     case ui::ControlKind::Button: {
-      std::u32string label = ToUtf32(c.text);
+      std::u32string label = text::ToUtf32(c.text);
       if (r.height >= 3) {
         Clip inner{std::max(clip.left, r.x), std::max(clip.top, r.y), std::min(clip.right, right),
                    std::min(clip.bottom, r.y + r.height)};
@@ -374,7 +375,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
     case ui::ControlKind::List: {
       std::u32string shown;
       if (c.selection >= 0 && c.selection < static_cast<int>(c.items.size())) {
-        shown = ToUtf32(c.items[static_cast<size_t>(c.selection)]);
+        shown = text::ToUtf32(c.items[static_cast<size_t>(c.selection)]);
       }
       Text(r.x, r.y, std::u32string(static_cast<size_t>(r.width), U' '), focus, r.x, right, clip);
       Text(r.x, r.y, U"[", focus, r.x, right, clip);
@@ -394,7 +395,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
           }
         }
       }
-      std::u32string text = ToUtf32(c.text);
+      std::u32string text = text::ToUtf32(c.text);
       int room = fieldRight - r.x - 2;
       // Scrolls sideways: the end of a long text stays in view.
       while (!text.empty() && TextWidth(text) > room) {
@@ -426,7 +427,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
     }
     case ui::ControlKind::Static: {
       bool centred = (c.style & 0x0F) == ui::SS_CENTER;
-      std::vector<std::u32string> lines = Wrap(ToUtf32(c.text), r.width);
+      std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width);
       for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
         int x = r.x;
         if (centred) {
@@ -442,7 +443,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
         return;
       }
       for (size_t k = 0; k < icon->rows.size() && static_cast<int>(k) < r.height; ++k) {
-        Text(r.x, r.y + static_cast<int>(k), ToUtf32(icon->rows[k]), kBold, r.x, right, clip);
+        Text(r.x, r.y + static_cast<int>(k), text::ToUtf32(icon->rows[k]), kBold, r.x, right, clip);
       }
       return;
     }
@@ -476,7 +477,7 @@ void Painter::DropDown(const ui::ControlState& list, CellRect r, const Clip& cli
     uint8_t attr = selected ? kReverse : kPlain;
     grid_.Fill(r.x + 1, row, r.width - 2, 1, U' ', attr);
     grid_.Put(r.x + 1, row, selected ? U">" : U" ", attr, r.x + 1, r.x + r.width - 1);
-    grid_.Put(r.x + 2, row, ToUtf32(list.items[static_cast<size_t>(entry)]), attr, r.x + 2,
+    grid_.Put(r.x + 2, row, text::ToUtf32(list.items[static_cast<size_t>(entry)]), attr, r.x + 2,
               r.x + r.width - 1);
     frame_.hits.push_back(Hit{HitKind::ListEntry, {r.x + 1, row, r.width - 2, 1}, entry});
   }
@@ -493,7 +494,7 @@ void Painter::TaskBar(ui::Hwnd titled) {
   grid_.Fill(0, row, grid_.width(), 1, U' ', kReverse);
   int col = grid_.Put(0, row, kStartButton, kReverse | kBold);
   if (titled != ui::kNoWindow) {
-    grid_.Put(col + 1, row, ToUtf32(runtime_.Inspect(titled).title), kReverse);
+    grid_.Put(col + 1, row, text::ToUtf32(runtime_.Inspect(titled).title), kReverse);
   }
 }
 

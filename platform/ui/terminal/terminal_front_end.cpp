@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/utf.h"
 #include "platform/ui/terminal/curses_screen.h"
 #include "platform/ui/terminal/signal_pipe.h"
 
@@ -305,7 +306,7 @@ void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const Inp
     case Key::Text:
       if (kind == ui::ControlKind::Edit) {
         std::u16string text = focused->text;
-        AppendUtf16(text, event.ch);
+        text::AppendUtf16(text, event.ch);
         runtime.InputType(focused->id, text);
       } else if (event.ch == U' ' &&
                  (kind == ui::ControlKind::Check || kind == ui::ControlKind::Button)) {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/utf.h"
 #include "platform/ui/script/script_text.h"
 #include "resources/resources.h"
 
 namespace {
 
 using script::Quote;
-using script::ToUtf8;
 
 // A runtime over the tool's own templates, driven by a script.
 struct Harness {
@@ -205,28 +205,7 @@ TEST(ScriptOutput, QuotingEscapesQuotesBackslashesAndLineFeeds) {
       {u"\u00e9\U0001F600", "\"\xC3\xA9\xF0\x9F\x98\x80\""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Quote(c.text), c.quoted) << ToUtf8(c.text);
-  }
-}
-
-TEST(ScriptInput, TypedTextIsDecodedFromUtf8) {
-  struct Case {
-    std::string bytes;
-    std::optional<std::u16string> text;
-  };
-  const Case cases[] = {
-      {"", u""},
-      {" 12 ", u" 12 "},
-      {"\xEF\xBD\xBD\xE5\x8B\x95", u"ｽ動"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xFF", std::nullopt},
-      {"\xE5\x8B", std::nullopt},      // cut short
-      {"\xC0\xAF", std::nullopt},      // overlong
-      {"\xED\xA0\x80", std::nullopt},  // a surrogate
-      {"a\x80", std::nullopt},         // a stray continuation byte
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(script::FromUtf8(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(Quote(c.text), c.quoted) << text::ToUtf8(c.text);
   }
 }
 

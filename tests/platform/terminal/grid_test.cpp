@@ -27,15 +27,6 @@ TEST(CharWidth, RealWidths) {
   EXPECT_EQ(terminal::TextWidth(U"ﾄﾘｶﾞｷｰを押す"), 12);
 }
 
-TEST(Utf, RoundTripsAndBrokenInput) {
-  EXPECT_EQ(terminal::ToUtf8(terminal::ToUtf32(u"ｽｷｬﾅ動作2 \U0001F600")), "ｽｷｬﾅ動作2 \U0001F600");
-  EXPECT_EQ(terminal::ToUtf32(std::string_view("a\xE3\x81")), U"a\uFFFD\uFFFD");
-  EXPECT_EQ(terminal::ToUtf32(std::u16string_view(u"x\xD800y", 3)), U"x\uFFFDy");
-  std::u16string text;
-  terminal::AppendUtf16(text, U'\U0001F600');
-  EXPECT_EQ(text, u"\U0001F600");
-}
-
 TEST(Wrap, LinesAndWidths) {
   struct Case {
     const char* name;

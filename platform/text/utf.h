@@ -1,0 +1,29 @@
+#pragma once
+// Conversions between the encodings the platform meets: UTF-16 texts of the runtime, UTF-8 of
+// files, names and terminals, UTF-32 of screen cells.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// An unpaired surrogate is written as its own three-byte sequence, so that different texts
+// never give the same bytes (names and titles are compared as UTF-8).
+std::string ToUtf8(std::u16string_view text);
+// Each code point is written as it is, unchecked.
+std::string ToUtf8(std::u32string_view text);
+
+// nullopt unless `text` is well-formed UTF-8: no stray or cut-short sequence, no overlong form,
+// no surrogate, nothing above U+10FFFF.
+std::optional<std::u16string> FromUtf8(std::string_view text);
+
+// For showing: an unpaired surrogate becomes U+FFFD.
+std::u32string ToUtf32(std::u16string_view text);
+// For showing and typed bytes: a byte that starts no complete sequence becomes U+FFFD and
+// decoding goes on at the next byte, so one bad byte never swallows good text after it.
+std::u32string ToUtf32(std::string_view utf8);
+
+void AppendUtf16(std::u16string& text, char32_t ch);
+
+}  // namespace text

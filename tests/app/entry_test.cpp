@@ -3,9 +3,7 @@
 #include "app/entry.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "platform/kernel/kernel.h"
 #include "resources/resources.h"
 #include "tests/support/fake_driver.h"
+#include "tests/support/files.h"
 #include "tests/support/step_front_end.h"
 
 namespace {
@@ -21,26 +20,19 @@ constexpr char16_t kTitle[] = u"スキャナ設定ツール";
 
 struct EntryFixture : ::testing::Test {
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skv-entry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
     std::string error;
-    folder = kernel::ObjectFolder::Open(dir, &error);
+    folder = kernel::ObjectFolder::Open(dir.path(), &error);
     ASSERT_TRUE(folder.has_value()) << error;
     rt.SetFrontEnd(&frontEnd);
   }
-  void TearDown() override {
-    rt.SetFrontEnd(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
+  void TearDown() override { rt.SetFrontEnd(nullptr); }
 
   int Run() {
     app::Platform platform{rt, driver, *folder};
     return app::ProgramEntry(platform, resources::SkvsetModule(), 5);
   }
 
-  std::string dir;
+  test_support::TempFolder dir{"skv-entry"};
   std::optional<kernel::ObjectFolder> folder;
   test_support::FakeDriver driver;
   ui::Runtime rt{resources::SkvsetModule()};

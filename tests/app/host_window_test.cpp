@@ -30,6 +30,8 @@ struct HostCase {
   bool quits;
 };
 
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
+
 const HostCase kHostCases[] = {
     {"EscapePostsDestroy", ui::WM_KEYDOWN, 27, 0, {{ui::WM_DESTROY, 0}}, false},
     {"EnterDoesNothing", ui::WM_KEYDOWN, 13, 0, {}, false},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ struct StyleCase {
   uint32_t after;
 };
 
+std::string Hex(uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
+void PrintTo(const StyleCase& c, std::ostream* os) {
+  *os << "0x" << Hex(c.before) << " -> 0x" << Hex(c.after);
+}
+
 class PreCreate : public ::testing::TestWithParam<StyleCase> {};
 
 TEST_P(PreCreate, ClearsOnlyThePopUpBitOfAnUnalignedField) {
@@ -111,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, PreCreate,
                          ::testing::Values(StyleCase{0x80C000C8, 0x00C000C8},
                                            StyleCase{0xFFFFFFFF, 0x7FFFFFFF},
                                            StyleCase{0x7FFFFFFF, 0x7FFFFFFF},
-                                           StyleCase{0x80000000, 0x00000000}));
+                                           StyleCase{0x80000000, 0x00000000}),
+                         [](const auto& info) { return "From" + Hex(info.param.before); });
 
 TEST(SheetCallback, AnswersTheVersionAndNothingElse) {
   EXPECT_EQ(app::SheetCallback(ui::kNoWindow, ui::PSCB_GETVERSION, 0), 526);

@@ -14,10 +14,23 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
-#include "tests/e2e/process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
 namespace e2e {
 namespace {
+
+using test_support::Child;
+using test_support::CloseInput;
+using test_support::Finish;
+using test_support::HasData;
+using test_support::Lines;
+using test_support::ReadFile;
+using test_support::ReadLine;
+using test_support::Spawn;
+using test_support::Wait;
+using test_support::Write;
+using test_support::WriteFile;
 
 const char kSaveQuestionBox[] =
     "msgbox caption=\"スキャナ設定ツール\" text=\"ini ファイルを保存しますか？\" flags=52";
@@ -53,7 +66,7 @@ class SkvsetProcess : public ::testing::Test {
   }
 
   Child Start(const std::vector<std::string>& argv, int sharedOut = -1) {
-    Child child = Spawn(argv, env_, sharedOut);
+    Child child = Spawn(argv, env_, {.out = sharedOut});
     started_.push_back(child.pid);
     return child;
   }
@@ -69,20 +82,36 @@ class SkvsetProcess : public ::testing::Test {
   Run RunSkvset(const std::string& script) {
     Child child = StartSkvset();
     Write(child, script);
-    CloseInput(child);
-    Run run{0, child.pid, ReadAll(child.out), ReadAll(child.err)};
-    run.status = Wait(child);
-    return run;
+    const pid_t pid = child.pid;
+    test_support::Finished done = Finish(child);
+    return {done.status, pid, done.out, done.err};
   }
 
   std::string Skvread(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {bin_ + "skvread"};
     argv.insert(argv.end(), args.begin(), args.end());
     Child child = Start(argv);
-    CloseInput(child);
-    std::string out = ReadAll(child.out);
-    Wait(child);
-    return out;
+    return Finish(child).out;
+  }
+
+  // The folder of named objects the tool and the console share under this test's runtime folder.
+  std::optional<kernel::ObjectFolder> OpenObjects() const {
+    std::string error;
+    std::optional<kernel::ObjectFolder> objects =
+        kernel::ObjectFolder::Open(runtime_.path() + "/skv", &error);
+    EXPECT_TRUE(objects.has_value()) << error;
+    return objects;
+  }
+
+  // Reads the tool's output up to the sheet it shows; false when the output ends first.
+  static bool ReadUntilSheet(const Child& tool) {
+    std::string line;
+    while (ReadLine(tool.out, line)) {
+      if (line.rfind("window sheet", 0) == 0) {
+        return true;
+      }
+    }
+    return false;
   }
 
   std::string HomeFile(const std::string& name) const { return home_.path() + "/" + name; }
@@ -125,8 +154,8 @@ class SkvsetProcess : public ::testing::Test {
     return 0;
   }
 
-  TempDir home_;
-  TempDir runtime_;
+  test_support::TempFolder home_{"skv-e2e"};
+  test_support::TempFolder runtime_{"skv-e2e"};
   std::string bin_;
   std::map<std::string, std::string> env_;
   std::vector<pid_t> started_;
@@ -140,12 +169,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& prefix) 
 TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
   Child first = StartSkvset();
   Write(first, "show\n");
-  std::string line;
-  bool sheetShown = false;
-  while (!sheetShown && ReadLine(first.out, line)) {
-    sheetShown = line.rfind("window sheet", 0) == 0;
-  }
-  ASSERT_TRUE(sheetShown) << "the first instance never showed its sheet";
+  ASSERT_TRUE(ReadUntilSheet(first)) << "the first instance never showed its sheet";
 
   const Run second = RunSkvset("show\n");
   EXPECT_EQ(second.status, 0);
@@ -155,20 +179,14 @@ TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
 
   // The first instance is still there and still answers.
   Write(first, "show\n");
-  sheetShown = false;
-  while (!sheetShown && ReadLine(first.out, line)) {
-    sheetShown = line.rfind("window sheet", 0) == 0;
-  }
-  EXPECT_TRUE(sheetShown);
+  EXPECT_TRUE(ReadUntilSheet(first));
   CloseInput(first);
   EXPECT_EQ(Wait(first), 0);
 }
 
 TEST_F(SkvsetProcess, WaitsWhileTheConsoleHoldsTheReadMutex) {
-  std::string error;
-  std::optional<kernel::ObjectFolder> objects =
-      kernel::ObjectFolder::Open(runtime_.path() + "/skv", &error);
-  ASSERT_TRUE(objects.has_value()) << error;
+  std::optional<kernel::ObjectFolder> objects = OpenObjects();
+  ASSERT_TRUE(objects.has_value());
   auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
   ASSERT_NE(started, nullptr);
 
@@ -187,11 +205,7 @@ TEST_F(SkvsetProcess, WaitsWhileTheConsoleHoldsTheReadMutex) {
   EXPECT_TRUE(JournalOf(tool.pid).empty()) << "settings loaded while the read mutex is held";
 
   ASSERT_EQ(kill(holder.pid, SIGCONT), 0);
-  bool sheetShown = false;
-  while (!sheetShown && ReadLine(tool.out, line)) {
-    sheetShown = line.rfind("window sheet", 0) == 0;
-  }
-  EXPECT_TRUE(sheetShown) << "the tool did not go on after the mutex was released";
+  EXPECT_TRUE(ReadUntilSheet(tool)) << "the tool did not go on after the mutex was released";
   ASSERT_TRUE(ReadLine(holder.out, line));
   EXPECT_EQ(line, "released SKVRead_Mutex");
   EXPECT_EQ(Wait(holder), 0);
@@ -202,10 +216,8 @@ TEST_F(SkvsetProcess, WaitsWhileTheConsoleHoldsTheReadMutex) {
 // The same with this test process as the reading application that holds the mutex: the start
 // event tells that the tool has reached the handshake.
 TEST_F(SkvsetProcess, ShowsNothingUntilAReaderLetsGoOfTheReadMutex) {
-  std::string error;
-  std::optional<kernel::ObjectFolder> objects =
-      kernel::ObjectFolder::Open(runtime_.path() + "/skv", &error);
-  ASSERT_TRUE(objects.has_value()) << error;
+  std::optional<kernel::ObjectFolder> objects = OpenObjects();
+  ASSERT_TRUE(objects.has_value());
   auto reader = kernel::Mutex::Create(*objects, u"SKVRead_Mutex", true);
   ASSERT_NE(reader, nullptr);
   auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
@@ -219,12 +231,7 @@ TEST_F(SkvsetProcess, ShowsNothingUntilAReaderLetsGoOfTheReadMutex) {
   reader->Release();
   reader.reset();
 
-  std::string line;
-  bool sheetShown = false;
-  while (!sheetShown && ReadLine(tool.out, line)) {
-    sheetShown = line.rfind("window sheet", 0) == 0;
-  }
-  EXPECT_TRUE(sheetShown) << "the tool did not go on after the mutex was released";
+  EXPECT_TRUE(ReadUntilSheet(tool)) << "the tool did not go on after the mutex was released";
   CloseInput(tool);
   EXPECT_EQ(Wait(tool), 0);
 }
@@ -253,6 +260,8 @@ struct UntickCase {
   const char* initialMask;
   unsigned long savedMask;
 };
+
+void PrintTo(const UntickCase& c, std::ostream* os) { *os << c.name; }
 
 class UntickCode39 : public SkvsetProcess, public ::testing::WithParamInterface<UntickCase> {};
 

@@ -12,6 +12,7 @@
 #include "pages/read_codes.h"
 #include "pages/shared_page.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/sheet_pages.h"
 
 namespace {
 
@@ -90,12 +91,8 @@ struct Harness : SessionFixture {
     static constexpr int templates[] = {105, 104, 106, 107, 110, 111, 108, 109};
     std::vector<ui::PageSpec> specs;
     for (size_t i = 0; i < kinds.size(); ++i) {
-      ui::PageSpec spec{};
-      spec.size = 40;
-      spec.instance = &session.instance;
-      spec.templateId = templates[i];
-      spec.proc = Proc(kinds[i], static_cast<int>(i));
-      specs.push_back(spec);
+      specs.push_back(test_support::PageOf(session.instance, templates[i],
+                                           Proc(kinds[i], static_cast<int>(i))));
     }
     apply.saveState = pages::kSaveNotAsked;
     ui::SheetHeader header{};
@@ -149,6 +146,8 @@ struct ApplyCase {
   int32_t defaultsAfter;
   intptr_t sheetResult;  // 1 closed by OK
 };
+
+void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
 
 class ApplyProtocol : public ::testing::TestWithParam<ApplyCase> {};
 

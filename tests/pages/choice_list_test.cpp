@@ -26,6 +26,8 @@ struct ChoiceCase {
   uint32_t readBack;  // what the field holds after reading the list back
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
 const ChoiceCase kChoiceCases[] = {
     {"DirectFirst", &pages::readModeChoices, 2, 0, ShowRule::Direct(), 0, 0},
     {"DirectLast", &pages::suffixCodeChoices, 5, 4, ShowRule::Direct(), 4, 4},

@@ -12,6 +12,7 @@
 #include "pages/placeholder_page.h"
 #include "platform/shell/shell.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/sheet_pages.h"
 
 namespace {
 
@@ -30,27 +31,9 @@ struct ReadCodesHarness : SessionFixture {
     for (const Step& step : steps) {
       frontEnd.Then(step);
     }
-    ui::PageSpec specs[2] = {};
-    specs[0] = {40,
-                0,
-                &session.instance,
-                105,
-                nullptr,
-                nullptr,
-                pages::MakeReadCodesPage(session),
-                0,
-                nullptr,
-                nullptr};
-    specs[1] = {40,
-                0,
-                &session.instance,
-                104,
-                nullptr,
-                nullptr,
-                pages::MakePlaceholderPage(session),
-                0,
-                nullptr,
-                nullptr};
+    ui::PageSpec specs[2] = {
+        test_support::PageOf(session.instance, 105, pages::MakeReadCodesPage(session)),
+        test_support::PageOf(session.instance, 104, pages::MakePlaceholderPage(session))};
     apply.saveState = pages::kSaveNotAsked;
     ui::SheetHeader header{};
     header.size = 40;
@@ -94,6 +77,8 @@ struct LeaveCase {
   std::vector<int> clicks;  // symbology numbers
   uint32_t packed;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadCodesLeave : public ::testing::TestWithParam<LeaveCase> {};
 

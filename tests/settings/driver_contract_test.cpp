@@ -1,11 +1,9 @@
 // What the settings code relies on from a driver, checked against both the recording fake and the
 // binding to the simulated driver library, so the fake cannot drift from the real thing.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <bit>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +12,7 @@
 #include "settings/records.h"
 #include "settings/settings.h"
 #include "tests/support/fake_driver.h"
+#include "tests/support/files.h"
 
 namespace settings {
 namespace {
@@ -42,37 +41,16 @@ class FakeBackend {
 // The library in a state directory of its own, fresh for every test.
 class LibraryBackend {
  public:
-  LibraryBackend() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skv-contract-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "no temporary folder";
-    }
-    home_ = pattern;
-    if (const char* old = getenv("SKVREAD_HOME")) {
-      previous_ = old;
-    }
-    setenv("SKVREAD_HOME", home_.c_str(), 1);
-    driver_ = MakeLibraryDriver();
-  }
-  ~LibraryBackend() {
-    driver_.reset();
-    if (previous_.empty()) {
-      unsetenv("SKVREAD_HOME");
-    } else {
-      setenv("SKVREAD_HOME", previous_.c_str(), 1);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
+  LibraryBackend() : driver_(MakeLibraryDriver()) {}
   LibraryBackend(const LibraryBackend&) = delete;
   LibraryBackend& operator=(const LibraryBackend&) = delete;
 
   Driver& driver() { return *driver_; }
 
  private:
-  std::string home_;
-  std::string previous_;
-  std::unique_ptr<Driver> driver_;
+  test_support::TempFolder home_{"skv-contract"};
+  test_support::ScopedEnv homeEnv_{"SKVREAD_HOME", home_.path()};
+  std::unique_ptr<Driver> driver_;  // last, so that it goes before its folder
 };
 
 template <typename Backend>

@@ -9,14 +9,8 @@ namespace {
 
 using kernel_test::Answers;
 using kernel_test::HelperProcess;
+using kernel_test::OpenFolder;
 using kernel_test::TempFolder;
-
-kernel::ObjectFolder OpenFolder(const TempFolder& temp) {
-  std::string error;
-  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(temp.path(), &error);
-  EXPECT_TRUE(folder.has_value()) << error;
-  return *folder;
-}
 
 TEST(EventTest, SetInOneProcessIsSeenOnceByAWaitInAnother) {
   TempFolder temp;

@@ -1,21 +1,16 @@
 #include "tests/platform/kernel/helper_process.h"
 
-#include <fcntl.h>
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #ifndef KERNEL_TEST_HELPER
 #error "KERNEL_TEST_HELPER must name the helper executable"
 #endif
-
-extern char** environ;
 
 namespace kernel_test {
 
@@ -23,30 +18,34 @@ namespace {
 
 constexpr int answerGuardMs = 30000;
 
-void MakePipe(int fds[2]) {
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe2 failed");
-  }
-}
-
 }  // namespace
 
-TempFolder::TempFolder() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/skv-kernel-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
+kernel::ObjectFolder OpenFolder(const TempFolder& temp) {
+  std::string error;
+  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(temp.path(), &error);
+  if (!folder.has_value()) {
+    throw std::runtime_error("cannot open the object folder: " + error);
   }
-  path_ = pattern;
+  return *folder;
 }
 
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+std::vector<std::string> Entries(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path.c_str());
+  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  if (dir != nullptr) {
+    closedir(dir);
+  }
+  return names;
 }
 
 Answers::Answers() {
   int fds[2];
-  MakePipe(fds);
+  test_support::MakePipe(fds);
   read_ = fds[0];
   write_ = fds[1];
 }
@@ -91,45 +90,16 @@ HelperProcess::HelperProcess(const std::string& folder, const std::string& tag,
                              const Answers& answers) {
   // A helper that died must fail the test, not end it.
   signal(SIGPIPE, SIG_IGN);
-  int fds[2];
-  MakePipe(fds);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, answers.writeFd(), STDOUT_FILENO);
-  std::string program = KERNEL_TEST_HELPER;
-  char* argv[] = {program.data(), const_cast<char*>(folder.c_str()), const_cast<char*>(tag.c_str()),
-                  nullptr};
-  int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  commands_ = fds[1];
-  if (failed != 0) {
-    close(commands_);
-    throw std::runtime_error("cannot start " + program);
-  }
+  child_ = test_support::Spawn({KERNEL_TEST_HELPER, folder, tag}, {},
+                               {.out = answers.writeFd(), .err = STDERR_FILENO});
 }
 
-HelperProcess::~HelperProcess() {
-  close(commands_);
-  Kill();
-}
+HelperProcess::~HelperProcess() { Kill(); }
 
 void HelperProcess::Send(const std::string& command) {
-  std::string line = command + "\n";
-  if (write(commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-    throw std::runtime_error("cannot send to the helper");
-  }
+  test_support::Write(child_, command + "\n");
 }
 
-void HelperProcess::Kill() {
-  if (pid_ <= 0) {
-    return;
-  }
-  kill(pid_, SIGKILL);
-  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  pid_ = -1;
-}
+void HelperProcess::Kill() { test_support::Kill(child_); }
 
 }  // namespace kernel_test

@@ -4,21 +4,25 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/kernel/kernel.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
 namespace kernel_test {
 
-// A fresh private folder, removed with everything in it.
-class TempFolder {
+// A fresh private folder for one test's objects.
+class TempFolder : public test_support::TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  TempFolder() : test_support::TempFolder("skv-kernel") {}
 };
+
+// The object folder in `temp`; a folder that does not open fails the test.
+kernel::ObjectFolder OpenFolder(const TempFolder& temp);
+
+// The names in the folder at `path`, without "." and "..".
+std::vector<std::string> Entries(const std::string& path);
 
 // The pipe the helpers answer on. Several helpers may share one, and the test can write its
 // own lines into it, so that reading it back gives the order in which things happened.
@@ -50,11 +54,10 @@ class HelperProcess {
   void Send(const std::string& command);
   // SIGKILL, and reaped before returning.
   void Kill();
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid; }
 
  private:
-  pid_t pid_ = -1;
-  int commands_ = -1;
+  test_support::Child child_;
 };
 
 }  // namespace kernel_test

@@ -1,5 +1,3 @@
-#include <dirent.h>
-
 #include <string>
 #include <vector>
 
@@ -10,35 +8,16 @@
 namespace {
 
 using kernel_test::Answers;
+using kernel_test::Entries;
 using kernel_test::HelperProcess;
+using kernel_test::OpenFolder;
 using kernel_test::TempFolder;
-
-kernel::ObjectFolder OpenFolder(const TempFolder& temp) {
-  std::string error;
-  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(temp.path(), &error);
-  EXPECT_TRUE(folder.has_value()) << error;
-  return *folder;
-}
 
 bool CreateReportsExisting(const kernel::ObjectFolder& folder, std::u16string_view name) {
   bool existed = true;
   auto mutex = kernel::Mutex::Create(folder, name, false, &existed);
   EXPECT_NE(mutex, nullptr);
   return existed;
-}
-
-std::vector<std::string> Entries(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(path.c_str());
-  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
-    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") {
-      names.emplace_back(entry->d_name);
-    }
-  }
-  if (dir != nullptr) {
-    closedir(dir);
-  }
-  return names;
 }
 
 TEST(MutexTest, AlreadyExistedFollowsTheLiveHandlesOnly) {

@@ -1,7 +1,7 @@
-#include <dirent.h>
 #include <poll.h>
 
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/kernel/kernel.h"
@@ -10,31 +10,14 @@
 namespace {
 
 using kernel_test::Answers;
+using kernel_test::Entries;
 using kernel_test::HelperProcess;
+using kernel_test::OpenFolder;
 using kernel_test::TempFolder;
-
-kernel::ObjectFolder OpenFolder(const TempFolder& temp) {
-  std::string error;
-  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(temp.path(), &error);
-  EXPECT_TRUE(folder.has_value()) << error;
-  return *folder;
-}
 
 bool Readable(int fd) {
   pollfd ready{fd, POLLIN, 0};
   return poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;
-}
-
-int EntryCount(const std::string& path) {
-  int count = 0;
-  DIR* dir = opendir(path.c_str());
-  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
-    count += std::string(entry->d_name) != "." && std::string(entry->d_name) != "..";
-  }
-  if (dir != nullptr) {
-    closedir(dir);
-  }
-  return count;
 }
 
 TEST(WindowRegistryTest, RequestReachesTheRegisteredProcess) {
@@ -62,11 +45,11 @@ TEST(WindowRegistryTest, DeadRegistrantIsNotFoundAndIsCleanedUp) {
   running.Send("window-register SKVSet");
   ASSERT_EQ(answers.Next(), "R registered");
   running.Kill();
-  ASSERT_GT(EntryCount(temp.path()), 0);
+  ASSERT_FALSE(Entries(temp.path()).empty());
 
   EXPECT_FALSE(kernel::WindowRegistry::Exists(folder, u"SKVSet"));
   EXPECT_FALSE(kernel::WindowRegistry::BringForward(folder, u"SKVSet"));
-  EXPECT_EQ(EntryCount(temp.path()), 0);
+  EXPECT_EQ(Entries(temp.path()), std::vector<std::string>{});
 }
 
 TEST(WindowRegistryTest, RequestsAreCountedAndTaken) {
@@ -90,7 +73,7 @@ TEST(WindowRegistryTest, RequestsAreCountedAndTaken) {
   EXPECT_FALSE(kernel::WindowRegistry::BringForward(folder, title.substr(0, 5)));
   window.reset();
   EXPECT_FALSE(kernel::WindowRegistry::BringForward(folder, title));
-  EXPECT_EQ(EntryCount(temp.path()), 0);
+  EXPECT_EQ(Entries(temp.path()), std::vector<std::string>{});
 }
 
 TEST(WindowRegistryTest, OneRequestForOneOfSeveralWindowsWithTheTitle) {

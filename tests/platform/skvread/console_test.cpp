@@ -1,98 +1,37 @@
 // The skvread console as a process on a private state folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/kernel.h"
 #include "platform/skvread/skvread.h"
 #include "tests/platform/skvread/state_folder.h"
+#include "tests/support/child_process.h"
 
 namespace skvread_test {
 namespace {
 
-using Record = std::array<uint8_t, SKV_ALL_OPTIONS_SIZE>;
-
-Record RandomRecord(uint32_t seed) {
-  std::mt19937 rng(seed);
-  Record r;
-  for (uint8_t& b : r) {
-    b = static_cast<uint8_t>(rng());
-  }
-  return r;
-}
-
-int32_t Load(Record& r, const char16_t* name = nullptr) {
-  return SKVLoadConfigFileEx(reinterpret_cast<SKVAllOptions*>(r.data()), name);
-}
-int32_t Save(const Record& r) {
-  return SKVSaveConfigFileEx(reinterpret_cast<const SKVAllOptions*>(r.data()), nullptr);
-}
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = test_support::Finished;
 
 class Console : public StateFolder {
  protected:
   void SetUp() override {
-    StateFolder::SetUp();
-    runtime_ = root_ + "/runtime";
     std::filesystem::create_directories(runtime_);
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-    const char* old = getenv("XDG_RUNTIME_DIR");
-    oldRuntime_ = old == nullptr ? "" : old;
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (oldRuntime_.empty()) {
-      unsetenv("XDG_RUNTIME_DIR");
-    } else {
-      setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
-    }
-    StateFolder::TearDown();
   }
 
-  pid_t Start(const std::vector<std::string>& args, int index) {
-    const std::string out = root_ + "/out" + std::to_string(index);
-    const std::string err = root_ + "/err" + std::to_string(index);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(o, 1);
-      dup2(e, 2);
-      std::vector<char*> argv = {const_cast<char*>(SKVREAD_CONSOLE)};
-      for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-      }
-      argv.push_back(nullptr);
-      execv(SKVREAD_CONSOLE, argv.data());
-      _exit(127);
-    }
-    return pid;
+  Result Run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {SKVREAD_CONSOLE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test_support::Child child = test_support::Spawn(argv);
+    return test_support::Finish(child);
   }
-  Result Finish(pid_t pid, int index) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            ReadPath(root_ + "/out" + std::to_string(index)),
-            ReadPath(root_ + "/err" + std::to_string(index))};
-  }
-  Result Run(const std::vector<std::string>& args) { return Finish(Start(args, 0), 0); }
 
-  std::string runtime_;
-  std::string oldRuntime_;
+  const std::string runtime_ = root_ + "/runtime";
+  test_support::ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_};
 };
 
 TEST_F(Console, ShownRecordsLoadBackAsTheSameRecord) {
@@ -110,7 +49,7 @@ TEST_F(Console, ShownRecordsLoadBackAsTheSameRecord) {
       {"running",
        [] {
          const Record r = RandomRecord(2);
-         EXPECT_EQ(SKVSetAllOptions(reinterpret_cast<const SKVAllOptions*>(r.data())), SKV_OK);
+         EXPECT_EQ(Apply(r), SKV_OK);
          EXPECT_EQ(SKVSetScanningKey(4), SKV_OK);
          return r;
        }},
@@ -151,28 +90,21 @@ TEST_F(Console, ShownTerminalIsTheSameTerminal) {
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_NE(shown.out.find("[single]\ncode39 = 1\nnw7 = 1\nitf = 2\n"), std::string::npos)
       << "built-in values are missing";
-  std::array<uint8_t, 252> before{};
-  std::array<uint8_t, SKV_AVAILABLE_VALUE_LISTS_SIZE> beforeLists{};
-  ASSERT_EQ(
-      SKVGetAvailableOptions(reinterpret_cast<SKVAllOptions*>(before.data()),
-                             reinterpret_cast<SKVAvailableValueLists*>(beforeLists.data()), 0),
-      SKV_OK);
+  Answer before{};
+  ASSERT_EQ(Ask(before), SKV_OK);
   // Installed as a profile, the printed terminal answers the same and forces the same.
   const std::string copy = root_ + "/printed.ini";
-  std::ofstream(copy) << shown.out;
+  test_support::WriteFile(copy, shown.out);
   const Result installed = Run({"profile", copy});
   ASSERT_EQ(installed.status, 0) << installed.err;
   EXPECT_EQ(Read("terminal.ini"), shown.out);
   setenv("SKVREAD_HOME", (root_ + "/fresh").c_str(), 1);
   std::filesystem::create_directories(root_ + "/fresh");
   std::filesystem::copy_file(Home("terminal.ini"), root_ + "/fresh/terminal.ini");
-  std::array<uint8_t, 252> after{};
-  std::array<uint8_t, SKV_AVAILABLE_VALUE_LISTS_SIZE> afterLists{};
-  ASSERT_EQ(SKVGetAvailableOptions(reinterpret_cast<SKVAllOptions*>(after.data()),
-                                   reinterpret_cast<SKVAvailableValueLists*>(afterLists.data()), 0),
-            SKV_OK);
-  EXPECT_EQ(after, before);
-  EXPECT_EQ(afterLists, beforeLists);
+  Answer after{};
+  ASSERT_EQ(Ask(after), SKV_OK);
+  EXPECT_EQ(after.available, before.available);
+  EXPECT_EQ(after.lists, before.lists);
   EXPECT_EQ(SKVClose(), -4);
 }
 
@@ -182,6 +114,8 @@ struct CheckCase {
   const char* text;
   const char* problem;  // expected on stderr, null: no problem
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
 
 class Check : public Console, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -224,7 +158,7 @@ TEST_F(Console, CheckFindsDefaultsTheTerminalDoesNotOffer) {
 
 TEST_F(Console, ProfileRefusesABrokenTerminal) {
   const std::string source = root_ + "/profile.ini";
-  std::ofstream(source) << "[faults]\nSKVFly = -1\n";
+  test_support::WriteFile(source, "[faults]\nSKVFly = -1\n");
   const Result r = Run({"profile", source});
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find(source + ":2: unknown operation"), std::string::npos) << r.err;

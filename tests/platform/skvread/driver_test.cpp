@@ -23,37 +23,6 @@ extern "C" int SkvreadCHeaderCheck(void);
 namespace skvread_test {
 namespace {
 
-using Record = std::array<uint8_t, SKV_ALL_OPTIONS_SIZE>;
-using Lists = std::array<uint8_t, SKV_AVAILABLE_VALUE_LISTS_SIZE>;
-
-Record RandomRecord(uint32_t seed) {
-  std::mt19937 rng(seed);
-  Record r;
-  for (uint8_t& b : r) {
-    b = static_cast<uint8_t>(rng());
-  }
-  return r;
-}
-
-int32_t Load(Record& r, const char16_t* name = nullptr) {
-  return SKVLoadConfigFileEx(reinterpret_cast<SKVAllOptions*>(r.data()), name);
-}
-int32_t Save(const Record& r, const char16_t* name = nullptr) {
-  return SKVSaveConfigFileEx(reinterpret_cast<const SKVAllOptions*>(r.data()), name);
-}
-int32_t Apply(const Record& r) {
-  return SKVSetAllOptions(reinterpret_cast<const SKVAllOptions*>(r.data()));
-}
-
-struct Answer {
-  Record available;
-  Lists lists;
-};
-int32_t Ask(Answer& a) {
-  return SKVGetAvailableOptions(reinterpret_cast<SKVAllOptions*>(a.available.data()),
-                                reinterpret_cast<SKVAvailableValueLists*>(a.lists.data()), 0);
-}
-
 uint32_t U32(const uint8_t* at) {
   return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<uint32_t>(at[3]) << 24);
 }
@@ -145,6 +114,8 @@ struct NameCase {
   int32_t saveResult;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+
 class FileNames : public Driver, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(FileNames, RefusedOrMissingNamesTouchNothing) {
@@ -190,6 +161,8 @@ struct BrokenCase {
   std::function<int(std::vector<std::string>&)> breakIt;  // returns the line that is wrong
   const char* reason;
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.label; }
 
 int LineOf(const std::vector<std::string>& lines, const std::string& prefix, int from = 0) {
   for (size_t i = from; i < lines.size(); ++i) {
@@ -334,6 +307,8 @@ struct TerminalRefusal {
   const char* reason;
 };
 
+void PrintTo(const TerminalRefusal& c, std::ostream* os) { *os << c.label; }
+
 class BrokenTerminal : public Driver, public ::testing::WithParamInterface<TerminalRefusal> {};
 
 TEST_P(BrokenTerminal, OperationsFailAndJournalWhy) {
@@ -436,6 +411,8 @@ struct FaultCase {
   std::function<int32_t()> call;
   std::vector<int32_t> results;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
 
 int32_t LoadAny() {
   Record r{};
@@ -598,7 +575,7 @@ TEST_F(Driver, LogFileHoldsRecentJournalLinesAndTheState) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("driver-log-", 0) == 0) {
       EXPECT_NE(name.find("-" + std::to_string(getpid()) + ".txt"), std::string::npos) << name;
-      log = ReadPath(entry.path().string());
+      log = ReadFile(entry.path().string());
     }
   }
   ASSERT_FALSE(log.empty()) << "no driver log written";
@@ -615,26 +592,10 @@ struct FolderCase {
   const char* expected;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.label; }
+
 class StateFolders : public Driver, public ::testing::WithParamInterface<FolderCase> {
  protected:
-  void SetUp() override {
-    Driver::SetUp();
-    for (const char* name : {"XDG_STATE_HOME", "HOME"}) {
-      const char* value = getenv(name);
-      saved_.push_back(value == nullptr ? std::nullopt : std::optional<std::string>(value));
-    }
-  }
-  void TearDown() override {
-    const char* names[] = {"XDG_STATE_HOME", "HOME"};
-    for (int i = 0; i < 2; ++i) {
-      if (saved_[i]) {
-        setenv(names[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(names[i]);
-      }
-    }
-    Driver::TearDown();
-  }
   void Set(const char* name, const char* relative) {
     if (relative == nullptr) {
       unsetenv(name);
@@ -642,7 +603,9 @@ class StateFolders : public Driver, public ::testing::WithParamInterface<FolderC
       setenv(name, (root_ + "/" + relative).c_str(), 1);
     }
   }
-  std::vector<std::optional<std::string>> saved_;
+  // What the cases set, the run's own values replace afterwards.
+  test_support::ScopedEnv stateHomeEnv_{"XDG_STATE_HOME"};
+  test_support::ScopedEnv userHomeEnv_{"HOME"};
 };
 
 TEST_P(StateFolders, FolderComesFromTheEnvironmentAtEveryCall) {

@@ -1,63 +1,77 @@
 #pragma once
-// A private state folder for one test: SKVREAD_HOME points at it while the test runs.
+// A private state folder for one test: SKVREAD_HOME points at it while the test runs. With the
+// records the driver's C interface takes, as plain bytes.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/skvread/skvread.h"
+#include "tests/support/files.h"
+
 namespace skvread_test {
+
+using test_support::Lines;
+using test_support::ReadFile;
+
+using Record = std::array<uint8_t, SKV_ALL_OPTIONS_SIZE>;
+using Lists = std::array<uint8_t, SKV_AVAILABLE_VALUE_LISTS_SIZE>;
+
+// Arbitrary bytes, the same for the same seed.
+inline Record RandomRecord(uint32_t seed) {
+  std::mt19937 rng(seed);
+  Record r;
+  for (uint8_t& b : r) {
+    b = static_cast<uint8_t>(rng());
+  }
+  return r;
+}
+
+inline int32_t Load(Record& r, const char16_t* name = nullptr) {
+  return SKVLoadConfigFileEx(reinterpret_cast<SKVAllOptions*>(r.data()), name);
+}
+inline int32_t Save(const Record& r, const char16_t* name = nullptr) {
+  return SKVSaveConfigFileEx(reinterpret_cast<const SKVAllOptions*>(r.data()), name);
+}
+inline int32_t Apply(const Record& r) {
+  return SKVSetAllOptions(reinterpret_cast<const SKVAllOptions*>(r.data()));
+}
+
+// What the terminal offers.
+struct Answer {
+  Record available;
+  Lists lists;
+};
+inline int32_t Ask(Answer& a) {
+  return SKVGetAvailableOptions(reinterpret_cast<SKVAllOptions*>(a.available.data()),
+                                reinterpret_cast<SKVAvailableValueLists*>(a.lists.data()), 0);
+}
 
 class StateFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skvread-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    home_ = root_ + "/home";
-    setenv("SKVREAD_HOME", home_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("SKVREAD_HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
   std::string Home(const std::string& name) const { return home_ + "/" + name; }
 
   void Write(const std::string& name, const std::string& text) {
     std::filesystem::create_directories(home_);
-    std::ofstream(Home(name), std::ios::binary) << text;
+    test_support::WriteFile(Home(name), text);
   }
 
-  static std::string ReadPath(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string Read(const std::string& name) const { return ReadPath(Home(name)); }
-
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) {
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  std::string Read(const std::string& name) const { return ReadFile(Home(name)); }
 
   std::string LastJournalLine() const {
     const std::vector<std::string> lines = Lines(Read("journal.log"));
     return lines.empty() ? "" : lines.back();
   }
 
-  std::string root_;
-  std::string home_;
+  test_support::TempFolder folder_{"skvread-test"};
+  const std::string root_ = folder_.path();
+  const std::string home_ = root_ + "/home";
+  test_support::ScopedEnv homeEnv_{"SKVREAD_HOME", home_};
 };
 
 }  // namespace skvread_test

@@ -195,6 +195,8 @@ struct MisfitCase {
   const char* mentioned;
 };
 
+void PrintTo(const MisfitCase& c, std::ostream* os) { *os << c.label; }
+
 class Misfits : public ::testing::TestWithParam<MisfitCase> {};
 
 TEST_P(Misfits, RecordProblemsNameWhatTheTerminalDoesNotOffer) {

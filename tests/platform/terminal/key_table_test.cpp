@@ -11,7 +11,9 @@
 #include "platform/ui/terminal/keys.h"
 #include "platform/ui/terminal/terminal_front_end.h"
 #include "platform/ui/ui.h"
+#include "tests/support/sheet_pages.h"
 #include "tests/support/step_front_end.h"
+#include "tests/support/window_messages.h"
 
 namespace terminal_test {
 namespace {
@@ -52,38 +54,6 @@ constexpr std::array<DialogTemplate, 3> kTemplates{{
 
 const Module kModule{kTemplates, {}, {}};
 
-std::string Describe(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return "WM_INITDIALOG";
-    case WM_KEYDOWN:
-      return "WM_KEYDOWN " + std::to_string(wParam);
-    case WM_KEYUP:
-      return "WM_KEYUP " + std::to_string(wParam);
-    case WM_COMMAND:
-      return "WM_COMMAND " + std::to_string(LowWord(wParam)) + " " +
-             std::to_string(HighWord(wParam));
-    case WM_VSCROLL:
-      return "WM_VSCROLL " + std::to_string(LowWord(wParam)) + " " +
-             std::to_string(HighWord(wParam)) + " " + std::to_string(lParam);
-    case WM_NOTIFY:
-      switch (reinterpret_cast<const NotifyHeader*>(lParam)->code) {
-        case PSN_SETACTIVE:
-          return "PSN_SETACTIVE";
-        case PSN_KILLACTIVE:
-          return "PSN_KILLACTIVE";
-        case PSN_APPLY:
-          return "PSN_APPLY";
-        case PSN_QUERYCANCEL:
-          return "PSN_QUERYCANCEL";
-        default:
-          return "";
-      }
-    default:
-      return "";  // activation, destruction and the like are not what these cases are about
-  }
-}
-
 // Runs the two-page sheet with the terminal front-end's key handling fed from `bytes`; the log
 // holds what the procedures saw after the sheet first showed, then one line on where things
 // ended when the input ran out ("end: closed" when the sheet closed before).
@@ -101,19 +71,10 @@ class Harness : public FrontEnd {
   Log Run() {
     std::array<PageSpec, 2> pages{};
     for (int i = 0; i < 2; ++i) {
-      pages[static_cast<size_t>(i)] =
-          PageSpec{40,
-                   0,
-                   &kModule,
-                   300 + i,
-                   nullptr,
-                   nullptr,
-                   [this, i](Hwnd hwnd, uint32_t m, uintptr_t w, intptr_t l) {
-                     return Page(i, hwnd, m, w, l);
-                   },
-                   0,
-                   nullptr,
-                   nullptr};
+      pages[static_cast<size_t>(i)] = test_support::PageOf(
+          kModule, 300 + i, [this, i](Hwnd hwnd, uint32_t m, uintptr_t w, intptr_t l) {
+            return Page(i, hwnd, m, w, l);
+          });
     }
     SheetHeader header{40, PSH_PROPSHEETPAGE, kNoWindow, &kModule, 0, u"Sheet", 2,
                        0,  pages.data(),      nullptr};
@@ -173,7 +134,8 @@ class Harness : public FrontEnd {
   }
 
   void Record(const std::string& who, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    std::string text = Describe(message, wParam, lParam);
+    // Activation, destruction and the like are not what these cases are about.
+    std::string text = test_support::DescribeInput(message, wParam, lParam);
     if (!ended_ && !text.empty() && (started_ || message == WM_INITDIALOG)) {
       log_.push_back(who + text);
     }
@@ -364,7 +326,7 @@ TEST(TerminalKeys, HostWindowTakesOnlyEsc) {
   spec.className = u"Host";
   spec.title = u"Host";
   spec.proc = [&](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-    std::string text = Describe(message, wParam, lParam);
+    std::string text = test_support::DescribeInput(message, wParam, lParam);
     if (!text.empty()) {
       log.push_back(text);
     }

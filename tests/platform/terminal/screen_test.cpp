@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "resources/resources.h"
 #include "tests/platform/terminal/golden.h"
+#include "tests/support/sheet_pages.h"
 #include "tests/support/step_front_end.h"
 
 namespace terminal_test {
@@ -44,20 +45,12 @@ class ScreenTest : public ::testing::Test {
     runtime.SetFrontEnd(&steps);
     for (size_t i = 0; i < kPageTemplates.size(); ++i) {
       int id = kPageTemplates[i];
-      pages[i] = ui::PageSpec{
-          40,
-          0,
-          &resources::SkvsetModule(),
-          id,
-          nullptr,
-          nullptr,
+      pages[i] = test_support::PageOf(
+          resources::SkvsetModule(), id,
           [this, id](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
             auto proc = procs.find(id);
             return proc == procs.end() ? 0 : proc->second(hwnd, message, wParam, lParam);
-          },
-          0,
-          nullptr,
-          nullptr};
+          });
     }
     header = ui::SheetHeader{
         40,

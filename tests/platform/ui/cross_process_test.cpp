@@ -1,25 +1,19 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "tests/platform/ui/test_windows.h"
+#include "tests/support/files.h"
 
 namespace ui_test {
 namespace {
 
 // Two runtimes sharing one object folder stand for two processes.
 TEST(CrossProcessTest, FindsAndBringsForwardAnotherRuntimesWindow) {
-  char pattern[] = "/tmp/skv-ui-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string path = pattern;
-  chmod(path.c_str(), 0700);
+  test_support::TempFolder temp("skv-ui-test");
   std::string error;
-  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(path, &error);
+  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(temp.path(), &error);
   ASSERT_TRUE(folder) << error;
 
   Runtime running(kModule);
@@ -42,7 +36,6 @@ TEST(CrossProcessTest, FindsAndBringsForwardAnotherRuntimesWindow) {
 
   running.SetObjectFolder(nullptr);
   EXPECT_EQ(running.ForegroundRequestFd(), -1);
-  std::filesystem::remove_all(path);
 }
 
 }  // namespace

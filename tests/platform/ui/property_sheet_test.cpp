@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/platform/ui/test_windows.h"
+#include "tests/support/sheet_pages.h"
 #include "tests/support/step_front_end.h"
 
 namespace ui_test {
@@ -28,8 +29,7 @@ class SheetTest : public ::testing::Test {
   SheetTest() {
     runtime.SetFrontEnd(&frontEnd);
     for (int i = 0; i < 3; ++i) {
-      pages[i] = PageSpec{40,      0,           &kModule, kPageIds[i], nullptr,
-                          nullptr, PageProc(i), 0,        nullptr,     nullptr};
+      pages[i] = test_support::PageOf(kModule, kPageIds[i], PageProc(i));
     }
     header = SheetHeader{40,
                          PSH_MAXIMIZE | PSH_USECALLBACK | PSH_PROPSHEETPAGE | PSH_USEICONID,

@@ -2,11 +2,10 @@
 // Small templates and a message recorder shared by the runtime's tests.
 
 #include <array>
-#include <string>
-#include <vector>
 
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/ui.h"
+#include "tests/support/window_messages.h"
 
 namespace ui_test {
 
@@ -58,43 +57,6 @@ inline constexpr std::array<StringResource, 2> kStrings{{
 
 inline const Module kModule{kDialogs, kStrings, {}};
 
-// A window procedure's messages, as "name code" lines a test compares in one go.
-inline std::string Describe(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return "WM_INITDIALOG";
-    case WM_ACTIVATE:
-      return wParam == WA_ACTIVE ? "WM_ACTIVATE active" : "WM_ACTIVATE inactive";
-    case WM_DESTROY:
-      return "WM_DESTROY";
-    case WM_CLOSE:
-      return "WM_CLOSE";
-    case WM_KEYDOWN:
-      return "WM_KEYDOWN " + std::to_string(wParam);
-    case WM_KEYUP:
-      return "WM_KEYUP " + std::to_string(wParam);
-    case WM_COMMAND:
-      return "WM_COMMAND " + std::to_string(LowWord(wParam)) + " " +
-             std::to_string(HighWord(wParam));
-    case WM_VSCROLL:
-      return "WM_VSCROLL " + std::to_string(LowWord(wParam)) + " " +
-             std::to_string(HighWord(wParam)) + " " + std::to_string(lParam);
-    case WM_NOTIFY:
-      switch (reinterpret_cast<const NotifyHeader*>(lParam)->code) {
-        case PSN_SETACTIVE:
-          return "PSN_SETACTIVE";
-        case PSN_KILLACTIVE:
-          return "PSN_KILLACTIVE";
-        case PSN_APPLY:
-          return "PSN_APPLY";
-        case PSN_QUERYCANCEL:
-          return "PSN_QUERYCANCEL";
-        default:
-          return "WM_NOTIFY ?";
-      }
-    default:
-      return "message " + std::to_string(message);
-  }
-}
+using test_support::Describe;
 
 }  // namespace ui_test

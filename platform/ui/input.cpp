@@ -1,4 +1,3 @@
-#include <array>
 #include <string>
 
 #include "platform/ui/runtime_impl.h"
@@ -10,28 +9,10 @@ namespace {
 
 constexpr uint32_t kButtonTypeMask = 0x0F;
 
-struct BoxButtons {
-  uint32_t type;
-  std::array<int, 3> answers;  // 0 = unused slot
-};
-
-constexpr std::array<BoxButtons, 2> kBoxButtons{{
-    {MB_OK, {IDOK, 0, 0}},
-    {MB_YESNO, {IDYES, IDNO, 0}},
-}};
-static_assert(kBoxButtons[0].type == MB_OK && kBoxButtons[1].type == MB_YESNO);
-
+// A box takes only the answers its buttons give.
 bool BoxAccepts(uint32_t flags, int answer) {
-  for (const BoxButtons& buttons : kBoxButtons) {
-    if (buttons.type != (flags & kButtonTypeMask)) {
-      continue;
-    }
-    for (int accepted : buttons.answers) {
-      if (accepted != 0 && accepted == answer) {
-        return true;
-      }
-    }
-    return false;
+  if ((flags & kButtonTypeMask) == MB_YESNO) {
+    return answer == IDYES || answer == IDNO;
   }
   return answer == IDOK;
 }

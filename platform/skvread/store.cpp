@@ -255,13 +255,17 @@ bool ParseRunning(std::string_view text, const std::string& file, RunningState* 
   return true;
 }
 
-bool LoadTerminal(const std::string& dir, Terminal* terminal, Problem* problem) {
-  const std::string path = PathIn(dir, kTerminalFile);
+namespace {
+
+// An optional file: missing gives what `missing` makes, unreadable a problem, else `parse`.
+template <typename T, typename Missing, typename Parse>
+bool LoadOptionalFile(const std::string& path, T* out, Problem* problem, Missing missing,
+                      Parse parse) {
   std::string text;
   std::string error;
   switch (ReadWholeFile(path, &text, &error)) {
     case ReadResult::kMissing:
-      *terminal = BuiltInTerminal();
+      *out = missing();
       return true;
     case ReadResult::kError:
       *problem = Problem{path, 0, error};
@@ -269,24 +273,19 @@ bool LoadTerminal(const std::string& dir, Terminal* terminal, Problem* problem) 
     case ReadResult::kOk:
       break;
   }
-  return ParseTerminal(text, path, terminal, problem);
+  return parse(text, path, out, problem);
+}
+
+}  // namespace
+
+bool LoadTerminal(const std::string& dir, Terminal* terminal, Problem* problem) {
+  return LoadOptionalFile(PathIn(dir, kTerminalFile), terminal, problem, BuiltInTerminal,
+                          ParseTerminal);
 }
 
 bool LoadRunning(const std::string& dir, RunningState* running, Problem* problem) {
-  const std::string path = PathIn(dir, kRunningFile);
-  std::string text;
-  std::string error;
-  switch (ReadWholeFile(path, &text, &error)) {
-    case ReadResult::kMissing:
-      *running = RunningState{};
-      return true;
-    case ReadResult::kError:
-      *problem = Problem{path, 0, error};
-      return false;
-    case ReadResult::kOk:
-      break;
-  }
-  return ParseRunning(text, path, running, problem);
+  return LoadOptionalFile(
+      PathIn(dir, kRunningFile), running, problem, [] { return RunningState{}; }, ParseRunning);
 }
 
 ReadResult LoadRecordFile(const std::string& path, RecordBytes* record, Problem* problem) {

@@ -175,8 +175,10 @@ void CursesScreen::Resize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
-  clearok(curscr, TRUE);
+  Repaint();
 }
+
+void CursesScreen::Repaint() { clearok(curscr, TRUE); }
 
 void CursesScreen::Show(const Grid& grid) {
   const int rows = std::min(grid.height(), LINES);

@@ -21,6 +21,8 @@ class CursesScreen {
   int height() const;
   // Takes the terminal's size anew, after it changed.
   void Resize();
+  // Draws everything again at the next Show, whatever the terminal now holds.
+  void Repaint();
   void Show(const Grid& grid);
   void Bell();
 

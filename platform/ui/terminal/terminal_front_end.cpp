@@ -469,7 +469,9 @@ bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
       return true;  // redrawn at the next wait
     }
     if (count == 3 && (fds[2].revents & POLLIN) != 0) {
+      // Brought forward by a second start: the whole screen again, and the bell.
       if (runtime.TakeForegroundRequests() > 0) {
+        screen_->Repaint();
         screen_->Bell();
       }
       return true;

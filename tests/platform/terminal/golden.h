@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/terminal/grid.h"
+#include "tests/support/files.h"
 
 namespace terminal_test {
 
@@ -18,19 +20,10 @@ inline std::string ScreenText(const terminal::Grid& grid) {
   return grid.Text() + "--- attributes\n" + grid.AttrText();
 }
 
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // A diff of the lines that differ, numbered from 1.
 inline std::string LineDiff(const std::string& expected, const std::string& actual) {
-  std::vector<std::string> a = Lines(expected);
-  std::vector<std::string> b = Lines(actual);
+  std::vector<std::string> a = test_support::Lines(expected);
+  std::vector<std::string> b = test_support::Lines(actual);
   std::ostringstream out;
   for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     std::string left = i < a.size() ? a[i] : "<none>";
@@ -48,21 +41,20 @@ inline ::testing::AssertionResult MatchesGolden(const std::string& name,
   const std::string actual = ScreenText(grid);
   const char* update = std::getenv("SKV_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
+    test_support::WriteFile(path, actual);
     return ::testing::AssertionSuccess();
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // ReadFile gives "" for a missing file as for an empty one; only the first is "no golden".
+  if (!std::ifstream(path, std::ios::binary)) {
     return ::testing::AssertionFailure() << "no golden screen " << path << "; this one:\n"
                                          << actual;
   }
-  std::stringstream expected;
-  expected << in.rdbuf();
-  if (expected.str() == actual) {
+  const std::string expected = test_support::ReadFile(path);
+  if (expected == actual) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "screen differs from " << path << " (- golden, + now)\n"
-                                       << LineDiff(expected.str(), actual) << "whole screen:\n"
+                                       << LineDiff(expected, actual) << "whole screen:\n"
                                        << actual;
 }
 

@@ -23,61 +23,33 @@ step() { tmux_log "$*"; }
 
 tmux_start
 step "waiting for the sheet"
-tmux_wait_text "the sheet's title" "スキャナ設定ツール"
-tmux_wait_text "the first tab" "読取ｺｰﾄﾞ"
-tmux_wait_tab "読取ｺｰﾄﾞ"
-[[ "$(tmux_row "$tmux_last" 1)" == *"スキャナ設定ツール"* ]] ||
-  tmux_fail "the title is not on the first row"
-[[ "$tmux_last" == *"[x] Code39"* ]] || tmux_fail "Code39 is not shown ticked at start"
+tmux_expect "the sheet with Code39 ticked" "row:1:スキャナ設定ツール" "tab:読取ｺｰﾄﾞ" \
+  "has:[x] Code39" "has:[x] NW-7"
 
 # While skvset runs, the pane is on the alternate screen with mouse reports on.
-modes=$(tmx display -p -t skv '#{alternate_on} #{mouse_sgr_flag}')
-[ "$modes" = "1 1" ] ||
-  tmux_fail "while running: alternate screen and SGR mouse reports should be on, got '$modes'"
+tmux_wait_format "while running: alternate screen and SGR mouse reports" \
+  'alternate=#{alternate_on} sgr=#{mouse_sgr_flag}' "alternate=1 sgr=1"
 
 step "Space on the focused first check box"
-tmx send-keys -t skv Space
-tmux_wait_text "Code39 unticked" "[ ] Code39"
-[[ "$tmux_last" == *"[x] NW-7"* ]] || tmux_fail "Space changed more than the focused box"
-# Nothing but Code39 changed on the page.
-ticked=$(printf '%s\n' "$tmux_last" | grep -o '\[x\]' | wc -l)
-unticked=$(printf '%s\n' "$tmux_last" | grep -o '\[ \]' | wc -l)
-if [ "$unticked" -ne 1 ] || [ "$ticked" -lt 1 ]; then
-  tmux_fail "after one Space: $unticked boxes unticked and $ticked ticked, expected exactly one unticked"
-fi
+tmx send-keys -t "$tmux_pane" Space
+# Nothing but Code39 changed on the page: one box unticked, NW-7 still ticked.
+tmux_expect "Code39 unticked, and only that box" "has:[ ] Code39" "has:[x] NW-7" "count:[ ]:1"
 
 step "PgDn to the next page"
-tmx send-keys -t skv NPage
-tmux_wait_tab "ｺｰﾄﾞｵﾌﾟｼｮﾝ"
-tabs=$(tmux_row "$tmux_last" 2)
-[[ "$tabs" != *"[読取ｺｰﾄﾞ]"* ]] || tmux_fail "the first tab is still marked current: $tabs"
-[[ "$tmux_last" != *"Code39"* ]] || tmux_fail "the first page is still drawn after PgDn"
+tmx send-keys -t "$tmux_pane" NPage
+tmux_expect "the next page in place of the first" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "lacks:[読取ｺｰﾄﾞ]" \
+  "lacks:Code39"
 
 step "Enter: the sheet's OK"
-tmx send-keys -t skv Enter
-tmux_wait_text "the save question" "ini ファイルを保存しますか？"
-[[ "$tmux_last" == *"[はい]"*"[いいえ]"* ]] || tmux_fail "the question has no Yes and No buttons"
+tmx send-keys -t "$tmux_pane" Enter
+tmux_expect "the save question with Yes and No" "has:ini ファイルを保存しますか？" \
+  "has:[はい]" "has:[いいえ]"
 
 step "y: save"
-tmx send-keys -t skv y
+tmx send-keys -t "$tmux_pane" y
 tmux_wait_ended
 [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
-
-# The terminal as skvset left it: main screen, cursor shown, no mouse reports, normal keypad.
-modes=$(tmx display -p -t skv \
-  'alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag} keypad=#{keypad_cursor_flag}#{keypad_flag}')
-[ "$modes" = "alternate=0 cursor=1 mouse=0000 keypad=00" ] ||
-  tmux_fail "the terminal was not given back: $modes (wanted alternate=0 cursor=1 mouse=0000 keypad=00)"
-tmux_wait_text "the shell's line after skvset" "skvset ended with status 0"
-[[ "$tmux_last" != *"スキャナ設定ツール"* ]] || tmux_fail "the sheet is still on the screen after exit"
-cmp -s "$tmux_scratch/stty.before" "$tmux_scratch/stty.after" || {
-  diff "$tmux_scratch/stty.before-all" "$tmux_scratch/stty.after-all" >&2
-  tmux_fail "the terminal's line settings differ from before skvset"
-}
-for flag in icanon echo icrnl opost isig; do
-  tr ' ;' '\n\n' <"$tmux_scratch/stty.after-all" | grep -qx -- "$flag" ||
-    tmux_fail "the terminal is left without '$flag' (stty -a: $(tr '\n' ' ' <"$tmux_scratch/stty.after-all"))"
-done
+tmux_check_restored
 
 step "checking the saved settings"
 settings=$(tmux_skvread show settings) || tmux_fail "skvread show settings failed"

@@ -1,13 +1,31 @@
+# shellcheck shell=bash
 # Shared by the tmux scripts: a private tmux server with one 80x24 pane that runs skvset with its
 # own driver state, and waits on what the pane shows. Source it; then call tmux_setup.
+#
+# Every look at the screen is a wait: tmux draws what skvset writes as it arrives, so one capture
+# may hold half a frame. A check on the screen therefore polls until all its parts hold on one
+# capture, and fails with the part that did not once the deadline has passed.
 
 tmux_log() { printf '%s: %s\n' "$tmux_name" "$*" >&2; }
 
 tmux_fail() {
   tmux_log "FAIL: $*"
+  if [ -n "${tmux_scratch:-}" ] && [ -s "$tmux_scratch/tmux.err" ]; then
+    tmux_log "tmux said:"
+    cat "$tmux_scratch/tmux.err" >&2
+  fi
   if [ -n "${tmux_socket:-}" ] && tmx has-session -t skv 2>/dev/null; then
-    tmux_log "the pane shows:"
-    tmx capture-pane -p -t skv >&2 || true
+    if [ -n "${tmux_pane:-}" ]; then
+      tmux_log "the pane shows:"
+      tmx capture-pane -p -t "$tmux_pane" >&2 || true
+    fi
+  fi
+  if [ -n "${tmux_scratch:-}" ] && [ -e "$tmux_scratch/status" ]; then
+    tmux_log "skvset ended with status $(cat "$tmux_scratch/status")"
+  fi
+  if [ -n "${tmux_home:-}" ] && [ -s "$tmux_home/journal.log" ]; then
+    tmux_log "the driver's journal ends with:"
+    tail -n 5 "$tmux_home/journal.log" >&2
   fi
   exit 1
 }
@@ -47,20 +65,29 @@ tmux_setup() {
   trap 'exit 130' INT
   trap 'exit 143' TERM HUP
   tmux_scratch=$(mktemp -d "${TMPDIR:-/tmp}/skvset-tmux.XXXXXX") || tmux_fail "no scratch folder"
+  # A socket path has room for about 100 bytes; a long TMPDIR would not leave it that.
+  if [ "${#tmux_scratch}" -gt 60 ]; then
+    rm -rf "$tmux_scratch"
+    tmux_scratch=$(mktemp -d /tmp/skvset-tmux.XXXXXX) || tmux_fail "no scratch folder in /tmp"
+  fi
   chmod 700 "$tmux_scratch"
-  mkdir -m 700 "$tmux_scratch/run"
+  mkdir -m 700 "$tmux_scratch/run" "$tmux_scratch/tmux"
   tmux_home=$tmux_scratch/home  # left to the driver to create
-  # The server's socket lives in the scratch folder too, under a name of this run.
-  export TMUX_TMPDIR=$tmux_scratch
+  # The server's socket folder is this run's own, so that no other server, no shared
+  # /tmp/tmux-UID and no tmux this test was started from can get in the way.
+  export TMUX_TMPDIR=$tmux_scratch/tmux
   unset TMUX TMUX_PANE
-  tmux_socket=skvset-$$-${RANDOM}
+  tmux_socket=skvset-$$
+  tmux_pane=""
+  unset tmux_status
 }
 
-# tmux_start: runs skvset in a new 80x24 pane. The pane's shell notes the terminal's settings
-# before and after, writes skvset's exit status to $tmux_scratch/status and then stays, so that
-# the pane can still be looked at once skvset has gone (the server's end takes it down).
+# tmux_start: runs skvset in a new 80x24 pane. The pane's shell notes skvset's process id and the
+# terminal's settings before and after, writes skvset's exit status to $tmux_scratch/status and
+# then stays, so that the pane can still be looked at once skvset has gone (the server's end
+# takes it down).
 tmux_start() {
-  local home run dir skvset
+  local home run dir skvset attempt
   printf -v home '%q' "$tmux_home"
   printf -v run '%q' "$tmux_scratch/run"
   printf -v dir '%q' "$tmux_scratch"
@@ -72,7 +99,7 @@ export SKV_FRONTEND=terminal TERM=xterm-256color LANG=C.UTF-8
 cd $dir || exit 99
 stty -g >stty.before
 stty -a >stty.before-all
-$skvset
+bash -c 'echo \$\$ >skvset.pid.tmp && mv skvset.pid.tmp skvset.pid && exec "\$0"' $skvset
 rc=\$?
 stty -g >stty.after
 stty -a >stty.after-all
@@ -80,9 +107,32 @@ echo "skvset ended with status \$rc"
 echo \$rc >status.tmp && mv status.tmp status
 exec sleep 100000
 PANE
-  tmx start-server \; set-option -g remain-on-exit on \; \
-    new-session -d -s skv -x 80 -y 24 "exec bash $dir/pane.sh" ||
-    tmux_fail "cannot start a tmux server"
+  # A server that is still coming up or has just gone can refuse a client; try again a few times.
+  for attempt in 1 2 3; do
+    tmux_pane=$(tmx start-server \; set-option -g remain-on-exit on \; \
+      new-session -d -P -F '#{pane_id}' -s skv -x 80 -y 24 "exec bash $dir/pane.sh" \
+      2>>"$tmux_scratch/tmux.err") && [ -n "$tmux_pane" ] && break
+    tmux_log "tmux server start, attempt $attempt, failed: $(tail -n 1 "$tmux_scratch/tmux.err")"
+    tmx kill-server >/dev/null 2>&1
+    tmux_pane=""
+    sleep 1
+  done
+  [ -n "$tmux_pane" ] || tmux_fail "cannot start a tmux server with a session"
+  local end=$((SECONDS + tmux_deadline))
+  until [ "$(tmx display -p -t "$tmux_pane" '#{pane_width}x#{pane_height}' 2>>"$tmux_scratch/tmux.err")" = 80x24 ]; do
+    [ "$SECONDS" -lt "$end" ] || tmux_fail "the tmux pane $tmux_pane is not there at 80x24"
+    sleep 0.1
+  done
+}
+
+# skvset's process id in the pane, once the pane's shell has started it.
+tmux_skvset_pid() {
+  local end=$((SECONDS + tmux_deadline))
+  until [ -s "$tmux_scratch/skvset.pid" ]; do
+    [ "$SECONDS" -lt "$end" ] || tmux_fail "skvset was not started within ${tmux_deadline}s"
+    sleep 0.1
+  done
+  cat "$tmux_scratch/skvset.pid"
 }
 
 # The skvread console on this run's driver state.
@@ -90,33 +140,7 @@ tmux_skvread() {
   SKVREAD_HOME=$tmux_home XDG_RUNTIME_DIR=$tmux_scratch/run "$tmux_skvread" "$@"
 }
 
-tmux_screen() { tmx capture-pane -p -t skv; }
-
-# Polls until `test_fn` succeeds on the screen text, or fails with `what` after the deadline.
-tmux_wait() {
-  local what=$1 test_fn=$2
-  local end=$((SECONDS + tmux_deadline))
-  while :; do
-    tmux_last=$(tmux_screen 2>/dev/null) || tmux_fail "the tmux session is gone while waiting for $what"
-    if "$test_fn" "$tmux_last"; then
-      return 0
-    fi
-    if [ -e "$tmux_scratch/status" ]; then
-      tmux_fail "skvset ended (status $(cat "$tmux_scratch/status")) while waiting for $what"
-    fi
-    if [ "$SECONDS" -ge "$end" ]; then
-      tmux_fail "no $what within ${tmux_deadline}s"
-    fi
-    sleep 0.1
-  done
-}
-
-# Waits until the screen contains `text`.
-tmux_wait_text() {
-  tmux_wait_want=$2
-  tmux_wait "$1" _tmux_has_text
-}
-_tmux_has_text() { [[ "$1" == *"$tmux_wait_want"* ]]; }
+tmux_screen() { tmx capture-pane -p -t "$tmux_pane"; }
 
 # Row N (1-based) of a screen text.
 tmux_row() { printf '%s\n' "$1" | sed -n "${2}p"; }
@@ -126,12 +150,113 @@ tmux_current_tab() {
   tmux_row "$1" 2 | sed -n 's/^[^[]*\[\([^]]*\)\].*$/\1/p'
 }
 
-# Waits until the tab row shows `title` as the current tab.
-tmux_wait_tab() {
-  tmux_wait_want=$1
-  tmux_wait "the tab row with '$1' current" _tmux_tab_is
+# tmux_wait WHAT FN [ARGS...]: polls until `FN SCREEN ARGS...` succeeds, or fails with WHAT and
+# the reason FN left in tmux_why after the deadline. Until skvset has been seen to end (by
+# tmux_wait_ended), its end is a failure too.
+tmux_wait() {
+  local what=$1 test_fn=$2
+  shift 2
+  local end=$((SECONDS + tmux_deadline))
+  tmux_why=""
+  while :; do
+    if tmux_last=$(tmux_screen 2>/dev/null); then
+      if "$test_fn" "$tmux_last" "$@"; then
+        return 0
+      fi
+    elif ! tmx has-session -t skv 2>/dev/null; then
+      tmux_fail "the tmux session is gone while waiting for $what"
+    else
+      tmux_why="the pane cannot be captured"
+    fi
+    if [ -z "${tmux_status+set}" ] && [ -e "$tmux_scratch/status" ]; then
+      tmux_fail "skvset ended (status $(cat "$tmux_scratch/status")) while waiting for $what${tmux_why:+ ($tmux_why)}"
+    fi
+    if [ "$SECONDS" -ge "$end" ]; then
+      tmux_fail "waited ${tmux_deadline}s for $what: $tmux_why"
+    fi
+    sleep 0.1
+  done
 }
-_tmux_tab_is() { [ "$(tmux_current_tab "$1")" = "$tmux_wait_want" ]; }
+
+# One check on a screen text; on failure tmux_why says what is wrong.
+#   has:TEXT       the screen shows TEXT
+#   lacks:TEXT     it does not
+#   row:N:TEXT     row N shows TEXT
+#   tab:TITLE      the current tab is TITLE
+#   count:TEXT:N   TEXT is on the screen exactly N times
+_tmux_check() {
+  local screen=$1 check=$2 rest n text got
+  case $check in
+    has:*)
+      text=${check#has:}
+      [[ "$screen" == *"$text"* ]] || tmux_why="'$text' is not on the screen"
+      ;;
+    lacks:*)
+      text=${check#lacks:}
+      [[ "$screen" != *"$text"* ]] || tmux_why="'$text' is still on the screen"
+      ;;
+    row:*)
+      rest=${check#row:}
+      n=${rest%%:*}
+      text=${rest#*:}
+      got=$(tmux_row "$screen" "$n")
+      [[ "$got" == *"$text"* ]] || tmux_why="row $n is '$got', without '$text'"
+      ;;
+    tab:*)
+      text=${check#tab:}
+      got=$(tmux_current_tab "$screen")
+      [ "$got" = "$text" ] || tmux_why="the current tab is '$got', not '$text'"
+      ;;
+    count:*)
+      rest=${check#count:}
+      n=${rest##*:}
+      text=${rest%:*}
+      got=$(printf '%s\n' "$screen" | grep -oF -- "$text" | wc -l)
+      [ "$got" -eq "$n" ] || tmux_why="'$text' is on the screen $got times, not $n"
+      ;;
+    *)
+      tmux_fail "unknown screen check '$check'"
+      ;;
+  esac
+  [ -z "$tmux_why" ]
+}
+
+_tmux_all() {
+  local screen=$1 check
+  shift
+  tmux_why=""
+  for check in "$@"; do
+    _tmux_check "$screen" "$check" || return 1
+  done
+}
+
+# tmux_expect WHAT CHECK...: waits until one capture passes every check (see _tmux_check).
+tmux_expect() {
+  local what=$1
+  shift
+  tmux_wait "$what" _tmux_all "$@"
+}
+
+# Waits until the screen contains `text`.
+tmux_wait_text() { tmux_expect "$1" "has:$2"; }
+
+# Waits until the tab row shows `title` as the current tab.
+tmux_wait_tab() { tmux_expect "the tab row with '$1' current" "tab:$1"; }
+
+# tmux_wait_format WHAT FORMAT WANT [TARGET]: waits until tmux expands FORMAT to WANT for the
+# pane (or TARGET).
+tmux_wait_format() {
+  local what=$1 format=$2 want=$3 target=${4:-$tmux_pane} got
+  local end=$((SECONDS + tmux_deadline))
+  while :; do
+    got=$(tmx display -p -t "$target" "$format" 2>/dev/null) || got="(no answer from tmux)"
+    [ "$got" != "$want" ] || return 0
+    if [ "$SECONDS" -ge "$end" ]; then
+      tmux_fail "$what: tmux shows '$got', wanted '$want'"
+    fi
+    sleep 0.1
+  done
+}
 
 # Waits until skvset has ended; its exit status is then in tmux_status.
 tmux_wait_ended() {
@@ -140,7 +265,7 @@ tmux_wait_ended() {
     if ! tmx has-session -t skv 2>/dev/null; then
       tmux_fail "the tmux session is gone before skvset ended"
     fi
-    if [ "$(tmx display -p -t skv '#{pane_dead}')" = 1 ]; then
+    if [ "$(tmx display -p -t "$tmux_pane" '#{pane_dead}')" = 1 ]; then
       tmux_fail "the pane's shell died before skvset ended"
     fi
     if [ "$SECONDS" -ge "$end" ]; then
@@ -151,9 +276,32 @@ tmux_wait_ended() {
   tmux_status=$(cat "$tmux_scratch/status")
 }
 
-# True once the tab row shows a current tab other than $tmux_wait_want.
+# After tmux_wait_ended: the terminal as skvset left it is the one it found. Main screen, cursor
+# shown, no mouse reports, normal keypad, and the same line settings.
+tmux_check_restored() {
+  # The shell's line comes after everything skvset wrote, so once it shows, tmux has taken in
+  # skvset's last words to the terminal too.
+  tmux_expect "the shell's line after skvset" "has:skvset ended with status $tmux_status" \
+    "lacks:スキャナ設定ツール"
+  tmux_wait_format "the terminal was not given back" \
+    'alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag} keypad=#{keypad_cursor_flag}#{keypad_flag}' \
+    "alternate=0 cursor=1 mouse=0000 keypad=00"
+  [ -s "$tmux_scratch/stty.after" ] || tmux_fail "the pane's shell noted no terminal settings after skvset"
+  cmp -s "$tmux_scratch/stty.before" "$tmux_scratch/stty.after" || {
+    diff "$tmux_scratch/stty.before-all" "$tmux_scratch/stty.after-all" >&2
+    tmux_fail "the terminal's line settings differ from before skvset"
+  }
+  local flag
+  for flag in icanon echo icrnl opost isig; do
+    tr ' ;' '\n\n' <"$tmux_scratch/stty.after-all" | grep -qx -- "$flag" ||
+      tmux_fail "the terminal is left without '$flag' (stty -a: $(tr '\n' ' ' <"$tmux_scratch/stty.after-all"))"
+  done
+}
+
+# True once the tab row shows a current tab other than $2.
 _tmux_tab_moved() {
   local now
   now=$(tmux_current_tab "$1")
-  [ -n "$now" ] && [ "$now" != "$tmux_wait_want" ]
+  tmux_why="the current tab is still '$now'"
+  [ -n "$now" ] && [ "$now" != "$2" ]
 }

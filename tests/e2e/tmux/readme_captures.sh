@@ -51,17 +51,16 @@ while :; do
   count=$((count + 1))
   pages+=$'\n'"#### $title"$'\n\n'$(block "$tmux_last")$'\n'
   [ "$count" -lt 8 ] || break
-  tmx send-keys -t skv NPage
-  tmux_wait_want=$title
-  tmux_wait "the page after '$title'" _tmux_tab_moved
+  tmx send-keys -t "$tmux_pane" NPage
+  tmux_wait "the page after '$title'" _tmux_tab_moved "$title"
   tmux_wait_still
 done
 
-tmx send-keys -t skv Enter
+tmx send-keys -t "$tmux_pane" Enter
 tmux_wait_text "the save question" "ini ファイルを保存しますか？"
 tmux_wait_still
 question=$tmux_last
-tmx send-keys -t skv n
+tmx send-keys -t "$tmux_pane" n
 tmux_wait_ended
 [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
 

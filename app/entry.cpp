@@ -58,12 +58,12 @@ void Run(Platform& platform, const ui::Module& instance, int showCommand) {
   settings::UnpackSettings(current);
 
   instance.LoadString(pages::kTitleStringId, title.text, pages::TitleBuffer::kSize);
-  ui::Runtime::WindowSpec spec;
-  spec.className = kHostClassName;
-  spec.title = title.text;
-  spec.style = kHostStyle;
-  spec.proc = MakeHostWindowProc(session);
-  const ui::Hwnd host = platform.ui.CreateWindow(spec);
+  ui::Runtime::WindowSpec hostSpec;
+  hostSpec.className = kHostClassName;
+  hostSpec.title = title.text;
+  hostSpec.style = kHostStyle;
+  hostSpec.proc = MakeHostWindowProc(session);
+  const ui::Hwnd host = platform.ui.CreateWindow(hostSpec);
   if (host == ui::kNoWindow) {
     return;
   }

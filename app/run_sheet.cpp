@@ -12,12 +12,13 @@ namespace app {
 PageTable MakePageTable(pages::Session& session) {
   PageTable table{};
   for (int i = 0; i < kPageCount; ++i) {
-    ui::PageSpec& spec = table[i];
-    spec.size = kPageSpecSize;
-    spec.flags = 0;
-    spec.instance = &session.instance;
-    spec.templateId = pageTemplateOrder[i];
-    spec.proc = i == 0 ? pages::MakeReadCodesPage(session) : pages::MakePlaceholderPage(session);
+    ui::PageSpec& pageSpec = table[i];
+    pageSpec.size = kPageSpecSize;
+    pageSpec.flags = 0;
+    pageSpec.instance = &session.instance;
+    pageSpec.templateId = pageTemplateOrder[i];
+    pageSpec.proc =
+        i == 0 ? pages::MakeReadCodesPage(session) : pages::MakePlaceholderPage(session);
   }
   return table;
 }

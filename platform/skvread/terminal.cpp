@@ -335,18 +335,18 @@ bool ParseSymbologySection(const IniSection& s, int entry, Terminal* t, const st
       t->available[EntryBase(entry) + 2] = static_cast<uint8_t>(high);
       continue;
     }
-    const ListSpec* spec = nullptr;
+    const ListSpec* listSpec = nullptr;
     for (const ListSpec& l : symbologyLists) {
       if (l.name == e.key) {
-        spec = &l;
+        listSpec = &l;
       }
     }
-    if (spec == nullptr) {
+    if (listSpec == nullptr) {
       *problem = UnknownKey(file, e, s);
       return false;
     }
-    if (!ParseList(e, kSymbologyListsSize * entry + spec->offset, 1, spec->slots, &t->lists, file,
-                   problem)) {
+    if (!ParseList(e, kSymbologyListsSize * entry + listSpec->offset, 1, listSpec->slots, &t->lists,
+                   file, problem)) {
       return false;
     }
   }
@@ -380,17 +380,18 @@ bool ParseSection(const IniSection& s, Terminal* t, const std::string& file, Pro
     } else if (s.name == "single" && e.key == "itf") {
       ok = ParseByte(e, &t->available[kSingleItfByte], file, problem);
     } else if (s.name == "values") {
-      const ListSpec* spec = nullptr;
+      const ListSpec* listSpec = nullptr;
       for (const ListSpec& l : valueLists) {
         if (l.name == e.key) {
-          spec = &l;
+          listSpec = &l;
         }
       }
-      if (spec == nullptr) {
+      if (listSpec == nullptr) {
         *problem = UnknownKey(file, e, s);
         return false;
       }
-      ok = ParseList(e, spec->offset, spec->slotWidth, spec->slots, &t->lists, file, problem);
+      ok = ParseList(e, listSpec->offset, listSpec->slotWidth, listSpec->slots, &t->lists, file,
+                     problem);
     } else if (s.name == "defaults" && e.key == "file") {
       t->defaultsFile = e.value;
       t->defaultsFileLine = e.line;

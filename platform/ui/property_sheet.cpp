@@ -54,8 +54,8 @@ Hwnd Runtime::Impl::CreatePage(Hwnd sheet, int index) {
   BuildControls(page, dialog);
   Hwnd hwnd = page.hwnd;
   sheetWindow->sheet->pages[static_cast<size_t>(index)] = hwnd;
-  const PageSpec* spec = &sheetWindow->sheet->specs[static_cast<size_t>(index)];
-  CallProc(hwnd, WM_INITDIALOG, 0, reinterpret_cast<intptr_t>(spec));
+  const PageSpec* pageSpec = &sheetWindow->sheet->specs[static_cast<size_t>(index)];
+  CallProc(hwnd, WM_INITDIALOG, 0, reinterpret_cast<intptr_t>(pageSpec));
   return hwnd;
 }
 
@@ -136,13 +136,13 @@ intptr_t Runtime::PropertySheet(const SheetHeader& header) {
   }
   auto data = std::make_unique<SheetData>();
   for (uint32_t i = 0; i < header.pageCount; ++i) {
-    const PageSpec& spec = header.pages[i];
-    const Module* instance = spec.instance != nullptr ? spec.instance : &impl_->module;
-    const DialogTemplate* dialog = instance->FindDialog(spec.templateId);
-    if (spec.size != kPageRecordSize || dialog == nullptr) {
+    const PageSpec& pageSpec = header.pages[i];
+    const Module* instance = pageSpec.instance != nullptr ? pageSpec.instance : &impl_->module;
+    const DialogTemplate* dialog = instance->FindDialog(pageSpec.templateId);
+    if (pageSpec.size != kPageRecordSize || dialog == nullptr) {
       return -1;
     }
-    data->specs.push_back(spec);
+    data->specs.push_back(pageSpec);
     data->templates.push_back(dialog);
   }
   data->pages.assign(header.pageCount, kNoWindow);

@@ -157,18 +157,18 @@ const Module& Runtime::module() const { return impl_->module; }
 
 void Runtime::SetFrontEnd(FrontEnd* frontEnd) { impl_->frontEnd = frontEnd; }
 
-Hwnd Runtime::CreateWindow(const WindowSpec& spec) {
+Hwnd Runtime::CreateWindow(const WindowSpec& windowSpec) {
   Window& window = impl_->New(WindowKind::Plain);
-  window.className = spec.className;
-  window.title = spec.title;
-  window.style = spec.style;
-  window.rect = spec.rect;
-  window.owner = spec.owner;
-  window.proc = std::make_shared<const WindowProc>(spec.proc);
-  window.visible = (spec.style & WS_VISIBLE) != 0;
+  window.className = windowSpec.className;
+  window.title = windowSpec.title;
+  window.style = windowSpec.style;
+  window.rect = windowSpec.rect;
+  window.owner = windowSpec.owner;
+  window.proc = std::make_shared<const WindowProc>(windowSpec.proc);
+  window.visible = (windowSpec.style & WS_VISIBLE) != 0;
   Hwnd hwnd = window.hwnd;
   impl_->Register(window);
-  if (impl_->CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<intptr_t>(&spec)) == -1) {
+  if (impl_->CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<intptr_t>(&windowSpec)) == -1) {
     DestroyWindow(hwnd);
     return kNoWindow;
   }

@@ -228,7 +228,7 @@ class Runtime {
   };
   // Creates a plain top-level window and sends it WM_CREATE; a result of -1 destroys it again
   // and returns kNoWindow.
-  Hwnd CreateWindow(const WindowSpec& spec);
+  Hwnd CreateWindow(const WindowSpec& windowSpec);
   // Sends WM_DESTROY to a plain window and removes it.
   void DestroyWindow(Hwnd hwnd);
   bool IsWindow(Hwnd hwnd) const;

@@ -42,12 +42,12 @@ struct EntryFixture : ::testing::Test {
 TEST_F(EntryFixture, SecondStartBringsTheRunningCopyForwardAndTouchesNothingElse) {
   auto running = kernel::Mutex::Create(*folder, app::kInstanceMutexName, false);
   ASSERT_NE(running, nullptr);
-  ui::Runtime::WindowSpec spec;
-  spec.className = u"other";
-  spec.title = kTitle;
-  spec.style = ui::WS_VISIBLE;
-  spec.proc = [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; };
-  const ui::Hwnd other = rt.CreateWindow(spec);
+  ui::Runtime::WindowSpec hostSpec;
+  hostSpec.className = u"other";
+  hostSpec.title = kTitle;
+  hostSpec.style = ui::WS_VISIBLE;
+  hostSpec.proc = [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; };
+  const ui::Hwnd other = rt.CreateWindow(hostSpec);
   ASSERT_NE(other, ui::kNoWindow);
 
   EXPECT_EQ(Run(), 0);

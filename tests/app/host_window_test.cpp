@@ -50,16 +50,16 @@ TEST_P(HostWindowProc, PostsTheNextStepOfTheChain) {
   const HostCase& c = GetParam();
   SessionFixture f;
   std::vector<Posted> seen;
-  ui::Runtime::WindowSpec spec;
-  spec.className = u"recorder";
-  spec.title = u"recorder";
-  spec.proc = [&seen](ui::Hwnd, uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
+  ui::Runtime::WindowSpec hostSpec;
+  hostSpec.className = u"recorder";
+  hostSpec.title = u"recorder";
+  hostSpec.proc = [&seen](ui::Hwnd, uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
     if (message != ui::WM_CREATE) {
       seen.push_back({message, wParam});
     }
     return 0;
   };
-  const ui::Hwnd window = f.rt.CreateWindow(spec);
+  const ui::Hwnd window = f.rt.CreateWindow(hostSpec);
   ASSERT_NE(window, ui::kNoWindow);
   f.apply.saveState = c.saveState;
 
@@ -81,12 +81,12 @@ struct HostRun : SessionFixture {
   ui::Hwnd host = ui::kNoWindow;
 
   int Run() {
-    ui::Runtime::WindowSpec spec;
-    spec.className = app::kHostClassName;
-    spec.title = u"スキャナ設定ツール";
-    spec.style = app::kHostStyle;
-    spec.proc = app::MakeHostWindowProc(session);
-    host = rt.CreateWindow(spec);
+    ui::Runtime::WindowSpec hostSpec;
+    hostSpec.className = app::kHostClassName;
+    hostSpec.title = u"スキャナ設定ツール";
+    hostSpec.style = app::kHostStyle;
+    hostSpec.proc = app::MakeHostWindowProc(session);
+    host = rt.CreateWindow(hostSpec);
     EXPECT_NE(host, ui::kNoWindow);
     return rt.RunMessageLoop();
   }

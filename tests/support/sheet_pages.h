@@ -9,12 +9,12 @@ namespace test_support {
 
 // The page from template `templateId` of `module`, run by `proc`; nothing else set.
 inline ui::PageSpec PageOf(const ui::Module& module, int templateId, ui::WindowProc proc) {
-  ui::PageSpec spec{};
-  spec.size = 40;  // the record's size on the terminal
-  spec.instance = &module;
-  spec.templateId = templateId;
-  spec.proc = std::move(proc);
-  return spec;
+  ui::PageSpec pageSpec{};
+  pageSpec.size = 40;  // the record's size on the terminal
+  pageSpec.instance = &module;
+  pageSpec.templateId = templateId;
+  pageSpec.proc = std::move(proc);
+  return pageSpec;
 }
 
 }  // namespace test_support

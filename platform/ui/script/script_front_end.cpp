@@ -99,9 +99,9 @@ constexpr std::array kCommands{
 };
 
 const CommandSpec* FindCommand(std::string_view name) {
-  for (const CommandSpec& spec : kCommands) {
-    if (spec.name == name) {
-      return &spec;
+  for (const CommandSpec& command : kCommands) {
+    if (command.name == name) {
+      return &command;
     }
   }
   return nullptr;
@@ -155,15 +155,15 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
                                                                std::string_view line,
                                                                Outcome& outcome) {
   const std::vector<std::string_view> words = SplitWords(line);
-  const CommandSpec* spec = FindCommand(words.front());
-  if (spec == nullptr) {
+  const CommandSpec* command = FindCommand(words.front());
+  if (command == nullptr) {
     return Failure{"unknown command \"" + std::string(words.front()) + "\""};
   }
-  const std::string usage = "usage: " + std::string(spec->usage);
+  const std::string usage = "usage: " + std::string(command->usage);
 
   // `type` takes its text verbatim: everything after the one space that follows the ID.
   std::string_view typedText;
-  if (spec->name == "type") {
+  if (command->name == "type") {
     if (words.size() < 2) {
       return Failure{usage};
     }
@@ -172,7 +172,7 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
       return Failure{usage};
     }
     typedText = line.substr(idEnd + 1);
-  } else if (words.size() != spec->arguments + 1) {
+  } else if (words.size() != command->arguments + 1) {
     return Failure{usage};
   }
 
@@ -181,7 +181,7 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
       active != ui::kNoWindow ? runtime.Inspect(active) : ui::WindowState{};
   const bool boxOpen = active != ui::kNoWindow && activeState.kind == ui::WindowKind::MessageBox;
 
-  if (spec->name == "answer") {
+  if (command->name == "answer") {
     if (!boxOpen) {
       return Failure{"no message box is open"};
     }
@@ -220,7 +220,7 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     sheet = runtime.GetParent(active);
   }
 
-  if (spec->name == "show") {
+  if (command->name == "show") {
     Show(runtime, sheet != ui::kNoWindow ? sheet : active);
     outcome = Outcome::Printed;
     return std::nullopt;
@@ -235,14 +235,14 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     return std::nullopt;
   };
 
-  if (spec->name == "ok" || spec->name == "close") {
+  if (command->name == "ok" || command->name == "close") {
     if (sheet == ui::kNoWindow && activeState.kind != ui::WindowKind::Dialog) {
       return Failure{"no property sheet or dialog is active"};
     }
-    return deliver(spec->name == "ok" ? runtime.InputOk() : runtime.InputClose());
+    return deliver(command->name == "ok" ? runtime.InputOk() : runtime.InputClose());
   }
 
-  if (spec->name == "tab") {
+  if (command->name == "tab") {
     const std::optional<int> page = ParseNumber(words[1]);
     if (!page) {
       return Failure{NotANumber(words[1])};
@@ -257,7 +257,7 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     return deliver(runtime.InputTab(*page));
   }
 
-  if (spec->name == "key" || spec->name == "keydown" || spec->name == "keyup") {
+  if (command->name == "key" || command->name == "keydown" || command->name == "keyup") {
     const std::optional<int> code = ParseNumber(words[1]);
     if (!code) {
       return Failure{NotANumber(words[1])};
@@ -265,13 +265,13 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     if (*code > 0xFFFF) {
       return Failure{"no key " + std::to_string(*code)};
     }
-    if (spec->name == "keyup") {
+    if (command->name == "keyup") {
       return deliver(runtime.InputKeyUp(*code));
     }
     if (!runtime.InputKeyDown(*code)) {
       return deliver(false);
     }
-    if (spec->name == "key" && !runtime.InputKeyUp(*code)) {
+    if (command->name == "key" && !runtime.InputKeyUp(*code)) {
       return deliver(false);
     }
     outcome = Outcome::Delivered;
@@ -321,11 +321,11 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     return Failure{name + " is not " + what};
   };
   const std::optional<Failure> wrongKind =
-      spec->name == "click"
+      command->name == "click"
           ? requireKind({ui::ControlKind::Check, ui::ControlKind::Button}, "a check box or button")
-      : spec->name == "select" ? requireKind({ui::ControlKind::List}, "a list")
-      : spec->name == "type"   ? requireKind({ui::ControlKind::Edit}, "an edit field")
-                               : requireKind({ui::ControlKind::UpDown}, "an up-down control");
+      : command->name == "select" ? requireKind({ui::ControlKind::List}, "a list")
+      : command->name == "type"   ? requireKind({ui::ControlKind::Edit}, "an edit field")
+                                  : requireKind({ui::ControlKind::UpDown}, "an up-down control");
   if (wrongKind) {
     return wrongKind;
   }
@@ -333,10 +333,10 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     return Failure{name + " is hidden"};
   }
 
-  if (spec->name == "click") {
+  if (command->name == "click") {
     return deliver(runtime.InputClick(*id));
   }
-  if (spec->name == "select") {
+  if (command->name == "select") {
     const std::optional<int> position = ParseNumber(words[2]);
     if (!position) {
       return Failure{NotANumber(words[2])};
@@ -347,7 +347,7 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     }
     return deliver(runtime.InputSelect(*id, *position));
   }
-  if (spec->name == "type") {
+  if (command->name == "type") {
     const std::optional<std::u16string> text = text::FromUtf8(typedText);
     if (!text) {
       return Failure{"text is not UTF-8"};

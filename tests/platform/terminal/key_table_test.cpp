@@ -322,17 +322,17 @@ TEST(TerminalKeys, HostWindowTakesOnlyEsc) {
   runtime.SetFrontEnd(&steps);
   terminal::TerminalFrontEnd screen;
   Log log;
-  Runtime::WindowSpec spec;
-  spec.className = u"Host";
-  spec.title = u"Host";
-  spec.proc = [&](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+  Runtime::WindowSpec hostSpec;
+  hostSpec.className = u"Host";
+  hostSpec.title = u"Host";
+  hostSpec.proc = [&](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
     std::string text = test_support::DescribeInput(message, wParam, lParam);
     if (!text.empty()) {
       log.push_back(text);
     }
     return runtime.DefWindowProc(hwnd, message, wParam, lParam);
   };
-  ASSERT_NE(runtime.CreateWindow(spec), kNoWindow);
+  ASSERT_NE(runtime.CreateWindow(hostSpec), kNoWindow);
   steps.Then([&](Runtime& rt) {
     for (terminal::Key key : {terminal::Key::Enter, terminal::Key::Tab, terminal::Key::PageDown,
                               terminal::Key::Escape}) {

@@ -3,18 +3,42 @@
 # state; the test presses keys as a user would, then checks the saved settings and that the
 # terminal was given back as it was.
 #
-# usage: terminal_tmux_test.sh SKVSET SKVREAD
+# usage: terminal_tmux_test.sh [PROFILE] SKVSET SKVREAD
+#   xterm     (the default) xterm-256color in a UTF-8 locale
+#   plain     vt100: no colour, no mouse, no alternate screen, no cursor hiding
+#   c-locale  LANG=C with no LC_ALL: skvset has to pick a UTF-8 locale for drawing itself
 set -u
 
+profile=xterm
+if [ $# -eq 3 ]; then
+  profile=$1
+  shift
+fi
 if [ $# -ne 2 ]; then
-  echo "usage: $0 SKVSET SKVREAD" >&2
+  echo "usage: $0 [xterm|plain|c-locale] SKVSET SKVREAD" >&2
   exit 2
 fi
 # shellcheck source=tmux/lib.sh
 here=${BASH_SOURCE[0]%/*}
 [ "$here" != "${BASH_SOURCE[0]}" ] || here=.
 . "$here/tmux/lib.sh"
-tmux_setup terminal_tmux "$1" "$2"
+case $profile in
+  xterm) name=terminal_tmux ;;
+  plain)
+    name=terminal_tmux_plain_terminal
+    tmux_term=vt100
+    tmux_no_alternate=1
+    ;;
+  c-locale)
+    name=terminal_tmux_c_locale
+    tmux_lang=C
+    ;;
+  *)
+    echo "$0: no profile '$profile'" >&2
+    exit 2
+    ;;
+esac
+tmux_setup "$name" "$1" "$2"
 
 step() { tmux_log "$*"; }
 
@@ -26,9 +50,41 @@ step "waiting for the sheet"
 tmux_expect "the sheet with Code39 ticked" "row:1:スキャナ設定ツール" "tab:読取ｺｰﾄﾞ" \
   "has:[x] Code39" "has:[x] NW-7"
 
-# While skvset runs, the pane is on the alternate screen with mouse reports on.
-tmux_wait_format "while running: alternate screen and SGR mouse reports" \
-  'alternate=#{alternate_on} sgr=#{mouse_sgr_flag}' "alternate=1 sgr=1"
+# The pane's environment is the one this profile is about, or the rest would prove nothing.
+check_environment() {
+  local pid env term
+  pid=$(tmux_skvset_pid)
+  env=$(tr '\0' '\n' <"/proc/$pid/environ") || tmux_fail "cannot read skvset's environment"
+  term=${tmux_term:-xterm-256color}
+  grep -qx "TERM=$term" <<<"$env" || tmux_fail "skvset runs without TERM=$term"
+  case $profile in
+    c-locale)
+      grep -qx "LANG=C" <<<"$env" || tmux_fail "skvset runs without LANG=C"
+      ! grep -q '^LC_' <<<"$env" || tmux_fail "skvset runs with $(grep '^LC_' <<<"$env")"
+      ;;
+  esac
+}
+
+# What the terminal shows about skvset's modes while it runs.
+running_modes() {
+  case $profile in
+    plain)
+      # vt100 has neither an alternate screen nor mouse reports: skvset stays on the main
+      # screen and never turns reports on.
+      tmux_wait_format "while running ($1): main screen and no mouse reports" \
+        'alternate=#{alternate_on} mouse=#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag}' \
+        "alternate=0 mouse=0000"
+      ;;
+    *)
+      # The pane is on the alternate screen with mouse reports on.
+      tmux_wait_format "while running ($1): alternate screen and SGR mouse reports" \
+        'alternate=#{alternate_on} sgr=#{mouse_sgr_flag}' "alternate=1 sgr=1"
+      ;;
+  esac
+}
+
+[ "$profile" = xterm ] || check_environment
+running_modes "on the sheet"
 
 step "Space on the focused first check box"
 tmx send-keys -t "$tmux_pane" Space
@@ -44,6 +100,12 @@ step "Enter: the sheet's OK"
 tmx send-keys -t "$tmux_pane" Enter
 tmux_expect "the save question with Yes and No" "has:ini ファイルを保存しますか？" \
   "has:[はい]" "has:[いいえ]"
+if [ "$profile" != xterm ]; then
+  running_modes "with the save question"
+  # The frame closes right after the text: the wide characters took two columns each.
+  tmux_expect "the save question in its frame" "has:┌ スキャナ設定ツール ─" \
+    "has:│ (!) ini ファイルを保存しますか？ │" "has:│         [はい]  [いいえ]         │"
+fi
 
 step "y: save"
 tmx send-keys -t "$tmux_pane" y

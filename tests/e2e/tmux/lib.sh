@@ -82,6 +82,28 @@ tmux_setup() {
   unset tmux_status
 }
 
+# The terminal and locale skvset finds in the pane. A script may set these before tmux_start:
+#   tmux_term    TERM (xterm-256color)
+#   tmux_lang    LANG (C.UTF-8); set but empty leaves LANG unset
+#   tmux_lc_all  LC_ALL; unset or empty leaves LC_ALL unset
+#   tmux_no_alternate  non-empty for a TERM without an alternate screen: skvset's last screen
+#                stays when it ends, and tmux_check_restored looks for the shell's line below it
+# Prints the shell lines that set them up, after the usual clean-up of the locale.
+tmux_pane_env() {
+  local term lang lc_all
+  printf -v term '%q' "${tmux_term:-xterm-256color}"
+  printf 'unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE SKV_FRONTEND LANG\n'
+  printf 'export SKV_FRONTEND=terminal TERM=%s\n' "$term"
+  if [ -n "${tmux_lang-C.UTF-8}" ]; then
+    printf -v lang '%q' "${tmux_lang-C.UTF-8}"
+    printf 'export LANG=%s\n' "$lang"
+  fi
+  if [ -n "${tmux_lc_all:-}" ]; then
+    printf -v lc_all '%q' "$tmux_lc_all"
+    printf 'export LC_ALL=%s\n' "$lc_all"
+  fi
+}
+
 # tmux_start: runs skvset in a new 80x24 pane. The pane's shell notes skvset's process id and the
 # terminal's settings before and after, writes skvset's exit status to $tmux_scratch/status and
 # then stays, so that the pane can still be looked at once skvset has gone (the server's end
@@ -92,10 +114,10 @@ tmux_start() {
   printf -v run '%q' "$tmux_scratch/run"
   printf -v dir '%q' "$tmux_scratch"
   printf -v skvset '%q' "$tmux_skvset"
-  cat >"$tmux_scratch/pane.sh" <<PANE
-unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE SKV_FRONTEND
+  {
+    tmux_pane_env
+    cat <<PANE
 export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
-export SKV_FRONTEND=terminal TERM=xterm-256color LANG=C.UTF-8
 cd $dir || exit 99
 stty -g >stty.before
 stty -a >stty.before-all
@@ -107,6 +129,7 @@ echo "skvset ended with status \$rc"
 echo \$rc >status.tmp && mv status.tmp status
 exec sleep 100000
 PANE
+  } >"$tmux_scratch/pane.sh"
   # A server that is still coming up or has just gone can refuse a client; try again a few times.
   for attempt in 1 2 3; do
     tmux_pane=$(tmx start-server \; set-option -g remain-on-exit on \; \
@@ -184,6 +207,7 @@ tmux_wait() {
 #   row:N:TEXT     row N shows TEXT
 #   tab:TITLE      the current tab is TITLE
 #   count:TEXT:N   TEXT is on the screen exactly N times
+#   last:TEXT      the last row that is not blank shows TEXT
 _tmux_check() {
   local screen=$1 check=$2 rest n text got
   case $check in
@@ -213,6 +237,11 @@ _tmux_check() {
       text=${rest%:*}
       got=$(printf '%s\n' "$screen" | grep -oF -- "$text" | wc -l)
       [ "$got" -eq "$n" ] || tmux_why="'$text' is on the screen $got times, not $n"
+      ;;
+    last:*)
+      text=${check#last:}
+      got=$(printf '%s\n' "$screen" | grep -v '^[[:space:]]*$' | tail -n 1)
+      [[ "$got" == *"$text"* ]] || tmux_why="the last row that is not blank is '$got', without '$text'"
       ;;
     *)
       tmux_fail "unknown screen check '$check'"
@@ -281,8 +310,13 @@ tmux_wait_ended() {
 tmux_check_restored() {
   # The shell's line comes after everything skvset wrote, so once it shows, tmux has taken in
   # skvset's last words to the terminal too.
-  tmux_expect "the shell's line after skvset" "has:skvset ended with status $tmux_status" \
-    "lacks:スキャナ設定ツール"
+  if [ -n "${tmux_no_alternate:-}" ]; then
+    tmux_expect "the shell's line below skvset's last screen" \
+      "last:skvset ended with status $tmux_status"
+  else
+    tmux_expect "the shell's line after skvset" "has:skvset ended with status $tmux_status" \
+      "lacks:スキャナ設定ツール"
+  fi
   tmux_wait_format "the terminal was not given back" \
     'alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag} keypad=#{keypad_cursor_flag}#{keypad_flag}' \
     "alternate=0 cursor=1 mouse=0000 keypad=00"

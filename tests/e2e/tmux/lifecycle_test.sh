@@ -47,16 +47,17 @@ start_second() {
   printf -v run '%q' "$tmux_scratch/run"
   printf -v dir '%q' "$tmux_scratch"
   printf -v skvset '%q' "$tmux_skvset"
-  cat >"$tmux_scratch/second.sh" <<SECOND
-unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
+  {
+    tmux_pane_env
+    cat <<SECOND
 export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
-export SKV_FRONTEND=terminal TERM=xterm-256color LANG=C.UTF-8
 cd $dir || exit 99
 bash -c 'echo \$\$ >second.pid.tmp && mv second.pid.tmp second.pid && exec "\$0"' $skvset \
   >second.out 2>second.err
 echo \$? >second.tmp && mv second.tmp second.status
 exec sleep 100000
 SECOND
+  } >"$tmux_scratch/second.sh"
   tmx new-window -t skv "exec bash $dir/second.sh" 2>>"$tmux_scratch/tmux.err" ||
     tmux_fail "cannot open a second tmux window"
   local end=$((SECONDS + tmux_deadline))

@@ -324,11 +324,11 @@ bool ParseSymbologySection(const IniSection& s, int entry, Terminal* t, const st
         return false;
       }
       const std::vector<std::string_view> items = SplitList(e.value);
-      int64_t low;
-      int64_t high;
-      if (items.size() != 2 || !ParseNumber(items[0], 0, 0xFF, &low) ||
-          !ParseNumber(items[1], 0, 0xFF, &high)) {
-        *problem = Problem{file, e.line, "lengths must be LOW,HIGH, two numbers 0..255"};
+      int64_t low = 0xFF;  // an empty value: neither length can be set
+      int64_t high = 0xFF;
+      if (!items.empty() && (items.size() != 2 || !ParseNumber(items[0], 0, 0xFF, &low) ||
+                             !ParseNumber(items[1], 0, 0xFF, &high))) {
+        *problem = Problem{file, e.line, "lengths must be LOW,HIGH, two numbers 0..255, or empty"};
         return false;
       }
       t->available[EntryBase(entry) + 1] = static_cast<uint8_t>(low);

@@ -226,6 +226,23 @@ INSTANTIATE_TEST_SUITE_P(
                       MisfitCase{"Keys", 233, 0x04, "triggerKeys"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// An empty value empties the pair like any list: neither length of the entry can be set.
+TEST(TerminalText, EmptyLengthsMakeBothLengthsUnsettable) {
+  skvread::Terminal terminal;
+  skvread::Problem problem;
+  ASSERT_TRUE(skvread::ParseTerminal("[symbology.4]\nlengths =\n[symbology.5]\nlengths = 3,9\n",
+                                     "t.ini", &terminal, &problem))
+      << problem.Text();
+  EXPECT_EQ(terminal.available[5 + 6 * 4], 0xFF);
+  EXPECT_EQ(terminal.available[6 + 6 * 4], 0xFF);
+  EXPECT_EQ(terminal.available[5 + 6 * 5], 3);
+  EXPECT_EQ(terminal.available[6 + 6 * 5], 9);
+  EXPECT_FALSE(
+      skvread::ParseTerminal("[symbology.4]\nlengths = 3\n", "t.ini", &terminal, &problem));
+  EXPECT_NE(problem.Text().find("t.ini:2: lengths must be LOW,HIGH"), std::string::npos)
+      << problem.Text();
+}
+
 TEST(TerminalText, PrintedTerminalReadsBackTheSame) {
   skvread::Terminal original;
   skvread::Problem problem;

@@ -31,8 +31,8 @@ class ObjectFolder {
 class Mutex {
  public:
   // Creates the mutex, or opens it when another process already has it; `alreadyExisted` tells
-  // which. With `initialOwner` the caller owns it on return (waiting for it first if another
-  // process holds it). nullptr when no handle can be had.
+  // which. With `initialOwner` the caller owns a mutex it has just created; one that existed is
+  // opened without ownership and without waiting. nullptr when no handle can be had.
   static std::unique_ptr<Mutex> Create(const ObjectFolder& folder, std::u16string_view name,
                                        bool initialOwner, bool* alreadyExisted = nullptr);
   virtual ~Mutex() = default;  // closing releases ownership

@@ -65,7 +65,9 @@ std::unique_ptr<Mutex> Mutex::Create(const ObjectFolder& folder, std::u16string_
   // Let other joiners in before waiting for ownership.
   joined->guard = UniqueFd();
   auto mutex = std::make_unique<FileMutex>(std::move(joined->presence), std::move(owner));
-  if (initialOwner) {
+  // As on the terminal, only the process that creates the mutex gets it owned from creation;
+  // opening one that exists takes no ownership and never waits.
+  if (initialOwner && !existed) {
     mutex->Wait();
   }
   if (alreadyExisted != nullptr) {

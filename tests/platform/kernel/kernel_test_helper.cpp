@@ -42,8 +42,16 @@ class Helper {
     } else if (command == "mutex-own") {
       in >> name;
       Answer("waiting");
-      mutex_ = kernel::Mutex::Create(folder_, Widen(name), true);
+      mutex_ = kernel::Mutex::Create(folder_, Widen(name), false);
+      if (mutex_) {
+        mutex_->Wait();
+      }
       Answer(mutex_ ? "owned" : "failed");
+    } else if (command == "mutex-create-owned") {
+      in >> name;
+      bool existed = false;
+      mutex_ = kernel::Mutex::Create(folder_, Widen(name), true, &existed);
+      Answer(mutex_ ? std::string("existed ") + (existed ? "1" : "0") : "failed");
     } else if (command == "mutex-wait") {
       Answer("waiting");
       mutex_->Wait();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ const LetGo letGos[] = {
 
 const Ask asks[] = {
     {"Wait", {"mutex-open SKVRead_Mutex", "mutex-wait"}},
-    {"CreateOwned", {"mutex-own SKVRead_Mutex"}},
+    {"OpenAndWaitAtOnce", {"mutex-own SKVRead_Mutex"}},
 };
 
 class MutexHandOverTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -203,6 +204,32 @@ TEST(MutexTest, HolderThatDiesReleasesTheWaiterInThisProcess) {
   mutex.reset();
   EXPECT_EQ(answers.Next(), "P closing");
   EXPECT_EQ(answers.Next(), "W owned");
+}
+
+// Initial ownership comes only with creation: asking for it on a mutex another process holds
+// neither waits nor takes it, so a third process still waits for the holder alone.
+TEST(MutexTest, CreatingOwnedAHeldMutexNeitherWaitsNorTakesIt) {
+  TempFolder temp;
+  Answers answers;
+  HelperProcess holder(temp.path(), "H", answers);
+  holder.Send("mutex-create-owned SKVSet_Mutex");
+  ASSERT_EQ(answers.Next(), "H existed 0");
+
+  HelperProcess late(temp.path(), "L", answers);
+  late.Send("mutex-create-owned SKVSet_Mutex");
+  ASSERT_EQ(answers.Next(), "L existed 1");
+
+  HelperProcess waiter(temp.path(), "W", answers);
+  waiter.Send("mutex-own SKVSet_Mutex");
+  ASSERT_EQ(answers.Next(), "W waiting");
+  answers.Note("P holder lets go");
+  holder.Send("mutex-release");
+  EXPECT_EQ(answers.Next(), "P holder lets go");
+  EXPECT_EQ(answers.Next(), "H releasing");
+  // The holder's last word and the waiter's first race each other once the lock is free.
+  std::vector<std::string> after{answers.Next(), answers.Next()};
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, (std::vector<std::string>{"H released", "W owned"}));
 }
 
 }  // namespace

@@ -65,8 +65,18 @@ inline constexpr PerSymbology<int32_t> initialLengthLowerBound = {2, 2, 10, 8,  
                                                                   1, 1, 1,  14, 14, 1, 14, 1};
 inline constexpr PerSymbology<int32_t> initialLengthUpperBound = {
     52, 63, 18, 13, 12, 7, 67, 94, 70, 98, 57, 65, 14, 14, 74, 14, 74};
-inline constexpr PerSymbology<int32_t> initialSingleLengthLowerBound = {1, 0, 0, 0, 0, 0, 0, 2, 0,
+inline constexpr PerSymbology<int32_t> initialSingleLengthLowerBound = {1, 1, 0, 0, 0, 0, 0, 2, 0,
                                                                         0, 0, 0, 0, 0, 0, 0, 0};
+// Code39, NW-7 and ITF, and only they, have a lower bound of their own while read alone.
+static_assert([] {
+  for (int id = 0; id < kSymbologyCount; ++id) {
+    const bool hasRule = id == 0 || id == 1 || id == 7;
+    if ((initialSingleLengthLowerBound[id] != 0) != hasRule) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 // Labels by slot; an empty view is a null slot.
 inline constexpr PerSymbology<OutputFormatLabelRow> outputFormatLabelCatalogue = {{

@@ -41,6 +41,10 @@ TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
     EXPECT_EQ(sheet.title, u"スキャナ設定ツール");
     EXPECT_EQ(sheet.owner, ui::kNoWindow);
     EXPECT_EQ(sheet.iconId, 101);
+    // The callback reached the sheet: its pop-up bit cleared, the rest of the style kept.
+    EXPECT_EQ(sheet.sheetVersion, 526);
+    EXPECT_EQ(sheet.style & ui::WS_POPUP, 0u);
+    EXPECT_EQ(sheet.style & ui::WS_CAPTION, ui::WS_CAPTION);
     EXPECT_EQ(sheet.currentPage, 0);
     EXPECT_EQ(sheet.tabs,
               (std::vector<std::u16string>{u"読取ｺｰﾄﾞ", u"ｺｰﾄﾞｵﾌﾟｼｮﾝ", u"ｽｷｬﾅ動作", u"ｽｷｬﾅ動作2",

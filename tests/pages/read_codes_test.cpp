@@ -140,9 +140,14 @@ TEST(ReadCodesPage, ShowTakesTheTokenAndClearsTheRestoreFlag) {
     // takes it back.
     h.symbology.readCodesSavesOnApply = 0;
     h.symbology.codeOptionsSavesOnApply = 1;
+    h.apply.defaultsJustRestored = 1;
   });
+  // Leaving clears the flag too (the page shown next leaves it alone).
   steps.push_back(Tab(1));
-  steps.push_back([&](ui::Runtime&) { h.apply.defaultsJustRestored = 1; });
+  steps.push_back([&](ui::Runtime&) {
+    EXPECT_EQ(h.apply.defaultsJustRestored, 0);
+    h.apply.defaultsJustRestored = 1;
+  });
   steps.push_back(Tab(0));
   steps.push_back([&](ui::Runtime&) {
     EXPECT_EQ(h.symbology.readCodesSavesOnApply, 1);

@@ -12,8 +12,8 @@ namespace app {
 namespace {
 
 // A second start brings the running copy forward and touches nothing else.
-void BringRunningCopyForward(Platform& platform, const ui::Module& instance) {
-  pages::TitleBuffer title;
+void BringRunningCopyForward(Platform& platform, const ui::Module& instance,
+                             pages::TitleBuffer& title) {
   instance.LoadString(pages::kTitleStringId, title.text, pages::TitleBuffer::kSize);
   const ui::Hwnd running = platform.ui.FindWindow(title.text);
   if (running != ui::kNoWindow) {
@@ -42,10 +42,10 @@ void WaitForReaders(const kernel::ObjectFolder& objects) {
 }
 
 // Loads the settings and runs the host window until the quit request.
-void Run(Platform& platform, const ui::Module& instance, int showCommand) {
+void Run(Platform& platform, const ui::Module& instance, int showCommand,
+         pages::TitleBuffer& title) {
   pages::ApplyState apply;
   pages::SymbologyPagesState symbology;
-  pages::TitleBuffer title;
   settings::Settings current;
   settings::Capabilities capabilities{};
   pages::Session session{platform.ui,  instance, platform.driver, current,
@@ -75,12 +75,14 @@ void Run(Platform& platform, const ui::Module& instance, int showCommand) {
 
 int ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand) {
   platform.ui.SetObjectFolder(&platform.objects);
+  // Host window title, the text a second start looks for, sheet caption and question caption.
+  pages::TitleBuffer title;
 
   bool alreadyRunning = false;
   std::unique_ptr<kernel::Mutex> instanceMutex =
       kernel::Mutex::Create(platform.objects, kInstanceMutexName, false, &alreadyRunning);
   if (alreadyRunning) {
-    BringRunningCopyForward(platform, instance);
+    BringRunningCopyForward(platform, instance, title);
     return 0;
   }
 
@@ -93,7 +95,7 @@ int ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand
   SetStartEvent(platform.objects, setEvent);
   WaitForReaders(platform.objects);
 
-  Run(platform, instance, showCommand);
+  Run(platform, instance, showCommand, title);
 
   instanceMutex.reset();
   setMutex->Release();

@@ -32,10 +32,10 @@ bool DecideSave(Session& session, ui::Hwnd page) {
 
 bool ConfirmSave(Session& session, ui::Hwnd owner) {
   session.apply.saveState = kSaveQuestionOpen;
-  char16_t caption[TitleBuffer::kSize] = {};
-  session.instance.LoadString(kTitleStringId, caption, TitleBuffer::kSize);
-  const int answer =
-      session.ui.MessageBox(owner, kSaveQuestion, caption, ui::MB_YESNO | ui::MB_ICONEXCLAMATION);
+  // The caption is the title, loaded again into the one title buffer.
+  session.instance.LoadString(kTitleStringId, session.title.text, TitleBuffer::kSize);
+  const int answer = session.ui.MessageBox(owner, kSaveQuestion, session.title.text,
+                                           ui::MB_YESNO | ui::MB_ICONEXCLAMATION);
   return answer == ui::IDYES;
 }
 

@@ -28,8 +28,8 @@ void Fill(ui::Runtime& rt, ui::Hwnd dialog, int id, const settings::ChoiceTable&
 
 void Show(ui::Runtime& rt, ui::Hwnd dialog, int id, const settings::ChoiceTable& table,
           uint32_t storedValue, ShowRule rule) {
-  const int p = PositionOf(table, storedValue, rule);
-  rt.ListSelect(dialog, id, p < rt.ListCount(dialog, id) ? p : -1);
+  // A position the list does not have selects nothing.
+  rt.ListSelect(dialog, id, PositionOf(table, storedValue, rule));
 }
 
 uint32_t ReadBack(ui::Runtime& rt, ui::Hwnd dialog, int id, const settings::ChoiceTable& table,

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text/utf.h"
@@ -379,22 +380,18 @@ TEST(ScriptShow, CalibrationTemplateInFull) {
   EXPECT_EQ(harness.err.str(), "");
 }
 
+// The kind words of the output, written out here rather than taken from the front-end.
 const char* KindName(ui::ControlKind kind) {
-  switch (kind) {
-    case ui::ControlKind::Check:
-      return "check";
-    case ui::ControlKind::Button:
-      return "button";
-    case ui::ControlKind::List:
-      return "list";
-    case ui::ControlKind::Edit:
-      return "edit";
-    case ui::ControlKind::UpDown:
-      return "updown";
-    case ui::ControlKind::Static:
-      return "static";
-    case ui::ControlKind::Icon:
-      return "icon";
+  constexpr std::pair<ui::ControlKind, const char*> kNames[] = {
+      {ui::ControlKind::Check, "check"},   {ui::ControlKind::Button, "button"},
+      {ui::ControlKind::List, "list"},     {ui::ControlKind::Edit, "edit"},
+      {ui::ControlKind::UpDown, "updown"}, {ui::ControlKind::Static, "static"},
+      {ui::ControlKind::Icon, "icon"},
+  };
+  for (const auto& [k, name] : kNames) {
+    if (k == kind) {
+      return name;
+    }
   }
   return "?";
 }

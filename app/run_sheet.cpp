@@ -8,6 +8,23 @@
 #include "settings/capabilities.h"
 
 namespace app {
+namespace {
+
+using PageFactory = ui::WindowProc (*)(pages::Session&);
+
+// The procedure of each page, in tab order.
+constexpr std::array<PageFactory, kPageCount> pageFactories = {
+    pages::MakeReadCodesPage,    // 105 読取ｺｰﾄﾞ
+    pages::MakePlaceholderPage,  // 104 ｺｰﾄﾞｵﾌﾟｼｮﾝ
+    pages::MakePlaceholderPage,  // 106 ｽｷｬﾅ動作
+    pages::MakePlaceholderPage,  // 107 ｽｷｬﾅ動作2
+    pages::MakePlaceholderPage,  // 110 読取通知
+    pages::MakePlaceholderPage,  // 111 読取ｷｰ
+    pages::MakePlaceholderPage,  // 108 その他
+    pages::MakePlaceholderPage,  // 109 ﾊﾞｰｼﾞｮﾝ情報
+};
+
+}  // namespace
 
 PageTable MakePageTable(pages::Session& session) {
   PageTable table{};
@@ -17,8 +34,7 @@ PageTable MakePageTable(pages::Session& session) {
     pageSpec.flags = 0;
     pageSpec.instance = &session.instance;
     pageSpec.templateId = pageTemplateOrder[i];
-    pageSpec.proc =
-        i == 0 ? pages::MakeReadCodesPage(session) : pages::MakePlaceholderPage(session);
+    pageSpec.proc = pageFactories[i](session);
   }
   return table;
 }

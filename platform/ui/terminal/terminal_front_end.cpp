@@ -192,6 +192,12 @@ Frame TerminalFrontEnd::Draw(ui::Runtime& runtime, Grid& grid) {
 }
 
 void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event) {
+  if (width_ < kMinWidth || height_ < kMinHeight) {
+    return;  // only the request for a larger window shows: nothing there to act on
+  }
+  if (event.key == Key::Mouse && (event.x >= width_ || event.y >= height_)) {
+    return;
+  }
   Situation s = Sync(runtime);
   if (event.key == Key::Mouse) {
     Click(runtime, s, event);

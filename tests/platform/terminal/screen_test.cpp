@@ -299,5 +299,36 @@ TEST_F(ScreenTest, TooSmallATerminalAsksForMoreRoom) {
   runtime.PropertySheet(header);
 }
 
+// Below the smallest size only the request for a larger window shows, so no key or click may
+// tick, change page, or reach the sheet's OK and close; back at full size keys act again.
+TEST_F(ScreenTest, NothingActsWhileTheTerminalIsTooSmall) {
+  Hwnd page = ui::kNoWindow;
+  procs[105] = [&page](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+    if (message == ui::WM_INITDIALOG) {
+      page = hwnd;
+    }
+    return 0;
+  };
+  const std::vector<std::pair<int, int>> sizes{
+      {terminal::kMinWidth - 1, 24}, {80, terminal::kMinHeight - 1}, {20, 5}};
+  steps
+      .Then([&](Runtime& rt) {
+        for (const auto& [width, height] : sizes) {
+          SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+          Screen(width, height);
+          Feed({Typed(U' '), ClickAt(2, 2), Press(Key::PageDown), Typed(U'y'), Press(Key::Enter),
+                Press(Key::Escape), Press(Key::F5)});
+          EXPECT_FALSE(rt.IsButtonChecked(page, 1013));
+          EXPECT_EQ(rt.Inspect(rt.GetParent(page)).currentPage, 0);
+        }
+        Screen();
+        Feed({Typed(U' ')});
+        EXPECT_TRUE(rt.IsButtonChecked(page, 1013));
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+  EXPECT_EQ(steps.stepsLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace terminal_test

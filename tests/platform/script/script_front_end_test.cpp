@@ -102,14 +102,31 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// A line of a script and the reason it is refused; empty for a line that fits.
+struct Line {
+  std::string text;
+  std::string reason;
+};
+
+// The script of `lines`, and the errors it must give.
+std::pair<std::string, std::string> ScriptOf(const std::vector<Line>& lines) {
+  std::string script;
+  std::string errors;
+  int number = 0;
+  for (const Line& line : lines) {
+    script += line.text + "\n";
+    ++number;
+    if (!line.reason.empty()) {
+      errors += "error line " + std::to_string(number) + ": " + line.reason + "\n";
+    }
+  }
+  return {script, errors};
+}
+
 // Every line that does not fit is reported with its number and skipped; the lines around it
 // still take effect. An empty reason marks a line that fits.
 TEST(ScriptErrors, LinesThatDoNotFitAreReportedAndSkipped) {
-  struct Line {
-    std::string text;
-    std::string reason;
-  };
-  const Line lines[] = {
+  const std::vector<Line> lines = {
       {"# the sheet opens on page 0", ""},
       {"", ""},
       {"frobnicate 1", "unknown command \"frobnicate\""},
@@ -162,16 +179,7 @@ TEST(ScriptErrors, LinesThatDoNotFitAreReportedAndSkipped) {
       {"tab 0", ""},
       {"show", ""},
   };
-  std::string scriptText;
-  std::string expectedErrors;
-  int number = 0;
-  for (const Line& line : lines) {
-    scriptText += line.text + "\n";
-    ++number;
-    if (!line.reason.empty()) {
-      expectedErrors += "error line " + std::to_string(number) + ": " + line.reason + "\n";
-    }
-  }
+  const auto [scriptText, expectedErrors] = ScriptOf(lines);
   Harness harness(scriptText);
   PageEvents events;
   RunSheet(harness, events);
@@ -239,11 +247,7 @@ TEST(ScriptLimits, LongLinesAndLongTextsAreRefusedAndTheScriptGoesOn) {
   const std::string longest = "# " + std::string(131070, 'x');
   const std::string tooLong = longest + "y";
   const std::string fullField(32767, '7');
-  struct Line {
-    std::string text;
-    std::string reason;
-  };
-  const Line lines[] = {
+  const std::vector<Line> lines = {
       {"tab 2", ""},
       {longest, ""},
       {longest + "\r", ""},
@@ -256,16 +260,7 @@ TEST(ScriptLimits, LongLinesAndLongTextsAreRefusedAndTheScriptGoesOn) {
       {"type 1042 \x1b[2J\tfield", ""},
       {"show", ""},
   };
-  std::string scriptText;
-  std::string expectedErrors;
-  int number = 0;
-  for (const Line& line : lines) {
-    scriptText += line.text + "\n";
-    ++number;
-    if (!line.reason.empty()) {
-      expectedErrors += "error line " + std::to_string(number) + ": " + line.reason + "\n";
-    }
-  }
+  const auto [scriptText, expectedErrors] = ScriptOf(lines);
   Harness harness(scriptText);
   PageEvents events;
   RunSheet(harness, events);

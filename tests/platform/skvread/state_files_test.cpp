@@ -145,6 +145,19 @@ void NothingWritten(const Folder& f) {
 std::vector<OddCase> OddCases() {
   const auto folder = [](fs::perms mode) { return [mode](const Folder& f) { f.MakeHome(mode); }; };
   const fs::perms mine = fs::perms::owner_all;
+  // A state folder with `name` as a FIFO, or as a link to a file outside holding `text`.
+  const auto fifo = [](const char* name) {
+    return [name](const Folder& f) {
+      f.MakeHome(fs::perms::owner_all);
+      ASSERT_EQ(mkfifo(f.Home(name).c_str(), 0600), 0);
+    };
+  };
+  const auto link = [](const char* name, const char* text) {
+    return [name, text](const Folder& f) {
+      f.MakeHome(fs::perms::owner_all);
+      fs::create_symlink(f.Outside(text), f.Home(name));
+    };
+  };
   return {
       {"FolderMode777", folder(fs::perms::all), SaveSettings, SKV_ERROR_FILE, nullptr,
        NothingWritten},
@@ -157,69 +170,40 @@ std::vector<OddCase> OddCases() {
               fs::perms::others_exec),
        SaveSettings, SKV_OK, "SKVSaveConfigFileEx file=settings.ini",
        [](const Folder& f) { EXPECT_TRUE(fs::is_regular_file(f.Home("settings.ini"))); }},
-      {"SymlinkedJournal",
-       [](const Folder& f) {
-         f.MakeHome(fs::perms::owner_all);
-         fs::create_symlink(f.Outside("not a journal\n"), f.Home("journal.log"));
-       },
-       SaveSettings, SKV_ERROR_FILE, nullptr,
+      {"SymlinkedJournal", link("journal.log", "not a journal\n"), SaveSettings, SKV_ERROR_FILE,
+       nullptr,
        [](const Folder& f) {
          EXPECT_EQ(f.OutsideText(), "not a journal\n");
          EXPECT_TRUE(fs::is_symlink(f.Home("journal.log")));
          EXPECT_FALSE(fs::exists(f.Home("settings.ini")));
        }},
-      {"FifoAsJournal",
-       [](const Folder& f) {
-         f.MakeHome(fs::perms::owner_all);
-         ASSERT_EQ(mkfifo(f.Home("journal.log").c_str(), 0600), 0);
-       },
-       SaveSettings, SKV_ERROR_FILE, nullptr,
+      {"FifoAsJournal", fifo("journal.log"), SaveSettings, SKV_ERROR_FILE, nullptr,
        [](const Folder& f) {
          EXPECT_EQ(fs::status(f.Home("journal.log")).type(), fs::file_type::fifo);
          EXPECT_FALSE(fs::exists(f.Home("settings.ini")));
        }},
-      {"SymlinkedLock",
-       [](const Folder& f) {
-         f.MakeHome(fs::perms::owner_all);
-         fs::create_symlink(f.Outside("not a lock\n"), f.Home(".lock"));
-       },
-       SaveSettings, SKV_ERROR_FILE, ".lock: it is a symbolic link",
+      {"SymlinkedLock", link(".lock", "not a lock\n"), SaveSettings, SKV_ERROR_FILE,
+       ".lock: it is a symbolic link",
        [](const Folder& f) {
          EXPECT_EQ(f.OutsideText(), "not a lock\n");
          EXPECT_FALSE(fs::exists(f.Home("settings.ini")));
        }},
-      {"FifoAsSettingsIsNotRead",
-       [](const Folder& f) {
-         f.MakeHome(fs::perms::owner_all);
-         ASSERT_EQ(mkfifo(f.Home("settings.ini").c_str(), 0600), 0);
-       },
-       LoadSettings, SKV_ERROR_FILE, "settings.ini: cannot read the file: it is a FIFO",
+      {"FifoAsSettingsIsNotRead", fifo("settings.ini"), LoadSettings, SKV_ERROR_FILE,
+       "settings.ini: cannot read the file: it is a FIFO",
        [](const Folder& f) {
          EXPECT_EQ(fs::status(f.Home("settings.ini")).type(), fs::file_type::fifo);
        }},
-      {"FifoAsSettingsIsNotReplaced",
-       [](const Folder& f) {
-         f.MakeHome(fs::perms::owner_all);
-         ASSERT_EQ(mkfifo(f.Home("settings.ini").c_str(), 0600), 0);
-       },
-       SaveSettings, SKV_ERROR_FILE, "settings.ini is not replaced: it is a FIFO",
+      {"FifoAsSettingsIsNotReplaced", fifo("settings.ini"), SaveSettings, SKV_ERROR_FILE,
+       "settings.ini is not replaced: it is a FIFO",
        [](const Folder& f) {
          EXPECT_EQ(fs::status(f.Home("settings.ini")).type(), fs::file_type::fifo);
          EXPECT_TRUE(TemporaryFiles(f.home).empty());
        }},
-      {"SymlinkedSettingsIsNotFollowedByALoad",
-       [](const Folder& f) {
-         f.MakeHome(fs::perms::owner_all);
-         fs::create_symlink(f.Outside("[options]\n"), f.Home("settings.ini"));
-       },
-       LoadSettings, SKV_ERROR_FILE, "settings.ini: cannot read the file: it is a symbolic link",
+      {"SymlinkedSettingsIsNotFollowedByALoad", link("settings.ini", "[options]\n"), LoadSettings,
+       SKV_ERROR_FILE, "settings.ini: cannot read the file: it is a symbolic link",
        [](const Folder& f) { EXPECT_TRUE(fs::is_symlink(f.Home("settings.ini"))); }},
-      {"SymlinkedSettingsIsReplacedByASave",
-       [](const Folder& f) {
-         f.MakeHome(fs::perms::owner_all);
-         fs::create_symlink(f.Outside("target\n"), f.Home("settings.ini"));
-       },
-       SaveSettings, SKV_OK, "SKVSaveConfigFileEx file=settings.ini",
+      {"SymlinkedSettingsIsReplacedByASave", link("settings.ini", "target\n"), SaveSettings, SKV_OK,
+       "SKVSaveConfigFileEx file=settings.ini",
        [](const Folder& f) {
          EXPECT_EQ(f.OutsideText(), "target\n");
          EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.Home("settings.ini"))));

@@ -15,7 +15,7 @@
 #include "platform/text/utf.h"
 
 #ifndef SKV_BIN_TO_PLATFORM_LIBDIR
-#error "SKV_BIN_TO_PLATFORM_LIBDIR must lead from the program's folder to the platform's library folder"
+#error "SKV_BIN_TO_PLATFORM_LIBDIR must lead from bin/ to the platform's library folder"
 #endif
 
 namespace kernel {

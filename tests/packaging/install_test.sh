@@ -2,15 +2,17 @@
 # An installed tree at work: `cmake --install` into a temporary prefix, the prefix moved as a
 # whole, and a script session of the installed skvset on the installed libskvread.so. Then the
 # platform's library folder made unusable in the ways that must keep eeprom.dll from being
-# loaded, and skvset reached through a symbolic link elsewhere in the PATH.
+# loaded, skvset reached through a symbolic link elsewhere in the PATH, and at last the README's
+# lines that remove the installation.
 #
-# usage: install_test.sh BUILD_DIR
+# usage: install_test.sh BUILD_DIR README
 set -u
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILD_DIR" >&2
+if [ $# -ne 2 ]; then
+  echo "usage: $0 BUILD_DIR README" >&2
   exit 2
 fi
 build=$1
+readme=$2
 scratch=$(mktemp -d)
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 failures=0
@@ -53,6 +55,23 @@ expect_version() {
   fi
 }
 expect_version "$skvset" yes "the moved tree"
+
+# The process start's options: the two it knows, and anything else refused with status 2.
+while read -r program status stream text args; do
+  out=$("$prefix/bin/$program" $args 2>"$scratch/err")
+  got=$?
+  [ "$stream" = err ] && out=$(cat "$scratch/err")
+  [ $got -eq "$status" ] || fail "$program $args: status $got, not $status"
+  grep -q -- "$text" <<<"$out" || fail "$program $args: no \"$text\" in: $out"
+done <<'CASES'
+skvset 0 out usage: --help
+skvset 2 err unknown --bogus
+skvset 2 err unknown --version --help
+skvset 2 err unknown show
+skvread 0 out usage: --help
+skvread 0 out 2. --version
+skvread 2 err unknown --bogus
+CASES
 
 # A short session: Code39 off, OK, save. It must reach the installed driver's settings.ini.
 state=$scratch/state
@@ -97,5 +116,14 @@ cd "$scratch/cwd" || exit 1
 PATH=$scratch/path:$PATH expect_version skvset yes "a symbolic link"
 cd - >/dev/null || exit 1
 
+# The README's removal: the indented lines after "To remove it from the prefix", run on this one.
+awk '/^To remove it from the prefix/ { found = 1; next }
+     found && /^    / { print substr($0, 5); next } found && NF { exit }' "$readme" |
+  sed "s|^prefix=.*|prefix='$prefix'|" >"$scratch/remove.sh"
+grep -q '^prefix=' "$scratch/remove.sh" || fail "the README shows no removal for a prefix"
+bash -e "$scratch/remove.sh" || fail "the README's removal failed"
+left=$(find "$prefix" ! -type d)
+[ -z "$left" ] || fail "the README's removal leaves: $left"
+
 [ $failures -eq 0 ] || exit 1
-echo "ok: installed, moved and run from $prefix"
+echo "ok: installed, moved, run and removed from $prefix"

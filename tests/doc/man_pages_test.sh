@@ -10,13 +10,8 @@ if [ $# -ne 2 ]; then
 fi
 doc=$1
 skvread=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/check.sh
+. "${BASH_SOURCE[0]%/*}/../support/check.sh"
 
 for page in "$doc/skvset.1" "$doc/skvread.1"; do
   groff -k -ww -man -Tutf8 -z "$page" >"$scratch/groff" 2>&1
@@ -37,5 +32,4 @@ elif ! SKVREAD_HOME=$scratch/state "$skvread" profile "$scratch/terminal.ini" >/
   fail "skvread refuses the example of skvread(1): $(cat "$scratch/profile")"
 fi
 
-[ $failures -eq 0 ] || exit 1
-echo "ok: the manual pages"
+finish "the manual pages"

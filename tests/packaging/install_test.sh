@@ -13,13 +13,8 @@ if [ $# -ne 2 ]; then
 fi
 build=$1
 readme=$2
-scratch=$(mktemp -d)
-trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/check.sh
+. "${BASH_SOURCE[0]%/*}/../support/check.sh"
 
 if ! cmake --install "$build" --prefix "$scratch/first" >"$scratch/install.log" 2>&1; then
   cat "$scratch/install.log" >&2
@@ -125,5 +120,4 @@ bash -e "$scratch/remove.sh" || fail "the README's removal failed"
 left=$(find "$prefix" ! -type d)
 [ -z "$left" ] || fail "the README's removal leaves: $left"
 
-[ $failures -eq 0 ] || exit 1
-echo "ok: installed, moved, run and removed from $prefix"
+finish "installed, moved, run and removed from $prefix"

@@ -12,13 +12,8 @@ fi
 build=$1
 readme=$2
 version=$3
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/check.sh
+. "${BASH_SOURCE[0]%/*}/../support/check.sh"
 
 if ! (cd "$build" && cpack -G DEB -B "$scratch/out") >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log" >&2
@@ -65,5 +60,4 @@ grep -qx 'eeprom.dll: found' <<<"$out" || fail "the unpacked skvset finds no eep
 out=$("$scratch/root/usr/bin/skvread" --version) || fail "the unpacked skvread --version failed"
 grep -qx "skvread $version" <<<"$out" || fail "the unpacked skvread says: $out"
 
-[ $failures -eq 0 ] || exit 1
-echo "ok: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $(field Depends)"
+finish "$(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $(field Depends)"

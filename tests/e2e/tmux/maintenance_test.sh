@@ -95,7 +95,9 @@ case $phase in
     keys Enter
     tmux_expect "the page again" "tab:その他" "lacks:ログ情報取得しました"
     logs=("$tmux_home"/driver-log-*.txt)
-    [ "${#logs[@]}" = 1 ] && [ -s "${logs[0]}" ] || tmux_fail "no driver log in $tmux_home"
+    if [ "${#logs[@]}" != 1 ] || [ ! -s "${logs[0]}" ]; then
+      tmux_fail "not one driver log in $tmux_home: ${logs[*]}"
+    fi
     grep -q "^driver log of process $(tmux_skvset_pid)," "${logs[0]}" ||
       tmux_fail "the driver log is not this process's: $(head -n 1 "${logs[0]}")"
     close_and_end

@@ -44,8 +44,9 @@ struct Box {
 
 const Box kFailed{u"設定が失敗しました", 16};
 
-// A sheet of the Others page and one page with the shared behaviour only. The calibration
-// button's visibility is noted right after creation and after each activation.
+// A sheet of the Others page and one page with the shared behaviour only, on the fake driver
+// or on `pageDriver`. The calibration button's visibility is noted right after creation and
+// after each activation.
 struct OthersHarness : SessionFixture {
   OthersHarness() { capabilities.lists = driver.lists; }
 
@@ -53,7 +54,15 @@ struct OthersHarness : SessionFixture {
     for (const Step& step : steps) {
       frontEnd.Then(step);
     }
-    ui::WindowProc others = pages::MakeOthersPage(session, libraryFolder);
+    pages::Session pageSession{rt,
+                               session.instance,
+                               pageDriver ? *pageDriver : driver,
+                               settings,
+                               capabilities,
+                               apply,
+                               symbology,
+                               title};
+    ui::WindowProc others = pages::MakeOthersPage(pageSession, libraryFolder);
     auto watched = [this, others](ui::Hwnd page, uint32_t message, uintptr_t wParam,
                                   intptr_t lParam) -> intptr_t {
       const intptr_t result = others(page, message, wParam, lParam);
@@ -66,16 +75,10 @@ struct OthersHarness : SessionFixture {
       }
       return result;
     };
-    ui::PageSpec specs[2] = {
+    const ui::PageSpec specs[2] = {
         test_support::PageOf(session.instance, 108, watched),
-        test_support::PageOf(session.instance, 109, pages::MakePlaceholderPage(session))};
-    ui::SheetHeader header{};
-    header.size = 40;
-    header.flags = ui::PSH_PROPSHEETPAGE;
-    header.caption = u"sheet";
-    header.pageCount = 2;
-    header.pages = specs;
-    return rt.PropertySheet(header);
+        test_support::PageOf(session.instance, 109, pages::MakePlaceholderPage(pageSession))};
+    return test_support::RunSheetOf(rt, specs);
   }
 
   std::vector<Box> Boxes() const {
@@ -94,6 +97,7 @@ struct OthersHarness : SessionFixture {
   }
 
   std::string libraryFolder = EEPROM_RECORDING_FOLDER;
+  settings::Driver* pageDriver = nullptr;
   ui::Hwnd page = ui::kNoWindow;
   bool shownAtCreation = false;
   std::vector<bool> shownAtActivation;
@@ -359,26 +363,15 @@ struct HalfWritingDriver : test_support::FakeDriver {
 TEST(OthersRestoreDefaults, AFailedReloadLeavesTheRecordForALaterSave) {
   HalfWritingDriver driver;
   OthersHarness h;
-  pages::Session session{h.rt,    h.session.instance, driver, h.settings, h.capabilities,
-                         h.apply, h.symbology,        h.title};
+  h.pageDriver = &driver;
   h.settings.options = Pattern(3);
+  settings::UnpackSettings(h.settings);
   h.settings.decodeLearningMode = 4;
-  // The page on the half-writing driver: the failed reload keeps the sheet open for its OK.
-  h.frontEnd.Then(Click(pages::kRestoreDefaultsButton))
-      .ThenAnswer(ui::IDOK)
-      .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); });
-  ui::PageSpec spec = test_support::PageOf(h.session.instance, 108,
-                                           pages::MakeOthersPage(session, EEPROM_RECORDING_FOLDER));
-  ui::PageSpec specs[1] = {spec};
-  ui::SheetHeader header{};
-  header.size = 40;
-  header.flags = ui::PSH_PROPSHEETPAGE;
-  header.pageCount = 1;
-  header.pages = specs;
-  h.apply.saveState = pages::kSaveYes;
-  h.rt.PropertySheet(header);
+  // The failed reload keeps the sheet open.
+  h.Run({Click(pages::kRestoreDefaultsButton), AnswerOk(), Close()});
 
   EXPECT_TRUE(Same(h.settings.options, Pattern(3)));
+  EXPECT_EQ(h.settings.edits[0].minLength, Pattern(3).symbologies[0].minLength);
   EXPECT_EQ(h.settings.decodeLearningMode, 4u);
   EXPECT_EQ(h.apply.defaultsJustRestored, 0);
   EXPECT_EQ(h.Boxes(), std::vector<Box>{kFailed});
@@ -395,18 +388,9 @@ TEST(OthersRestoreDefaults, TheLearningModeIsTakenWhenItsReadCountsAsSuccess) {
     driver.loadResult = 0;
     driver.modeResult = c.result;
     OthersHarness h;
-    pages::Session session{h.rt,    h.session.instance, driver, h.settings, h.capabilities,
-                           h.apply, h.symbology,        h.title};
+    h.pageDriver = &driver;
     h.settings.decodeLearningMode = 4;
-    h.frontEnd.Then(Click(pages::kRestoreDefaultsButton)).ThenAnswer(ui::IDOK);
-    ui::PageSpec specs[1] = {test_support::PageOf(
-        h.session.instance, 108, pages::MakeOthersPage(session, EEPROM_RECORDING_FOLDER))};
-    ui::SheetHeader header{};
-    header.size = 40;
-    header.flags = ui::PSH_PROPSHEETPAGE;
-    header.pageCount = 1;
-    header.pages = specs;
-    h.rt.PropertySheet(header);
+    h.Run({Click(pages::kRestoreDefaultsButton), AnswerOk()});
     EXPECT_EQ(h.settings.decodeLearningMode, c.mode) << c.result;
     // The mode handed back at the save is the one kept.
     ASSERT_EQ(driver.calls().size(), 5u) << c.result;

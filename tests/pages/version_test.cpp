@@ -50,17 +50,12 @@ TEST_P(VersionPage, ShowsTheDriversTextsOnce) {
       .ThenInput([](ui::Runtime& rt) { return rt.InputTab(0); })
       .Then(look)
       .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); });
-  ui::PageSpec specs[2] = {
+  const ui::PageSpec specs[2] = {
       test_support::PageOf(f.session.instance, 109, pages::MakeVersionPage(f.session)),
       test_support::PageOf(f.session.instance, 104, pages::MakePlaceholderPage(f.session))};
-  ui::SheetHeader header{};
-  header.size = 40;
-  header.flags = ui::PSH_PROPSHEETPAGE;
-  header.pageCount = 2;
-  header.pages = specs;
   f.apply.saveState = pages::kSaveNotAsked;
   // Confirming the sheet on this page asks and saves nothing.
-  EXPECT_EQ(f.rt.PropertySheet(header), 1);
+  EXPECT_EQ(test_support::RunSheetOf(f.rt, specs), 1);
 
   EXPECT_EQ(seen, (std::vector<std::u16string>{c.shownDriver, c.shownFirmware, c.shownDriver,
                                                c.shownFirmware}));

@@ -12,6 +12,9 @@ namespace {
 
 constexpr char16_t kCalibrated[] = u"設定が成功しました";
 
+// The key codes the terminal's trigger keys send.
+constexpr uint32_t kTriggerKeys[] = {229, 230, 233, 234};
+
 // Switches the scanning keys off for the time the dialog is open, then opens the scanner.
 bool SwitchKeysOffAndOpen(settings::Driver& driver, CalibrationState& state) {
   // Only a key that was read is put back at the end.
@@ -26,7 +29,7 @@ bool SwitchKeysOffAndOpen(settings::Driver& driver, CalibrationState& state) {
 void Open(Session& session, CalibrationState& state, ui::Hwnd dialog) {
   state = CalibrationState{};
   if (!SwitchKeysOffAndOpen(session.driver, state)) {
-    ShowDriverResult(session.ui, dialog, false, {}, kSettingFailed);
+    ShowDriverResult(session.ui, dialog, kSettingFailed, false);
     session.ui.Post(dialog, ui::WM_CLOSE);
   }
   shell::SHInitDialog(session.ui, dialog, shell::SHIDIF_EMPTYMENU);
@@ -40,7 +43,7 @@ void Calibrate(Session& session, CalibrationState& state, ui::Hwnd dialog) {
   }
   state.calibrationBusy = true;
   const bool calibrated = session.driver.SKVSaveCalibration() == 0;
-  ShowDriverResult(session.ui, dialog, calibrated, kCalibrated, kSettingFailed);
+  ShowDriverResult(session.ui, dialog, calibrated ? kCalibrated : kSettingFailed, calibrated);
   session.ui.Post(dialog, ui::WM_CLOSE);
 }
 
@@ -55,8 +58,6 @@ void Close(Session& session, const CalibrationState& state, ui::Hwnd dialog, uin
 bool IsTriggerKey(uintptr_t key) {
   return std::find(std::begin(kTriggerKeys), std::end(kTriggerKeys), key) != std::end(kTriggerKeys);
 }
-
-}  // namespace
 
 ui::WindowProc MakeCalibrationDialog(Session& session, CalibrationState& state) {
   return [&session, &state](ui::Hwnd dialog, uint32_t message, uintptr_t wParam,
@@ -87,6 +88,8 @@ ui::WindowProc MakeCalibrationDialog(Session& session, CalibrationState& state) 
     }
   };
 }
+
+}  // namespace
 
 intptr_t RunCalibrationDialog(Session& session, CalibrationState& state, ui::Hwnd owner) {
   return session.ui.DialogBox(resources::kCalibrationTemplate, owner,

@@ -15,11 +15,6 @@ struct CalibrationState {
   bool calibrationBusy = false;   // a press has calibrated; cleared by the next key release
 };
 
-// The key codes the terminal's trigger keys send.
-inline constexpr uint32_t kTriggerKeys[] = {229, 230, 233, 234};
-
-ui::WindowProc MakeCalibrationDialog(Session& session, CalibrationState& state);
-
 // Runs the dialog modally over `owner`; returns the dialog's result.
 intptr_t RunCalibrationDialog(Session& session, CalibrationState& state, ui::Hwnd owner);
 

@@ -11,9 +11,9 @@ namespace pages {
 
 inline constexpr char16_t kSettingFailed[] = u"設定が失敗しました";
 
-inline void ShowDriverResult(ui::Runtime& ui, ui::Hwnd owner, bool succeeded,
-                             std::u16string_view success, std::u16string_view failure) {
-  ui.MessageBox(owner, succeeded ? success : failure, kDriverCaption,
+inline void ShowDriverResult(ui::Runtime& ui, ui::Hwnd owner, std::u16string_view text,
+                             bool succeeded) {
+  ui.MessageBox(owner, text, kDriverCaption,
                 ui::MB_OK | (succeeded ? ui::MB_ICONASTERISK : ui::MB_ICONHAND));
 }
 

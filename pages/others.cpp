@@ -14,6 +14,9 @@
 namespace pages {
 namespace {
 
+constexpr char16_t kEepromLibrary[] = u"eeprom.dll";
+constexpr char kEepromRead[] = "E2pRead";
+
 constexpr char16_t kDefaultsRestored[] = u"デフォルト設定に戻しました";
 constexpr char16_t kLogSaved[] = u"ログ情報取得しました";
 constexpr char16_t kLogFailed[] = u"ログ情報取得に失敗しました";
@@ -63,14 +66,14 @@ void RestoreDefaults(OthersPage& self, ui::Hwnd page) {
     current.decodeLearningMode = mode;
   }
   if (loaded != 0) {
-    ShowDriverResult(session.ui, page, false, {}, kSettingFailed);
+    ShowDriverResult(session.ui, page, kSettingFailed, false);
     return;
   }
   current.options = defaults;
   settings::UnpackSettings(current);
   const bool saved = settings::SaveAndApplySettings(session.driver, current) == 0;
   session.apply.defaultsJustRestored = 1;
-  ShowDriverResult(session.ui, page, saved, kDefaultsRestored, kSettingFailed);
+  ShowDriverResult(session.ui, page, saved ? kDefaultsRestored : kSettingFailed, saved);
   session.ui.Post(session.ui.GetParent(page), ui::WM_CLOSE);
 }
 
@@ -79,7 +82,7 @@ void SaveDriverLog(OthersPage& self, ui::Hwnd page) {
   driver.SKVOpen(0, 0);  // a driver that cannot open fails the log below
   const bool saved = driver.SKVSaveLogFile() == 0;
   driver.SKVClose();
-  ShowDriverResult(self.session.ui, page, saved, kLogSaved, kLogFailed);
+  ShowDriverResult(self.session.ui, page, saved ? kLogSaved : kLogFailed, saved);
 }
 
 struct Command {

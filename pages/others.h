@@ -13,9 +13,6 @@ inline constexpr int kCalibrationButton = 1047;
 inline constexpr int kRestoreDefaultsButton = 1046;
 inline constexpr int kDriverLogButton = 1073;
 
-inline constexpr char16_t kEepromLibrary[] = u"eeprom.dll";
-inline constexpr char kEepromRead[] = "E2pRead";
-
 // The page, probing for the EEPROM library in the platform's library folder.
 ui::WindowProc MakeOthersPage(Session& session);
 // The same with the library looked for in `libraryFolder`.

@@ -384,6 +384,12 @@ const MaintenanceCase kMaintenanceCases[] = {
      "tab 6\nclick 1047\nanswer ok\nshow\n",
      {DriverBox(kSettingFailed, 16)},
      {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
+    // The end of the input closes the dialog by its close request, then the sheet.
+    {"CalibrationOpenAtTheEnd",
+     "",
+     "tab 6\nshow\nclick 1047\n",
+     {},
+     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
     {"CalibrationCancelled",
      "",
      "tab 6\nclick 1047\nclose\nshow\n",

@@ -4,7 +4,8 @@
 # state.
 #
 # usage: maintenance_test.sh PHASE SKVSET SKVREAD
-#   calibration  Space on the calibration button, F5 in the dialog: one calibration, key put back
+#   calibration  Space on the calibration button, F5 and F6 in the dialog: one calibration, and
+#                the scanning key put back
 #   defaults     Restore defaults: the driver's defaults in settings.ini, and the program ends
 #   log          the driver log: a driver-log file in the state folder
 #   version      the Version page shows terminal.ini's [info] texts
@@ -55,14 +56,17 @@ start() {
 
 case $phase in
   calibration)
+    # A calibration that takes its time: a second press meanwhile starts no other.
+    mkdir -m 700 "$tmux_home"
+    printf '[calibration]\nmilliseconds = 1000\n' >"$tmux_home/terminal.ini"
     start
     page 6 "その他"
     step "Space on the focused calibration button"
     keys Space
     tmux_expect "the calibration dialog" "has:┌ SKVｷｬﾘﾌﾞﾚｰｼｮﾝ" "has:ﾄﾘｶﾞｷｰを押すと"
     [ "$(running_value scanningKey)" = 0 ] || tmux_fail "the scanning keys are on while the dialog is open"
-    step "F5: the first trigger key"
-    keys F5
+    step "F5, F6: two trigger keys, the second while the first calibrates"
+    keys F5 F6
     tmux_expect "the success box over the dialog" "has:設定が成功しました"
     keys Enter
     tmux_expect "the page again, the dialog closed" "tab:その他" "lacks:設定が成功しました" \

@@ -53,8 +53,9 @@ void Calibrate(OthersPage& self, ui::Hwnd page) {
   RunCalibrationDialog(self.session, self.calibration, page);
 }
 
-// The driver's defaults replace the record only when they loaded; saved without asking, they
-// end the sheet whether the save worked or not.
+// The defaults are loaded into a copy, so that a failed load leaves nothing half written for a
+// later save; loaded, they are saved without asking and end the sheet whether the save worked
+// or not.
 void RestoreDefaults(OthersPage& self, ui::Hwnd page) {
   Session& session = self.session;
   settings::Settings& current = session.settings;
@@ -79,7 +80,7 @@ void RestoreDefaults(OthersPage& self, ui::Hwnd page) {
 
 void SaveDriverLog(OthersPage& self, ui::Hwnd page) {
   settings::Driver& driver = self.session.driver;
-  driver.SKVOpen(0, 0);  // a driver that cannot open fails the log below
+  driver.SKVOpen(0, 0);  // not looked at: a driver that cannot open fails the log itself
   const bool saved = driver.SKVSaveLogFile() == 0;
   driver.SKVClose();
   ShowDriverResult(self.session.ui, page, saved ? kLogSaved : kLogFailed, saved);

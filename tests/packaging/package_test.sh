@@ -57,6 +57,8 @@ grep -qx "skvset $version" <<<"$out" || fail "the unpacked skvset says: $out"
 grep -qx "platform library folder: $scratch/root/usr/lib/skvset/platform" <<<"$out" ||
   fail "the unpacked skvset uses another folder: $out"
 grep -qx 'eeprom.dll: found' <<<"$out" || fail "the unpacked skvset finds no eeprom.dll: $out"
+changelog=$(gzip -dc "$scratch/root/usr/share/doc/skvset/changelog.gz" | head -n 1)
+[[ $changelog == "skvset ($version) "* ]] || fail "the changelog's last entry is \"$changelog\""
 out=$("$scratch/root/usr/bin/skvread" --version) || fail "the unpacked skvread --version failed"
 grep -qx "skvread $version" <<<"$out" || fail "the unpacked skvread says: $out"
 

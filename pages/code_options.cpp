@@ -1,5 +1,6 @@
 #include "pages/code_options.h"
 
+#include <span>
 #include <string>
 
 #include "pages/apply_step.h"
@@ -69,15 +70,15 @@ int SelectedSymbology(Session& session, ui::Hwnd page) {
   return settings::symbologyDisplayOrder[p];
 }
 
-// The code at the selected position of a list of `count` codes; `stored` when it has none.
-template <typename Codes>
-uint8_t SelectedCode(Session& session, ui::Hwnd page, int list, const Codes& codes, int count,
-                     uint8_t stored) {
+// The code at the selected position of a list of the first `count` codes; `stored` when the
+// list has no selection.
+uint8_t SelectedCode(Session& session, ui::Hwnd page, int list, std::span<const int32_t> codes,
+                     int count, uint8_t stored) {
   const int p = session.ui.ListSelection(page, list);
-  if (p < 0 || p >= count) {
+  if (p < 0 || p >= count || static_cast<size_t>(p) >= codes.size()) {
     return stored;
   }
-  return static_cast<uint8_t>(codes[p]);
+  return static_cast<uint8_t>(codes[static_cast<size_t>(p)]);
 }
 
 uint8_t SelectedOutputFormat(Session& session, ui::Hwnd page, int id) {
@@ -125,16 +126,13 @@ void FillOutputFormats(Session& session, ui::Hwnd page, int id) {
 void FillCheckCharModes(Session& session, ui::Hwnd page, int id) {
   const settings::Capabilities& caps = session.capabilities;
   session.ui.ListReset(page, kCheckCharModeList);
-  int added = 0;
-  for (uint8_t code : caps.checkCharModeList[id]) {
-    if (code == 0xFF) {
-      break;
-    }
-    session.ui.ListAppend(page, kCheckCharModeList, settings::CheckCharModeLabel(id, code));
-    ++added;
+  const int count = settings::ByteListCount(caps.checkCharModeList[id]);
+  for (int i = 0; i < count; ++i) {
+    session.ui.ListAppend(page, kCheckCharModeList,
+                          settings::CheckCharModeLabel(id, caps.checkCharModeList[id][i]));
   }
   int selection = 0;
-  if (added >= 2) {
+  if (count >= 2) {
     const uint8_t stored = session.settings.edits[id].checkCharMode;
     for (int i = 0; i < settings::kValueListSlots; ++i) {
       if (caps.checkCharModeCodes[id][i] == stored) {

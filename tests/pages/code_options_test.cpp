@@ -362,7 +362,7 @@ const SequenceCase kSequences[] = {
     {"SingleSymbologyLowerBoundOnTickAndUntick",
      [](Harness& h) { h.settings.options.enabledSymbologies = 0; },
      {Tab(kCodeOptions), Checked(kReadEnabledBox, false), Range(2, 52), Type(kMinLengthField, u"3"),
-      Do([](Harness& h) { h.apply.defaultsJustRestored = 1; }), Click(kReadEnabledBox),
+      SetRestored(), Click(kReadEnabledBox),
       Mask(0x00001), Enabled(kCode39, true), Range(1, 52), Spins(3, 52),
       // Ticking leaves the restore flag alone.
       Restored(1), SpinDown(kMinLengthSpin), SpinDown(kMinLengthSpin), Spins(1, 52),

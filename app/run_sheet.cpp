@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pages/apply_step.h"
+#include "pages/code_options.h"
 #include "pages/others.h"
 #include "pages/placeholder_page.h"
 #include "pages/read_codes.h"
@@ -17,7 +18,7 @@ using PageFactory = ui::WindowProc (*)(pages::Session&);
 // The procedure of each page, in tab order.
 constexpr std::array<PageFactory, kPageCount> pageFactories = {
     pages::MakeReadCodesPage,    // 105 読取ｺｰﾄﾞ
-    pages::MakePlaceholderPage,  // 104 ｺｰﾄﾞｵﾌﾟｼｮﾝ
+    pages::MakeCodeOptionsPage,  // 104 ｺｰﾄﾞｵﾌﾟｼｮﾝ
     pages::MakePlaceholderPage,  // 106 ｽｷｬﾅ動作
     pages::MakePlaceholderPage,  // 107 ｽｷｬﾅ動作2
     pages::MakePlaceholderPage,  // 110 読取通知

@@ -503,5 +503,55 @@ TEST_F(SkvsetProcess, TheDriverLogLandsInTheStateFolder) {
   EXPECT_EQ(ReadFile(logs[0]).rfind("driver log of process " + std::to_string(run.pid), 0), 0u);
 }
 
+// The value of `key` in section `section` of an ini text; empty when there is none.
+std::string IniValue(const std::string& ini, const std::string& section, const std::string& key) {
+  bool inSection = false;
+  for (const std::string& line : Lines(ini)) {
+    if (!line.empty() && line.front() == '[') {
+      inSection = line == "[" + section + "]";
+    } else if (inSection && line.rfind(key + " = ", 0) == 0) {
+      return line.substr(key.size() + 3);
+    }
+  }
+  return "";
+}
+
+TEST_F(SkvsetProcess, CodeOptionsSavesALengthAndAnOutputFormat) {
+  const Run run = RunSkvset(
+      "tab 1\n"
+      "select 1003 9\n"
+      "type 1004 41\n"
+      "type 1007 40\n"
+      // A minimum above the maximum keeps the page until it is put right.
+      "tab 0\n"
+      "answer ok\n"
+      "spin 1066 up\n"
+      "select 1049 3\n"
+      "show\n"
+      "ok\n"
+      "answer yes\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> out = Lines(run.out);
+  EXPECT_TRUE(
+      Contains(out,
+               "msgbox caption=\"ファイル書込エラー\" text=\"設定内容の書き込みに失敗しました\" "
+               "flags=16"))
+      << run.out;
+  EXPECT_TRUE(Contains(out, "window sheet caption=\"スキャナ設定ツール\" page=1")) << run.out;
+  EXPECT_TRUE(
+      Contains(out, "control 1049 list shown at=10,71 sel=3 items=\"C128 ASCII + E128 ASCII\","))
+      << run.out;
+  EXPECT_TRUE(Contains(out, "control 1091 static shown at=49,20 text=\"\"")) << run.out;
+  EXPECT_TRUE(Contains(out, "control 1066 updown shown at=109,41 pos=41 range=1,98")) << run.out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), kSaveQuestionBox), 1) << run.out;
+  for (const char* file : {"settings.ini", "running.ini"}) {
+    const std::string ini = ReadFile(HomeFile(file));
+    EXPECT_EQ(IniValue(ini, "symbology.9", "minLength"), "41") << file;
+    EXPECT_EQ(IniValue(ini, "symbology.9", "maxLength"), "41") << file;
+    EXPECT_EQ(IniValue(ini, "symbology.9", "outputFormat"), "32") << file;
+  }
+}
+
 }  // namespace
 }  // namespace e2e

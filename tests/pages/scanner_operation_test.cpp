@@ -365,6 +365,7 @@ struct TypedCase {
   int box;
   std::u16string text;
   uint32_t stored;
+  std::u16string shown;  // when the page is shown again
 };
 
 void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
@@ -386,24 +387,19 @@ TEST_P(ScannerOperationTyped, StoresWhatTheTextSays) {
   });
   // Shown again as stored.
   steps.push_back(test_support::Tab(0));
-  steps.push_back([&](ui::Runtime&) {
-    EXPECT_EQ(h.Control(c.box).text, [&] {
-      const std::string s = std::to_string(static_cast<int32_t>(c.stored));
-      return std::u16string(s.begin(), s.end());
-    }());
-  });
+  steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.Control(c.box).text, c.shown); });
   steps.push_back(test_support::Close());
   h.Run(kTemplate, pages::MakeScannerOperationPage(h.session), steps);
 }
 
 const TypedCase kTypedCases[] = {
-    {"ReadCountBeyondTheArrows", 1043, u"25", 25},
-    {"LettersOnly", 1042, u"abc", 0},
-    {"BlankSevenLetter", 1044, u" 7x", 7},
-    {"EightDigitsGiveTheFirstSeven", 1037, u"12345678", 1234567},
-    {"Negative", 1042, u"-12", 0xFFFFFFF4},
-    {"Empty", 1043, u"", 0},
-    {"VeryLong", 1044, std::u16string(32767, u'9'), 9999999},
+    {"ReadCountBeyondTheArrows", 1043, u"25", 25, u"25"},
+    {"LettersOnly", 1042, u"abc", 0, u"0"},
+    {"BlankSevenLetter", 1044, u" 7x", 7, u"7"},
+    {"EightDigitsGiveTheFirstSeven", 1037, u"12345678", 1234567, u"1234567"},
+    {"Negative", 1042, u"-12", 0xFFFFFFF4, u"-12"},
+    {"Empty", 1043, u"", 0, u"0"},
+    {"VeryLong", 1044, std::u16string(32767, u'9'), 9999999, u"9999999"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, ScannerOperationTyped, ::testing::ValuesIn(kTypedCases),

@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "pages/apply_step.h"
+#include "pages/others.h"
 #include "pages/placeholder_page.h"
 #include "pages/read_codes.h"
 #include "pages/read_keys.h"
 #include "pages/read_notification.h"
 #include "pages/scanner_operation.h"
 #include "pages/scanner_operation2.h"
+#include "pages/version.h"
 #include "settings/capabilities.h"
 
 namespace app {
@@ -24,8 +26,8 @@ constexpr std::array<PageFactory, kPageCount> pageFactories = {
     pages::MakeScannerOperation2Page,  // 107 ｽｷｬﾅ動作2
     pages::MakeReadNotificationPage,   // 110 読取通知
     pages::MakeReadKeysPage,           // 111 読取ｷｰ
-    pages::MakePlaceholderPage,        // 108 その他
-    pages::MakePlaceholderPage,        // 109 ﾊﾞｰｼﾞｮﾝ情報
+    pages::MakeOthersPage,             // 108 その他
+    pages::MakeVersionPage,            // 109 ﾊﾞｰｼﾞｮﾝ情報
 };
 
 }  // namespace

@@ -39,13 +39,7 @@ struct BehaviourHarness : SessionFixture {
     ui::PageSpec specs[2] = {PageOf(session.instance, templateId, std::move(page)),
                              PageOf(session.instance, 104, pages::MakePlaceholderPage(session))};
     apply.saveState = pages::kSaveNotAsked;
-    ui::SheetHeader header{};
-    header.size = 40;
-    header.flags = ui::PSH_PROPSHEETPAGE;
-    header.caption = u"sheet";
-    header.pageCount = 2;
-    header.pages = specs;
-    const intptr_t result = rt.PropertySheet(header);
+    const intptr_t result = RunSheetOf(rt, specs);
     EXPECT_EQ(frontEnd.stepsLeft(), 0u);
     return result;
   }

@@ -110,10 +110,6 @@ bool Runtime::InputType(int controlId, std::u16string_view text) {
   if (control->state.kind != ControlKind::Edit) {
     return impl_->Fail("control " + std::to_string(controlId) + " is not an edit field");
   }
-  if (text.size() > kEditTextLimit) {
-    return impl_->Fail("an edit field holds at most " + std::to_string(kEditTextLimit) +
-                       " characters");
-  }
   control->state.text = text;
   return true;
 }

@@ -123,8 +123,8 @@ struct ShellFlags {
 
 enum class WindowKind : uint8_t { Plain, Sheet, Page, Dialog, MessageBox };
 
-// The most characters (UTF-16 units) a user can put into an edit field, as the platform's own
-// edit control takes.
+// The most characters (UTF-16 units) a user can type into an edit field, as the platform's own
+// edit control takes; the front-ends keep to it.
 inline constexpr size_t kEditTextLimit = 32767;
 
 // One control of a dialog or page as it stands now.
@@ -306,7 +306,7 @@ class Runtime {
   // LastInputError() then says why.
   bool InputClick(int controlId);                           // a check box toggles, then BN_CLICKED
   bool InputSelect(int controlId, int position);            // the selection, then CBN_SELCHANGE
-  bool InputType(int controlId, std::u16string_view text);  // the new text, kEditTextLimit at most
+  bool InputType(int controlId, std::u16string_view text);  // replaces the field's text
   bool InputSpin(int controlId, int delta);                 // +1 up, -1 down: two WM_VSCROLL
   bool InputKeyDown(int keyCode);
   bool InputKeyUp(int keyCode);

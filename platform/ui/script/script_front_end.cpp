@@ -384,6 +384,10 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     if (!text) {
       return Failure{"text is not UTF-8"};
     }
+    if (text->size() > ui::kEditTextLimit) {
+      return Failure{"an edit field holds at most " + std::to_string(ui::kEditTextLimit) +
+                     " characters"};
+    }
     return deliver(runtime.InputType(*id, *text));
   }
   // spin

@@ -321,7 +321,9 @@ void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const Inp
       if (kind == ui::ControlKind::Edit) {
         std::u16string text = focused->text;
         text::AppendUtf16(text, event.ch);
-        runtime.InputType(focused->id, text);
+        if (text.size() <= ui::kEditTextLimit) {
+          runtime.InputType(focused->id, text);
+        }
       } else if (event.ch == U' ' &&
                  (kind == ui::ControlKind::Check || kind == ui::ControlKind::Button)) {
         runtime.InputClick(focused->id);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -182,14 +183,11 @@ pid_t TemporaryOwner(std::string_view name) {
   if (mark == std::string_view::npos) {
     return 0;
   }
-  std::string_view rest = name.substr(mark + kTemporaryMark.size());
-  const size_t dash = rest.find('-');
-  int64_t pid = 0;
-  if (dash == std::string_view::npos || !ParseNumber(rest.substr(0, dash), 1, INT32_MAX, &pid) ||
-      rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos) {
-    return 0;
-  }
-  return static_cast<pid_t>(pid);
+  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  pid_t pid = 0;
+  const auto [end, failed] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+  const bool dash = end != rest.data() + rest.size() && *end == '-';
+  return failed == std::errc{} && dash && pid > 0 ? pid : 0;
 }
 
 bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
@@ -274,8 +272,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string
 ReadResult ReadUserFile(const std::string& path, std::string* text, std::string* error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *error = std::strerror(errno);
-    return errno == ENOENT ? ReadResult::kMissing : ReadResult::kError;
+    const int why = errno;
+    *error = std::strerror(why);
+    return why == ENOENT ? ReadResult::kMissing : ReadResult::kError;
   }
   return ReadOpened(ReadResult::kOk, fd, text, error);
 }

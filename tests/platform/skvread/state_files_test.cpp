@@ -211,6 +211,18 @@ std::vector<OddCase> OddCases() {
          EXPECT_EQ(Load(r), SKV_OK);
          EXPECT_EQ(r, RandomRecord(7));
        }},
+      {"DriverLogWithoutItsJournalLines",
+       [](const Folder& f) {
+         f.MakeHome(fs::perms::owner_all);
+         fs::create_directory(f.Home("journal.log.1"));
+       },
+       [] { return SKVSaveLogFile(); }, SKV_ERROR_FILE,
+       "no log written, its journal lines cannot be read: ",
+       [](const Folder& f) {
+         for (const auto& entry : fs::directory_iterator(f.home)) {
+           EXPECT_NE(entry.path().filename().string().rfind("driver-log-", 0), 0u) << entry.path();
+         }
+       }},
       {"ReadOnlySettings",
        [](const Folder& f) {
          ASSERT_EQ(Save(RandomRecord(1)), SKV_OK);

@@ -15,11 +15,10 @@
 #include "pages/placeholder_page.h"
 #include "settings/capabilities.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/input_steps.h"
 #include "tests/support/sheet_pages.h"
 
 namespace test_support {
-
-using Step = StepFrontEnd::Step;
 
 // A driver list written slot by slot; the slots not written are empty (0xFF or -1).
 template <typename T, std::size_t N>
@@ -55,24 +54,5 @@ struct BehaviourHarness : SessionFixture {
     return {};
   }
 };
-
-inline Step Tab(int page) {
-  return [page](ui::Runtime& rt) { EXPECT_TRUE(rt.InputTab(page)) << rt.LastInputError(); };
-}
-inline Step Close() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()) << rt.LastInputError(); };
-}
-inline Step Click(int id) {
-  return [id](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClick(id)) << rt.LastInputError(); };
-}
-inline Step Select(int id, int position) {
-  return [id, position](ui::Runtime& rt) {
-    EXPECT_TRUE(rt.InputSelect(id, position)) << rt.LastInputError();
-  };
-}
-inline Step Type(int id, std::u16string text) {
-  return
-      [id, text](ui::Runtime& rt) { EXPECT_TRUE(rt.InputType(id, text)) << rt.LastInputError(); };
-}
 
 }  // namespace test_support

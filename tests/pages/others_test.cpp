@@ -16,25 +16,20 @@
 #include "platform/kernel/kernel.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/input_steps.h"
 #include "tests/support/sheet_pages.h"
 
 namespace {
 
+using test_support::Answer;
+using test_support::AnswerOk;
+using test_support::Click;
+using test_support::Close;
+using test_support::KeyDown;
+using test_support::Ok;
 using test_support::SessionFixture;
-using Step = test_support::StepFrontEnd::Step;
-
-Step Click(int id) {
-  return [id](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClick(id)) << rt.LastInputError(); };
-}
-Step Tab(int page) {
-  return [page](ui::Runtime& rt) { EXPECT_TRUE(rt.InputTab(page)) << rt.LastInputError(); };
-}
-Step Close() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()) << rt.LastInputError(); };
-}
-Step AnswerOk() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputAnswer(ui::IDOK)) << rt.LastInputError(); };
-}
+using test_support::Step;
+using test_support::Tab;
 
 struct Box {
   std::u16string text;
@@ -218,11 +213,11 @@ TEST(OthersPage, CalibrationButtonRunsTheDialogOwnedByThePage) {
            EXPECT_EQ(dialog.kind, ui::WindowKind::Dialog);
            EXPECT_EQ(dialog.title, u"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ");
            EXPECT_EQ(dialog.owner, h.page);
-           EXPECT_TRUE(rt.InputKeyDown(229));
+           KeyDown(229)(rt);
          },
          AnswerOk(),
          // Another calibration needs the button again: a trigger key on the page does nothing.
-         [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputKeyDown(229)); }, Close()});
+         KeyDown(229), Close()});
   EXPECT_EQ(h.Count("SKVSaveCalibration"), 1);
   EXPECT_EQ(h.Boxes(), (std::vector<Box>{{u"設定が成功しました", 64}}));
 }
@@ -441,10 +436,10 @@ TEST(OthersPage, ApplyClearsTheRestoreFlagAsksOnceAndNeverSaves) {
   OthersHarness h;
   h.apply.defaultsJustRestored = 1;
   h.apply.saveState = pages::kSaveNotAsked;
-  EXPECT_EQ(h.Run({[](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()); },
+  EXPECT_EQ(h.Run({Ok(),
                    [&](ui::Runtime& rt) {
                      EXPECT_EQ(h.apply.defaultsJustRestored, 0);
-                     EXPECT_TRUE(rt.InputAnswer(ui::IDYES));
+                     Answer(ui::IDYES)(rt);
                    }}),
             1);
   EXPECT_EQ(h.apply.saveState, pages::kSaveYes);

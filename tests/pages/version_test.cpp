@@ -11,6 +11,7 @@
 #include "pages/apply_step.h"
 #include "pages/placeholder_page.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/input_steps.h"
 #include "tests/support/sheet_pages.h"
 
 namespace {
@@ -46,10 +47,10 @@ TEST_P(VersionPage, ShowsTheDriversTextsOnce) {
     seen.push_back(rt.GetText(f.Page(0), pages::kFirmwareVersionText));
   };
   f.frontEnd.Then(look)
-      .ThenInput([](ui::Runtime& rt) { return rt.InputTab(1); })
-      .ThenInput([](ui::Runtime& rt) { return rt.InputTab(0); })
+      .Then(test_support::Tab(1))
+      .Then(test_support::Tab(0))
       .Then(look)
-      .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); });
+      .Then(test_support::Ok());
   const ui::PageSpec specs[2] = {
       test_support::PageOf(f.session.instance, 109, pages::MakeVersionPage(f.session)),
       test_support::PageOf(f.session.instance, 104, pages::MakePlaceholderPage(f.session))};

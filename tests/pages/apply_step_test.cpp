@@ -13,6 +13,7 @@
 #include "pages/shared_page.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/input_steps.h"
+#include "tests/support/session_sheet.h"
 #include "tests/support/sheet_pages.h"
 
 namespace {
@@ -98,14 +99,7 @@ struct Harness : SessionFixture {
       specs.push_back(test_support::PageOf(session.instance, templates[i],
                                            Proc(kinds[i], static_cast<int>(i))));
     }
-    apply.saveState = pages::kSaveNotAsked;
-    ui::SheetHeader header{};
-    header.size = 40;
-    header.flags = ui::PSH_PROPSHEETPAGE;
-    header.caption = u"sheet";
-    header.pageCount = static_cast<uint32_t>(specs.size());
-    header.pages = specs.data();
-    return rt.PropertySheet(header);
+    return test_support::RunSessionSheet(session, specs);
   }
 
   pages::ApplyState& apply_ = apply;

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "pages/apply_step.h"
-#include "pages/placeholder_page.h"
 #include "settings/capabilities.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/input_steps.h"
-#include "tests/support/sheet_pages.h"
+#include "tests/support/session_sheet.h"
 
 namespace test_support {
 
@@ -32,13 +31,8 @@ struct BehaviourHarness : SessionFixture {
   intptr_t Run(int templateId, ui::WindowProc page, const std::vector<Step>& steps) {
     EXPECT_TRUE(settings::DiscoverCapabilities(driver, capabilities));
     driver.ClearCalls();
-    for (const Step& step : steps) {
-      frontEnd.Then(step);
-    }
-    ui::PageSpec specs[2] = {PageOf(session.instance, templateId, std::move(page)),
-                             PageOf(session.instance, 104, pages::MakePlaceholderPage(session))};
-    apply.saveState = pages::kSaveNotAsked;
-    const intptr_t result = RunSheetOf(rt, specs);
+    frontEnd.ThenEach(steps);
+    const intptr_t result = RunBesideSharedPage(session, templateId, std::move(page));
     EXPECT_EQ(frontEnd.stepsLeft(), 0u);
     return result;
   }

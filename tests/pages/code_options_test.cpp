@@ -22,6 +22,7 @@
 #include "settings/catalogue.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/input_steps.h"
+#include "tests/support/session_sheet.h"
 #include "tests/support/sheet_pages.h"
 
 namespace {
@@ -40,7 +41,6 @@ struct Harness : SessionFixture {
     EXPECT_TRUE(settings::DiscoverCapabilities(driver, capabilities));
     driver.ClearCalls();
     settings::UnpackSettings(settings);
-    apply.saveState = pages::kSaveNotAsked;
     ui::WindowProc saver = [this](ui::Hwnd page, uint32_t message, uintptr_t,
                                   intptr_t lParam) -> intptr_t {
       if (message == ui::WM_NOTIFY && pages::NotifyCode(lParam) == ui::PSN_APPLY) {
@@ -52,13 +52,7 @@ struct Harness : SessionFixture {
         test_support::PageOf(session.instance, 105, pages::MakeReadCodesPage(session)),
         test_support::PageOf(session.instance, 104, pages::MakeCodeOptionsPage(session)),
         test_support::PageOf(session.instance, 106, saver)};
-    ui::SheetHeader header{};
-    header.size = 40;
-    header.flags = ui::PSH_PROPSHEETPAGE;
-    header.caption = u"sheet";
-    header.pageCount = 3;
-    header.pages = specs;
-    return rt.PropertySheet(header);
+    return test_support::RunSessionSheet(session, specs);
   }
 
   ui::ControlState Control(int id) const {

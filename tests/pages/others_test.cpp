@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "pages/apply_step.h"
-#include "pages/placeholder_page.h"
 #include "pages/shared_page.h"
 #include "platform/kernel/kernel.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/input_steps.h"
-#include "tests/support/sheet_pages.h"
+#include "tests/support/session_sheet.h"
 
 namespace {
 
@@ -46,9 +45,7 @@ struct OthersHarness : SessionFixture {
   OthersHarness() { capabilities.lists = driver.lists; }
 
   intptr_t Run(const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
-      frontEnd.Then(step);
-    }
+    frontEnd.ThenEach(steps);
     pages::Session pageSession{rt,
                                session.instance,
                                pageDriver ? *pageDriver : driver,
@@ -70,10 +67,7 @@ struct OthersHarness : SessionFixture {
       }
       return result;
     };
-    const ui::PageSpec specs[2] = {
-        test_support::PageOf(session.instance, 108, watched),
-        test_support::PageOf(session.instance, 109, pages::MakePlaceholderPage(pageSession))};
-    return test_support::RunSheetOf(rt, specs);
+    return test_support::RunBesideSharedPage(pageSession, 108, watched, 109);
   }
 
   std::vector<Box> Boxes() const {

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "pages/apply_step.h"
-#include "pages/placeholder_page.h"
 #include "platform/shell/shell.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/input_steps.h"
-#include "tests/support/sheet_pages.h"
+#include "tests/support/session_sheet.h"
 
 namespace {
 
@@ -34,20 +33,8 @@ struct ReadCodesHarness : SessionFixture {
       settings.options.symbologies[j].minLength = static_cast<uint8_t>(j + 1);
     }
     settings::UnpackSettings(settings);
-    for (const Step& step : steps) {
-      frontEnd.Then(step);
-    }
-    ui::PageSpec specs[2] = {
-        test_support::PageOf(session.instance, 105, pages::MakeReadCodesPage(session)),
-        test_support::PageOf(session.instance, 104, pages::MakePlaceholderPage(session))};
-    apply.saveState = pages::kSaveNotAsked;
-    ui::SheetHeader header{};
-    header.size = 40;
-    header.flags = ui::PSH_PROPSHEETPAGE;
-    header.caption = u"sheet";
-    header.pageCount = 2;
-    header.pages = specs;
-    return rt.PropertySheet(header);
+    frontEnd.ThenEach(steps);
+    return test_support::RunBesideSharedPage(session, 105, pages::MakeReadCodesPage(session));
   }
 
   std::vector<bool> Boxes() const {

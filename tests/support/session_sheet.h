@@ -16,9 +16,8 @@ namespace test_support {
 
 // A page with only the behaviour every page shares: one to leave the page under test for.
 inline ui::WindowProc SharedBehaviourPage(pages::Session& session) {
-  return [&session](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
-    return pages::HandleSharedPageMessage(session, page, message).value_or(0);
-  };
+  return pages::MakePage(session,
+                         [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
 }
 
 // Runs a sheet of `specs` until it closes, with nobody asked to save yet; returns its result.

@@ -38,15 +38,7 @@ struct BehaviourHarness : SessionFixture {
   }
 
   // Control `id` of the page under test as it stands now.
-  ui::ControlState Control(int id) const {
-    for (const ui::ControlState& control : rt.Inspect(Page(0)).controls) {
-      if (control.id == id) {
-        return control;
-      }
-    }
-    ADD_FAILURE() << "no control " << id;
-    return {};
-  }
+  ui::ControlState Control(int id) const { return SessionFixture::Control(0, id); }
 };
 
 }  // namespace test_support

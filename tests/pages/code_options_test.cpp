@@ -55,15 +55,7 @@ struct Harness : SessionFixture {
     return test_support::RunSessionSheet(session, specs);
   }
 
-  ui::ControlState Control(int id) const {
-    for (const ui::ControlState& control : rt.Inspect(Page(kCodeOptions)).controls) {
-      if (control.id == id) {
-        return control;
-      }
-    }
-    ADD_FAILURE() << "no control " << id;
-    return {};
-  }
+  ui::ControlState Control(int id) const { return SessionFixture::Control(kCodeOptions, id); }
 };
 
 // One wait for input: a look at the harness, or an input step on its runtime.

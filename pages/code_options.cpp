@@ -163,8 +163,10 @@ void Refresh(Session& session, ui::Hwnd page, int id) {
 void ShowSubtype(Session& session, ui::Hwnd page, int id) {
   std::u16string text;
   if (id >= settings::kFirstDataBar) {
-    text =
-        u"(" + std::u16string(settings::dataBarSubtypeNames[id - settings::kFirstDataBar]) + u")";
+    // By appends: GCC 12 at -O2 sees a false restrict overlap in the concatenation.
+    text = u"(";
+    text += settings::dataBarSubtypeNames[id - settings::kFirstDataBar];
+    text += u")";
   }
   session.ui.SetText(page, kSubtypeText, text);
 }

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Shared by the tmux scripts: a private tmux server with one 80x24 pane that runs skvset with its
-# own driver state, and waits on what the pane shows. Source it; then call tmux_setup.
+# own driver state, and waits on what the pane shows. Source it; then call tmux_usage and
+# tmux_setup.
 #
 # Every look at the screen is a wait: tmux draws what skvset writes as it arrives, so one capture
 # may hold half a frame. A check on the screen therefore polls until all its parts hold on one
@@ -31,6 +32,22 @@ tmux_fail() {
 }
 
 tmx() { tmux -u -L "$tmux_socket" -f /dev/null "$@"; }
+
+# tmux_usage N USAGE ARGS...: ends the script with its usage unless it was given N arguments.
+tmux_usage() {
+  local want=$1 usage=$2
+  shift 2
+  if [ $# -ne "$want" ]; then
+    echo "usage: $0 $usage" >&2
+    exit 2
+  fi
+}
+
+# What the script does next, in the log.
+step() { tmux_log "$*"; }
+
+# Keys to the pane, by tmux's names for them.
+keys() { tmx send-keys -t "$tmux_pane" "$@"; }
 
 tmux_cleanup() {
   local status=$?
@@ -194,6 +211,19 @@ tmux_skvread() {
   SKVREAD_HOME=$tmux_home XDG_RUNTIME_DIR=$tmux_scratch/run "$tmux_skvread" "$@"
 }
 
+# The driver state is one the console finds sound.
+tmux_check_state() {
+  tmux_skvread check >/dev/null || tmux_fail "skvread check finds fault with the driver state"
+}
+
+# tmux_expect_value WHAT KEY WANT: `skvread show WHAT` (settings, running) has the line
+# "KEY = WANT", the value written as the console writes it.
+tmux_expect_value() {
+  local line
+  line=$(tmux_skvread show "$1" | grep -m 1 "^$2 = ") || tmux_fail "no $2 in skvread show $1"
+  [ "$line" = "$2 = $3" ] || tmux_fail "skvread show $1 has '$line', wanted '$2 = $3'"
+}
+
 tmux_screen() { tmx capture-pane -p -t "$tmux_pane"; }
 
 # Row N (1-based) of a screen text.
@@ -334,6 +364,12 @@ tmux_wait_ended() {
     sleep 0.1
   done
   tmux_status=$(cat "$tmux_scratch/status")
+}
+
+# The same, and the status is 0.
+tmux_wait_ended_ok() {
+  tmux_wait_ended
+  [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
 }
 
 # After tmux_wait_ended: the terminal as skvset left it is the one it found. Main screen, cursor

@@ -16,18 +16,11 @@
 #                  at once with the reason and a nonzero status, and never calls the driver
 set -u
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 PHASE SKVSET SKVREAD" >&2
-  exit 2
-fi
-phase=$1
 # shellcheck source=lib.sh
-here=${BASH_SOURCE[0]%/*}
-[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
-. "$here/lib.sh"
+. "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+tmux_usage 3 "PHASE SKVSET SKVREAD" "$@"
+phase=$1
 tmux_setup "lifecycle $phase" "$2" "$3"
-
-step() { tmux_log "$*"; }
 
 too_small="画面を 70x22 以上に広げてください"
 
@@ -40,7 +33,7 @@ expect_first_page() {
 # Nothing may have been saved: no settings file, and a driver state the console finds sound.
 expect_nothing_saved() {
   [ ! -e "$tmux_home/settings.ini" ] || tmux_fail "settings.ini was written: $(cat "$tmux_home/settings.ini")"
-  tmux_skvread check >/dev/null || tmux_fail "skvread check finds fault with the driver state"
+  tmux_check_state
 }
 
 # Starts skvset again in a second window of the session, with the same driver state and runtime
@@ -127,11 +120,10 @@ phase_second_start() {
   fi
 
   # It still takes keys, and ends as usual.
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "Code39 unticked after the second start" "has:[ ] Code39" "count:[ ]:1"
-  tmx send-keys -t "$tmux_pane" Escape
-  tmux_wait_ended
-  [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+  keys Escape
+  tmux_wait_ended_ok
   tmux_check_restored
   expect_nothing_saved
 }
@@ -140,11 +132,11 @@ phase_resize() {
   tmux_start
   expect_first_page
   step "Space on Code39, PgDn, Space on the second page's first box"
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "Code39 unticked" "has:[ ] Code39" "count:[ ]:1"
-  tmx send-keys -t "$tmux_pane" NPage
+  keys NPage
   tmux_expect "the second page" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "has:[ ] 読取有効" "lacks:NW-7"
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "読取有効 ticked" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "has:[x] 読取有効"
 
   # Columns, rows, and whether the sheet fits there: each limit alone, just below and at it.
@@ -173,12 +165,11 @@ phase_resize() {
   done
 
   step "PgUp: the first page with the box ticked again on the second"
-  tmx send-keys -t "$tmux_pane" PPage
+  keys PPage
   tmux_expect "the first page as the second left it" "tab:読取ｺｰﾄﾞ" "has:[x] Code39" \
     "has:[x] NW-7" "count:[ ]:0"
-  tmx send-keys -t "$tmux_pane" Escape
-  tmux_wait_ended
-  [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+  keys Escape
+  tmux_wait_ended_ok
   tmux_check_restored
   expect_nothing_saved
 }
@@ -191,10 +182,10 @@ phase_signal() {
   tmux_start
   expect_first_page
   pid=$(tmux_skvset_pid)
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "Code39 unticked" "has:[ ] Code39" "count:[ ]:1"
   if [ "$where" = question ]; then
-    tmx send-keys -t "$tmux_pane" Enter
+    keys Enter
     tmux_expect "the save question" "has:ini ファイルを保存しますか？" "has:[はい]" "has:[いいえ]"
   fi
   if [ "$sig" = ctrl-backslash ]; then

@@ -157,7 +157,7 @@ phase_resize() {
       # Keys on the screen nobody can see: untick, OK, Yes to a save question, next page.
       step "Space, Enter, y and PgDn at ${cols}x$rows"
       read=$(tmux_bytes_read "$pid")
-      tmx send-keys -t "$tmux_pane" Space Enter y NPage
+      keys Space Enter y NPage
       # Space, CR and y are a byte each, PgDn is ESC [ 6 ~.
       tmux_wait_read "$pid" $((read + 7))
       tmux_expect "still only the request at ${cols}x$rows" "row:1:$too_small"
@@ -190,7 +190,7 @@ phase_signal() {
   fi
   if [ "$sig" = ctrl-backslash ]; then
     step "Ctrl-\\ in skvset's terminal"
-    tmx send-keys -t "$tmux_pane" 'C-\'
+    keys 'C-\'
   else
     step "SIG$sig to skvset (pid $pid)"
     kill -s "$sig" "$pid" || tmux_fail "cannot send SIG$sig to skvset (pid $pid)"
@@ -202,11 +202,7 @@ phase_signal() {
   expect_nothing_saved
 }
 
-# What tmux shows of skvset's terminal modes, and the line settings of the pane's terminal.
-modes() {
-  tmx display -p -t "$tmux_pane" \
-    'alternate=#{alternate_on} mouse=#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag}'
-}
+# The line settings of the pane's terminal.
 line_settings() { stty -a -F "$(tmx display -p -t "$tmux_pane" '#{pane_tty}')"; }
 
 phase_suspend() {
@@ -215,12 +211,12 @@ phase_suspend() {
   tmux_start
   expect_first_page
   pid=$(tmux_skvset_pid)
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "Code39 unticked" "has:[ ] Code39" "count:[ ]:1"
   # Twice, so that taking the terminal again leaves it as ready to be given back as at first.
   for round in 1 2; do
     step "Ctrl-Z, round $round"
-    tmx send-keys -t "$tmux_pane" C-z
+    keys C-z
     local end=$((SECONDS + tmux_deadline))
     until [ -e "$tmux_scratch/stopped" ]; do
       [ ! -e "$tmux_scratch/status" ] || tmux_fail "skvset ended on Ctrl-Z (status $(cat "$tmux_scratch/status"))"
@@ -249,11 +245,10 @@ phase_suspend() {
   done
 
   step "keys after fg"
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "Code39 ticked again" "has:[x] Code39" "lacks:[ ]"
-  tmx send-keys -t "$tmux_pane" Escape
-  tmux_wait_ended
-  [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+  keys Escape
+  tmux_wait_ended_ok
   tmux_check_restored
   expect_nothing_saved
 }
@@ -284,16 +279,16 @@ PANE
     [ "$SECONDS" -lt "$end" ] || tmux_fail "the pane did not get through the three starts"
     sleep 0.1
   done
-  local run_ status err
-  for run_ in "no-input:must be a terminal" "unknown:\"skv-no-such-terminal\" is unknown" \
+  local way status err
+  for way in "no-input:must be a terminal" "unknown:\"skv-no-such-terminal\" is unknown" \
     "dumb:\"dumb\" cannot move its cursor"; do
-    status=$(cat "$tmux_scratch/${run_%%:*}.status")
-    err=$(cat "$tmux_scratch/${run_%%:*}.err")
-    step "${run_%%:*}: status $status, $err"
+    status=$(cat "$tmux_scratch/${way%%:*}.status")
+    err=$(cat "$tmux_scratch/${way%%:*}.err")
+    step "${way%%:*}: status $status, $err"
     [ "$status" != 0 ] && [ "$status" != 124 ] ||
-      tmux_fail "${run_%%:*}: skvset ended with status $status"
-    [[ "$err" == "skvset: "*"${run_#*:}"* ]] ||
-      tmux_fail "${run_%%:*}: standard error is '$err', without '${run_#*:}'"
+      tmux_fail "${way%%:*}: skvset ended with status $status"
+    [[ "$err" == "skvset: "*"${way#*:}"* ]] ||
+      tmux_fail "${way%%:*}: standard error is '$err', without '${way#*:}'"
   done
   [ ! -e "$tmux_home/journal.log" ] || tmux_fail "the driver was called: $(cat "$tmux_home/journal.log")"
 }

@@ -125,6 +125,10 @@ tmux_pane_env() {
 # terminal's settings before and after, writes skvset's exit status to $tmux_scratch/status and
 # then stays, so that the pane can still be looked at once skvset has gone (the server's end
 # takes it down).
+#
+# With tmux_job_control set the pane's shell runs skvset as a job, as an interactive shell
+# would: when the job stops (Ctrl-Z) the shell notes the terminal's settings in stty.stopped,
+# makes the file `stopped`, waits for the file `resume` and then brings the job back with fg.
 tmux_start() {
   local home run dir skvset attempt
   printf -v home '%q' "$tmux_home"
@@ -136,10 +140,24 @@ tmux_start() {
     cat <<PANE
 export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
 cd $dir || exit 99
+${tmux_job_control:+set -m}
 stty -g >stty.before
 stty -a >stty.before-all
 bash -c 'echo \$\$ >skvset.pid.tmp && mv skvset.pid.tmp skvset.pid && exec "\$0"' $skvset
 rc=\$?
+# A job that stops breaks the shell out of any loop it runs, so this goes on by recursion.
+stopped() {
+  stty -g >stty.stopped
+  stty -a >stty.stopped-all
+  echo stopped >stopped.tmp && mv stopped.tmp stopped
+  until [ -e resume ]; do sleep 0.1; done
+  rm -f resume stopped
+  fg >/dev/null
+  rc=\$?
+  [ "\$rc" -ne 148 ] || stopped
+}
+# 148 is 128 + SIGTSTP: the job stopped.
+[ -z "${tmux_job_control:-}" ] || [ "\$rc" -ne 148 ] || stopped
 stty -g >stty.after
 stty -a >stty.after-all
 echo "skvset ended with status \$rc"
@@ -173,6 +191,19 @@ tmux_skvset_pid() {
     sleep 0.1
   done
   cat "$tmux_scratch/skvset.pid"
+}
+
+# The bytes skvset has read so far. While it waits it reads nothing but its terminal and its
+# signal pipe, so this tells when keys sent to it have been taken in.
+tmux_bytes_read() { sed -n 's/^rchar: //p' "/proc/$1/io"; }
+
+# tmux_wait_read PID COUNT: waits until skvset (process PID) has read COUNT bytes in all.
+tmux_wait_read() {
+  local end=$((SECONDS + tmux_deadline)) got
+  while got=$(tmux_bytes_read "$1") && [ "${got:-0}" -lt "$2" ]; do
+    [ "$SECONDS" -lt "$end" ] || tmux_fail "skvset has read $got bytes, not the $2 expected"
+    sleep 0.1
+  done
 }
 
 # The skvread console on this run's driver state.

@@ -40,15 +40,15 @@ bool IsKeyChar(char c) {
          c == '.' || c == '-';
 }
 
-// A `;` after white space starts a comment at the end of a line.
+// A `;` that opens the value or follows white space starts a comment at the end of a line.
 std::string_view StripComment(std::string_view value) {
+  if (!value.empty() && value[0] == ';') {
+    return {};
+  }
   for (size_t i = 1; i < value.size(); ++i) {
     if (value[i] == ';' && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
       return value.substr(0, i);
     }
-  }
-  if (!value.empty() && value[0] == ';') {
-    return {};
   }
   return value;
 }

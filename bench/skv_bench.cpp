@@ -10,13 +10,19 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/run_sheet.h"
 #include "bench/bare_record_text.h"
 #include "bench/raw_record_file.h"
 #include "platform/skvread/layout.h"
 #include "platform/skvread/record_ini.h"
 #include "platform/skvread/skvread.h"
+#include "platform/ui/script/script_front_end.h"
+#include "resources/resources.h"
 #include "settings/driver.h"
 #include "settings/settings.h"
 
@@ -29,6 +35,7 @@ struct BenchState {
   std::string dir;  // the driver's state folder and the peer's files
   RecordBytes record{};
   std::string recordText;  // the record in the driver's own ini text
+  int confirmWrites = 0;   // files one confirmation writes
 };
 
 SKVAllOptions* Raw(RecordBytes& bytes) { return reinterpret_cast<SKVAllOptions*>(bytes.data()); }
@@ -76,31 +83,122 @@ void SaveLoadPeer(benchmark::State& state, const BenchState& bench) {
   }
 }
 
-void ApplyOurs(benchmark::State& state, const BenchState& bench) {
-  const std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();
-  settings::Settings current;
-  std::memcpy(&current.options, bench.record.data(), bench.record.size());
+// The driver operations that end in an atomic write of a state file.
+bool WritesAFile(std::string_view op) {
+  return op == "SKVSaveConfigFileEx" || op == "SKVSetDecodeLearningMode" ||
+         op == "SKVSetAllOptions" || op == "SKVSetScanningKey" || op == "SKVSaveCalibration" ||
+         op == "SKVSaveLogFile";
+}
+
+// The library driver, counting the calls that wrote a file.
+class CountingDriver : public settings::Driver {
+ public:
+  int writes = 0;
+
+  int32_t SKVLoadConfigFileEx(settings::AllOptions& o, const char16_t* f) override {
+    return inner_->SKVLoadConfigFileEx(o, f);
+  }
+  int32_t SKVGetDecodeLearningMode(uint32_t& m) override {
+    return inner_->SKVGetDecodeLearningMode(m);
+  }
+  int32_t SKVGetAvailableOptions(settings::AvailableOptions& a, settings::AvailableValueLists& l,
+                                 uint32_t r) override {
+    return inner_->SKVGetAvailableOptions(a, l, r);
+  }
+  int32_t SKVSaveConfigFileEx(const settings::AllOptions& o, const char16_t* f) override {
+    return Count("SKVSaveConfigFileEx", inner_->SKVSaveConfigFileEx(o, f));
+  }
+  int32_t SKVSetDecodeLearningMode(uint32_t m) override {
+    return Count("SKVSetDecodeLearningMode", inner_->SKVSetDecodeLearningMode(m));
+  }
+  int32_t SKVSetAllOptions(const settings::AllOptions& o) override {
+    return Count("SKVSetAllOptions", inner_->SKVSetAllOptions(o));
+  }
+  int32_t SKVGetScanningKey(uint32_t& k) override { return inner_->SKVGetScanningKey(k); }
+  int32_t SKVSetScanningKey(uint32_t k) override {
+    return Count("SKVSetScanningKey", inner_->SKVSetScanningKey(k));
+  }
+  int32_t SKVOpen(uint32_t a, uint32_t b) override { return inner_->SKVOpen(a, b); }
+  int32_t SKVSaveCalibration() override {
+    return Count("SKVSaveCalibration", inner_->SKVSaveCalibration());
+  }
+  int32_t SKVSaveLogFile() override { return Count("SKVSaveLogFile", inner_->SKVSaveLogFile()); }
+  int32_t SKVClose() override { return inner_->SKVClose(); }
+  int32_t SKVGetScannerInfo(settings::ScannerInfo& i) override {
+    return inner_->SKVGetScannerInfo(i);
+  }
+
+ private:
+  int32_t Count(std::string_view op, int32_t result) {
+    // The decode-learning set succeeds with "unsupported" too, and writes then as well.
+    if (WritesAFile(op) && (result == SKV_OK || result == SKV_LEARNING_NOT_SUPPORTED)) {
+      ++writes;
+    }
+    return result;
+  }
+  std::unique_ptr<settings::Driver> inner_ = settings::MakeLibraryDriver();
+};
+
+// Every page created (each tab visited), then OK and Yes to the save question: one confirmation
+// as a user makes it, through the script front-end in this process.
+constexpr char kConfirmScript[] =
+    "tab 0\ntab 1\ntab 2\ntab 3\ntab 4\ntab 5\ntab 6\ntab 7\n"
+    "tab 0\nok\nanswer yes\n";
+
+// One run of the sheet on `loaded`; the number of files written, or -1 with the reason.
+int Confirm(CountingDriver& driver, const settings::Settings& loaded, std::string& error) {
+  std::istringstream in(kConfirmScript);
+  std::ostringstream out;
+  std::ostringstream err;
+  script::ScriptFrontEnd frontEnd(in, out, err);
+  ui::Runtime runtime(resources::SkvsetModule());
+  runtime.SetFrontEnd(&frontEnd);
+  settings::Settings current = loaded;
+  settings::Capabilities capabilities{};
+  pages::ApplyState apply;
+  pages::SymbologyPagesState symbology;
+  pages::TitleBuffer title;
+  pages::Session session{
+      runtime, resources::SkvsetModule(), driver, current, capabilities, apply, symbology, title};
+  driver.writes = 0;
+  const int result = app::RunSheet(session);
+  runtime.SetFrontEnd(nullptr);
+  if (result != 0 || !err.str().empty()) {
+    error = "the confirmation did not run: " + err.str();
+    return -1;
+  }
+  return driver.writes;
+}
+
+void ConfirmOurs(benchmark::State& state, const BenchState& bench) {
+  CountingDriver driver;
+  settings::Settings loaded;
+  std::memcpy(&loaded.options, bench.record.data(), bench.record.size());
+  std::string error;
   for (auto _ : state) {
-    if (Failed(state, "SaveAndApplySettings", settings::SaveAndApplySettings(*driver, current))) {
+    if (Confirm(driver, loaded, error) != bench.confirmWrites) {
+      state.SkipWithError(error.empty() ? "another number of files written" : error.c_str());
       break;
     }
   }
+  state.counters["writes"] = bench.confirmWrites;
 }
 
-// The apply sequence's three driver calls each write a file; the peer saves and loads three.
-void ApplyPeer(benchmark::State& state, const BenchState& bench) {
-  const std::array<std::string, 3> paths = {bench.dir + "/peer-a.bin", bench.dir + "/peer-b.bin",
-                                            bench.dir + "/peer-c.bin"};
-  RecordBytes loaded{};
+// The floor: as many atomic writes of the bare record as the confirmation makes.
+void ConfirmPeer(benchmark::State& state, const BenchState& bench) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < bench.confirmWrites; ++i) {
+    paths.push_back(bench.dir + "/peer-" + std::to_string(i) + ".bin");
+  }
   for (auto _ : state) {
     for (const std::string& path : paths) {
-      if (!PeerSaveLoad(path, bench.record, loaded)) {
-        state.SkipWithError("the raw save and load failed");
+      if (!bench::WriteRawAtomically(path, bench.record)) {
+        state.SkipWithError("the raw write failed");
         return;
       }
     }
-    benchmark::DoNotOptimize(loaded);
   }
+  state.counters["writes"] = bench.confirmWrites;
 }
 
 void FormatOurs(benchmark::State& state, const BenchState& bench) {
@@ -170,6 +268,15 @@ bool PrepareRecord(BenchState& bench) {
     return false;
   }
   bench.recordText = skvread::FormatRecord(bench.record);
+  CountingDriver driver;
+  settings::Settings loaded;
+  std::memcpy(&loaded.options, bench.record.data(), bench.record.size());
+  std::string error;
+  bench.confirmWrites = Confirm(driver, loaded, error);
+  if (bench.confirmWrites <= 0) {
+    std::fprintf(stderr, "%s\n", error.empty() ? "a confirmation wrote nothing" : error.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -205,8 +312,8 @@ int main(int argc, char** argv) {
   if (PrepareRecord(bench) && PeersMatch(bench)) {
     Register("save+load/ours", SaveLoadOurs, bench, true);
     Register("save+load/peer", SaveLoadPeer, bench, true);
-    Register("apply/ours", ApplyOurs, bench, true);
-    Register("apply/peer", ApplyPeer, bench, true);
+    Register("confirm/ours", ConfirmOurs, bench, true);
+    Register("confirm/peer", ConfirmPeer, bench, true);
     Register("format/ours", FormatOurs, bench, false);
     Register("format/peer", FormatPeer, bench, false);
     Register("parse/ours", ParseOurs, bench, false);

@@ -15,6 +15,7 @@
 #include "fuzz/round_trip.h"
 #include "settings/capabilities.h"
 #include "settings/settings.h"
+#include "tests/support/capabilities_equal.h"
 #include "tests/support/fake_driver.h"
 
 namespace {
@@ -60,22 +61,6 @@ void ReadAnswer(const uint8_t* data, size_t size, test_support::FakeDriver& driv
   driver.settingsFile = answer.options;
 }
 
-bool Same(const Capabilities& a, const Capabilities& b) {
-  return std::memcmp(&a.available, &b.available, sizeof a.available) == 0 &&
-         std::memcmp(&a.lists, &b.lists, sizeof a.lists) == 0 &&
-         a.lengthLowerBound == b.lengthLowerBound && a.lengthUpperBound == b.lengthUpperBound &&
-         a.singleLengthLowerBound == b.singleLengthLowerBound &&
-         a.minLengthSettable == b.minLengthSettable && a.maxLengthSettable == b.maxLengthSettable &&
-         a.outputFormatOffered == b.outputFormatOffered &&
-         a.checkCharModeOffered == b.checkCharModeOffered &&
-         a.checkCharOutputOffered == b.checkCharOutputOffered &&
-         a.outputFormatCount == b.outputFormatCount &&
-         a.checkCharModeCount == b.checkCharModeCount &&
-         a.checkCharModeList == b.checkCharModeList &&
-         a.checkCharModeCodes == b.checkCharModeCodes &&
-         a.outputFormatCodes == b.outputFormatCodes && a.outputFormatLabels == b.outputFormatLabels;
-}
-
 // What the pages rely on in tables built from an answer the driver gave.
 void CheckTables(const Capabilities& caps, const test_support::FakeDriver& driver) {
   if (std::memcmp(&caps.available, &driver.available, sizeof caps.available) != 0 ||
@@ -118,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Fail("discovery's outcome is not the driver's result", std::to_string(availableResult));
   }
   if (!found) {
-    if (!Same(caps, Capabilities{})) {
+    if (!test_support::SameCapabilities(caps, Capabilities{})) {
       fuzz::Fail("a failed discovery changed the tables", "");
     }
     return 0;

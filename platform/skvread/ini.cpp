@@ -77,7 +77,7 @@ std::optional<IniFile> ParseIni(std::string_view text, const std::string& file, 
     const std::string_view raw = text.substr(at, end - at);
     at = end + 1;
     ++lineNo;
-    if (!text::FromUtf8(raw)) {
+    if (!text::IsUtf8(raw)) {
       return fail(lineNo, "the line is not UTF-8 text");
     }
     const std::string_view line = Trim(raw);

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Instructions of a scripted session of skvset from start to exit, under callgrind.
 
-The figure is the instructions executed in the tool's own code: the program (with the C++
-runtime linked into it) and the driver library. It repeats to the instruction: the session runs
-in a fresh state folder, with a fixed environment, and in a PID namespace of its own where one
-can be made (the journal writes the pid). The C library's share is printed beside it; it
-changes by some hundred instructions with the clock (formatting the journal's times). The
-figure is checked against the budget the README gives as "instruction budget: N".
+The figure is every instruction the session executes outside the C library: the program (with
+the C++ runtime linked into it), the driver library, curses and the dynamic loader. It repeats to
+the instruction: the session runs in a fresh state folder, with a fixed environment, and in a PID
+namespace of its own where one can be made (the journal writes the pid). The C library's share
+is printed beside it but left out: it changes by some hundred instructions from run to run (the
+clock's digits in the journal, the random names of temporary files). The figure is checked
+against the budget the README gives as "instruction budget: N".
 
 usage: instructions.py SKVSET SCRIPT README
 """
@@ -87,16 +88,20 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    ours = sum(v for k, v in costs.items()
-               if k == skvset or os.path.basename(k or "").startswith("libskvread.so"))
-    libc = sum(v for k, v in costs.items() if os.path.basename(k or "").startswith("libc.so"))
-    loader = sum(v for k, v in costs.items() if os.path.basename(k or "").startswith("ld-linux"))
+    def share(*prefixes):
+        return sum(v for k, v in costs.items() if os.path.basename(k or "").startswith(prefixes))
+
+    libc = share("libc.so")
+    program = sum(v for k, v in costs.items() if k == skvset)
+    driver = share("libskvread.so")
+    loader = share("ld-linux")
     total = sum(costs.values())
-    print(f"scripted session: {ours:,} instructions in the tool's own code "
-          f"(budget {budget:,}); {total:,} in all, of which {loader:,} in the dynamic loader and "
-          f"{libc:,} in the C library")
-    if ours > budget:
-        print(f"over the instruction budget by {ours - budget:,}")
+    figure = total - libc
+    print(f"scripted session: {figure:,} instructions outside the C library (budget {budget:,}): "
+          f"program {program:,}, driver library {driver:,}, dynamic loader {loader:,}; "
+          f"with the C library's {libc:,}, {total:,} in all")
+    if figure > budget:
+        print(f"over the instruction budget by {figure - budget:,}")
         sys.exit(1)
 
 

@@ -34,8 +34,8 @@ using skvread::RecordBytes;
 struct BenchState {
   std::string dir;  // the driver's state folder and the peer's files
   RecordBytes record{};
-  std::string recordText;  // the record in the driver's own ini text
-  int confirmWrites = 0;   // files one confirmation writes
+  std::string recordText;                  // the record in the driver's own ini text
+  std::vector<std::string> confirmWrites;  // the files one confirmation writes, in order
 };
 
 SKVAllOptions* Raw(RecordBytes& bytes) { return reinterpret_cast<SKVAllOptions*>(bytes.data()); }
@@ -83,17 +83,22 @@ void SaveLoadPeer(benchmark::State& state, const BenchState& bench) {
   }
 }
 
-// The driver operations that end in an atomic write of a state file.
-bool WritesAFile(std::string_view op) {
-  return op == "SKVSaveConfigFileEx" || op == "SKVSetDecodeLearningMode" ||
-         op == "SKVSetAllOptions" || op == "SKVSetScanningKey" || op == "SKVSaveCalibration" ||
-         op == "SKVSaveLogFile";
+// The state file a driver operation ends by writing atomically; empty for one that writes none.
+std::string_view FileWritten(std::string_view op) {
+  if (op == "SKVSaveConfigFileEx") {
+    return "settings";
+  }
+  if (op == "SKVSetDecodeLearningMode" || op == "SKVSetAllOptions" || op == "SKVSetScanningKey" ||
+      op == "SKVSaveCalibration") {
+    return "running";
+  }
+  return op == "SKVSaveLogFile" ? "log" : "";
 }
 
-// The library driver, counting the calls that wrote a file.
+// The library driver, noting the files its calls wrote.
 class CountingDriver : public settings::Driver {
  public:
-  int writes = 0;
+  std::vector<std::string> writes;
 
   int32_t SKVLoadConfigFileEx(settings::AllOptions& o, const char16_t* f) override {
     return inner_->SKVLoadConfigFileEx(o, f);
@@ -131,8 +136,8 @@ class CountingDriver : public settings::Driver {
  private:
   int32_t Count(std::string_view op, int32_t result) {
     // The decode-learning set succeeds with "unsupported" too, and writes then as well.
-    if (WritesAFile(op) && (result == SKV_OK || result == SKV_LEARNING_NOT_SUPPORTED)) {
-      ++writes;
+    if (!FileWritten(op).empty() && (result == SKV_OK || result == SKV_LEARNING_NOT_SUPPORTED)) {
+      writes.emplace_back(FileWritten(op));
     }
     return result;
   }
@@ -145,8 +150,8 @@ constexpr char kConfirmScript[] =
     "tab 0\ntab 1\ntab 2\ntab 3\ntab 4\ntab 5\ntab 6\ntab 7\n"
     "tab 0\nok\nanswer yes\n";
 
-// One run of the sheet on `loaded`; the number of files written, or -1 with the reason.
-int Confirm(CountingDriver& driver, const settings::Settings& loaded, std::string& error) {
+// One run of the sheet on `loaded`; false with the reason when it did not run as planned.
+bool Confirm(CountingDriver& driver, const settings::Settings& loaded, std::string& error) {
   std::istringstream in(kConfirmScript);
   std::ostringstream out;
   std::ostringstream err;
@@ -160,14 +165,14 @@ int Confirm(CountingDriver& driver, const settings::Settings& loaded, std::strin
   pages::TitleBuffer title;
   pages::Session session{
       runtime, resources::SkvsetModule(), driver, current, capabilities, apply, symbology, title};
-  driver.writes = 0;
+  driver.writes.clear();
   const int result = app::RunSheet(session);
   runtime.SetFrontEnd(nullptr);
   if (result != 0 || !err.str().empty()) {
     error = "the confirmation did not run: " + err.str();
-    return -1;
+    return false;
   }
-  return driver.writes;
+  return true;
 }
 
 void ConfirmOurs(benchmark::State& state, const BenchState& bench) {
@@ -176,19 +181,19 @@ void ConfirmOurs(benchmark::State& state, const BenchState& bench) {
   std::memcpy(&loaded.options, bench.record.data(), bench.record.size());
   std::string error;
   for (auto _ : state) {
-    if (Confirm(driver, loaded, error) != bench.confirmWrites) {
-      state.SkipWithError(error.empty() ? "another number of files written" : error.c_str());
+    if (!Confirm(driver, loaded, error) || driver.writes != bench.confirmWrites) {
+      state.SkipWithError(error.empty() ? "other files written" : error.c_str());
       break;
     }
   }
-  state.counters["writes"] = bench.confirmWrites;
+  state.counters["writes"] = static_cast<double>(bench.confirmWrites.size());
 }
 
-// The floor: as many atomic writes of the bare record as the confirmation makes.
+// The floor: the confirmation's atomic writes, file for file, of the bare record.
 void ConfirmPeer(benchmark::State& state, const BenchState& bench) {
   std::vector<std::string> paths;
-  for (int i = 0; i < bench.confirmWrites; ++i) {
-    paths.push_back(bench.dir + "/peer-" + std::to_string(i) + ".bin");
+  for (const std::string& file : bench.confirmWrites) {
+    paths.push_back(bench.dir + "/peer-" + file + ".bin");
   }
   for (auto _ : state) {
     for (const std::string& path : paths) {
@@ -198,7 +203,7 @@ void ConfirmPeer(benchmark::State& state, const BenchState& bench) {
       }
     }
   }
-  state.counters["writes"] = bench.confirmWrites;
+  state.counters["writes"] = static_cast<double>(bench.confirmWrites.size());
 }
 
 void FormatOurs(benchmark::State& state, const BenchState& bench) {
@@ -272,11 +277,11 @@ bool PrepareRecord(BenchState& bench) {
   settings::Settings loaded;
   std::memcpy(&loaded.options, bench.record.data(), bench.record.size());
   std::string error;
-  bench.confirmWrites = Confirm(driver, loaded, error);
-  if (bench.confirmWrites <= 0) {
+  if (!Confirm(driver, loaded, error) || driver.writes.empty()) {
     std::fprintf(stderr, "%s\n", error.empty() ? "a confirmation wrote nothing" : error.c_str());
     return false;
   }
+  bench.confirmWrites = driver.writes;
   return true;
 }
 

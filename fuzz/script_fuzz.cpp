@@ -10,6 +10,7 @@
 
 #include "platform/ui/script/script_front_end.h"
 #include "resources/resources.h"
+#include "tests/support/sheet_pages.h"
 
 namespace {
 
@@ -41,19 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<ui::PageSpec> pages;
   for (int id : {105, 104, 106, 107, 110, 111, 108, 109}) {
-    pages.push_back(ui::PageSpec{40, 0, &resources::SkvsetModule(), id, nullptr, nullptr,
-                                 Page(runtime, id), 0, nullptr, nullptr});
+    pages.push_back(test_support::PageOf(resources::SkvsetModule(), id, Page(runtime, id)));
   }
-  const ui::SheetHeader header{40,
-                               ui::PSH_MAXIMIZE | ui::PSH_USECALLBACK | ui::PSH_PROPSHEETPAGE,
-                               ui::kNoWindow,
-                               &resources::SkvsetModule(),
-                               resources::kAppIcon,
-                               u"スキャナ設定ツール",
-                               static_cast<uint32_t>(pages.size()),
-                               0,
-                               pages.data(),
-                               [](ui::Hwnd, uint32_t, intptr_t) -> intptr_t { return 0; }};
-  runtime.PropertySheet(header);
+  test_support::RunSheetOf(runtime, pages);
   return 0;
 }

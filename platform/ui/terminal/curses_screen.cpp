@@ -149,9 +149,6 @@ bool CursesScreen::Usable(std::string* error) {
 }
 
 std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
-  if (!Usable(error)) {
-    return nullptr;
-  }
   Restore& restore = TheRestore();
   if (tcgetattr(STDIN_FILENO, &restore.saved) != 0) {
     *error = "cannot read the terminal's settings";

@@ -189,6 +189,10 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   if (mouse) {
     WriteAll(kMouseOn);
   }
+  // Until the screen has once left and resumed, curses writes out at every cursor move, so the
+  // first frame would reach the terminal in a write per line; left before anything is drawn, it
+  // resumes at the first refresh and sends each frame whole.
+  endwin();
   return self;
 }
 

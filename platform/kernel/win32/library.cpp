@@ -79,7 +79,8 @@ std::string PlatformLibraryFolder() {
     path.resize(path.size() * 2);
   }
   const size_t slash = path.find_last_of(u"\\/");
-  return text::ToUtf8(std::u16string_view(path).substr(0, slash == std::u16string::npos ? 0 : slash));
+  return text::ToUtf8(
+      std::u16string_view(path).substr(0, slash == std::u16string::npos ? 0 : slash));
 }
 
 }  // namespace kernel

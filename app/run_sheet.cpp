@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "pages/apply_step.h"
+#include "pages/others.h"
 #include "pages/placeholder_page.h"
 #include "pages/read_codes.h"
+#include "pages/version.h"
 #include "settings/capabilities.h"
 
 namespace app {
@@ -20,8 +22,8 @@ constexpr std::array<PageFactory, kPageCount> pageFactories = {
     pages::MakePlaceholderPage,  // 107 ｽｷｬﾅ動作2
     pages::MakePlaceholderPage,  // 110 読取通知
     pages::MakePlaceholderPage,  // 111 読取ｷｰ
-    pages::MakePlaceholderPage,  // 108 その他
-    pages::MakePlaceholderPage,  // 109 ﾊﾞｰｼﾞｮﾝ情報
+    pages::MakeOthersPage,       // 108 その他
+    pages::MakeVersionPage,      // 109 ﾊﾞｰｼﾞｮﾝ情報
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -301,6 +302,206 @@ INSTANTIATE_TEST_SUITE_P(Masks, UntickCode39,
                          ::testing::Values(UntickCase{"AllOn", "0x0001FFFF", 0x0001FFFEul},
                                            UntickCase{"HighBitsKept", "0x8005FFFF", 0x8005FFFEul}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The Others and Version pages on the simulated driver
+
+std::string DriverBox(const std::string& text, int flags) {
+  return "msgbox caption=\"スキャナ設定\" text=\"" + text + "\" flags=" + std::to_string(flags);
+}
+
+struct MaintenanceCase {
+  const char* name;
+  const char* terminalIni;  // "" = the built-in terminal
+  const char* script;
+  std::vector<std::string> boxes;  // every msgbox line, in order
+  std::vector<std::string> calls;  // the driver operations after the start-up's three
+  const char* shows = nullptr;     // a line the output must have
+  bool sheetCloses = false;
+};
+
+void PrintTo(const MaintenanceCase& c, std::ostream* os) { *os << c.name; }
+
+class Maintenance : public SkvsetProcess, public ::testing::WithParamInterface<MaintenanceCase> {};
+
+TEST_P(Maintenance, MessagesAndDriverCalls) {
+  const MaintenanceCase& c = GetParam();
+  if (*c.terminalIni != '\0') {
+    WriteFile(HomeFile("terminal.ini"), c.terminalIni);
+  }
+  const Run run = RunSkvset(c.script);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> boxes;
+  for (const std::string& line : Lines(run.out)) {
+    if (line.rfind("msgbox ", 0) == 0) {
+      boxes.push_back(line);
+    }
+  }
+  EXPECT_EQ(boxes, c.boxes) << run.out;
+  if (c.shows != nullptr) {
+    EXPECT_TRUE(Contains(Lines(run.out), c.shows)) << run.out;
+  }
+  EXPECT_EQ(Contains(Lines(run.out), "window sheet"), !c.sheetCloses) << run.out;
+  const std::vector<std::string> calls = JournalOf(run.pid);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + 3, calls.end()), c.calls);
+}
+
+const char kCalibrated[] = "設定が成功しました";
+const char kSettingFailed[] = "設定が失敗しました";
+const std::vector<std::string> kCalibration = {"SKVGetScanningKey", "SKVSetScanningKey",
+                                               "SKVOpen",           "SKVSaveCalibration",
+                                               "SKVSetScanningKey", "SKVClose"};
+const std::vector<std::string> kRestore = {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode",
+                                           "SKVSaveConfigFileEx", "SKVSetDecodeLearningMode",
+                                           "SKVSetAllOptions"};
+const std::vector<std::string> kLog = {"SKVOpen", "SKVSaveLogFile", "SKVClose"};
+
+// Each script ends with a show: the sheet is still there unless the action closed it.
+const MaintenanceCase kMaintenanceCases[] = {
+    {"Calibration",
+     "",
+     "tab 6\nclick 1047\nkey 231\nkey 229\nanswer ok\nshow\n",
+     {DriverBox(kCalibrated, 64)},
+     kCalibration},
+    {"CalibrationFails",
+     "[faults]\nSKVSaveCalibration = -1\n",
+     "tab 6\nclick 1047\nkey 234\nanswer ok\nshow\n",
+     {DriverBox(kSettingFailed, 16)},
+     kCalibration},
+    {"CalibrationCannotReadTheKey",
+     "[faults]\nSKVGetScanningKey = -2 x1\n",
+     "tab 6\nclick 1047\nanswer ok\nshow\n",
+     {DriverBox(kSettingFailed, 16)},
+     {"SKVGetScanningKey", "SKVClose"}},
+    {"CalibrationCannotSwitchTheKeysOff",
+     "[faults]\nSKVSetScanningKey = -2 x1\n",
+     "tab 6\nclick 1047\nanswer ok\nshow\n",
+     {DriverBox(kSettingFailed, 16)},
+     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVSetScanningKey", "SKVClose"}},
+    {"CalibrationCannotOpen",
+     "[faults]\nSKVOpen = -1\n",
+     "tab 6\nclick 1047\nanswer ok\nshow\n",
+     {DriverBox(kSettingFailed, 16)},
+     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
+    // The end of the input closes the dialog by its close request, then the sheet.
+    {"CalibrationOpenAtTheEnd",
+     "",
+     "tab 6\nshow\nclick 1047\n",
+     {},
+     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
+    {"CalibrationCancelled",
+     "",
+     "tab 6\nclick 1047\nclose\nshow\n",
+     {},
+     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
+    {"RestoreDefaults",
+     "",
+     "tab 6\nclick 1046\nanswer ok\nshow\n",
+     {DriverBox("デフォルト設定に戻しました", 64)},
+     kRestore,
+     nullptr,
+     true},
+    // The start-up load runs as usual; the reload fails and the sheet stays.
+    {"RestoreDefaultsReloadFails",
+     "[faults]\nSKVLoadConfigFileEx = -1 after1\n",
+     "tab 6\nclick 1046\nanswer ok\nshow\n",
+     {DriverBox(kSettingFailed, 16)},
+     {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode"}},
+    {"RestoreDefaultsLearningModeReadFails",
+     "[faults]\nSKVGetDecodeLearningMode = -1 after1\n",
+     "tab 6\nclick 1046\nanswer ok\nshow\n",
+     {DriverBox("デフォルト設定に戻しました", 64)},
+     kRestore,
+     nullptr,
+     true},
+    {"RestoreDefaultsSaveFails",
+     "[faults]\nSKVSaveConfigFileEx = -1\n",
+     "tab 6\nclick 1046\nanswer ok\nshow\n",
+     {DriverBox(kSettingFailed, 16)},
+     {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode", "SKVSaveConfigFileEx"},
+     nullptr,
+     true},
+    {"RestoreDefaultsSetLearningModeFails",
+     "[faults]\nSKVSetDecodeLearningMode = -3\n",
+     "tab 6\nclick 1046\nanswer ok\nshow\n",
+     {DriverBox(kSettingFailed, 16)},
+     {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode", "SKVSaveConfigFileEx",
+      "SKVSetDecodeLearningMode"},
+     nullptr,
+     true},
+    {"RestoreDefaultsApplyFails",
+     "[faults]\nSKVSetAllOptions = -5\n",
+     "tab 6\nclick 1046\nanswer ok\nshow\n",
+     {DriverBox(kSettingFailed, 16)},
+     kRestore,
+     nullptr,
+     true},
+    {"DriverLog",
+     "",
+     "tab 6\nclick 1073\nanswer ok\nshow\n",
+     {DriverBox("ログ情報取得しました", 64)},
+     kLog},
+    {"DriverLogFails",
+     "[faults]\nSKVSaveLogFile = -1\nSKVOpen = -1\n",
+     "tab 6\nclick 1073\nanswer ok\nshow\n",
+     {DriverBox("ログ情報取得に失敗しました", 16)},
+     kLog},
+    {"DriverLogCloseFails",
+     "[faults]\nSKVClose = -1\n",
+     "tab 6\nclick 1073\nanswer ok\nshow\n",
+     {DriverBox("ログ情報取得しました", 64)},
+     kLog},
+    {"Version",
+     "[info]\ndriverVersion = Test driver 9\nfirmwareVersion = FW ９\n",
+     "tab 7\nshow\ntab 6\ntab 7\nshow\n",
+     {},
+     {"SKVGetScannerInfo"},
+     "control 1088 static shown at=8,71 text=\"FW ９\""},
+    {"VersionWithoutAnswer",
+     "[faults]\nSKVGetScannerInfo = -1\n",
+     "tab 7\nshow\n",
+     {},
+     {"SKVGetScannerInfo"},
+     "control 1087 static shown at=8,45 text=\"Laser Scannerer Driver\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actions, Maintenance, ::testing::ValuesIn(kMaintenanceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SkvsetProcess, CalibrationPutsTheScanningKeyBack) {
+  WriteFile(HomeFile("terminal.ini"), "[calibration]\nmilliseconds = 300\n");
+  const Run run = RunSkvset("tab 6\nclick 1047\nkey 229\nanswer ok\nclose\n");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> running = Lines(Skvread({"show", "running"}));
+  EXPECT_TRUE(Contains(running, "; scanningKey = 1")) << Skvread({"show", "running"});
+  EXPECT_TRUE(Contains(running, "; calibrationCount = 1")) << Skvread({"show", "running"});
+}
+
+TEST_F(SkvsetProcess, RestoreDefaultsWritesTheTerminalsDefaults) {
+  WriteSettingsWithEnables("0x0001FFFF");
+  std::string defaults = ReadFile(HomeFile("settings.ini"));
+  defaults.replace(defaults.find("0x0001FFFF"), 10, "0x00000005");
+  WriteFile(HomeFile("factory.ini"), defaults);
+  WriteFile(HomeFile("terminal.ini"), "[defaults]\nfile = factory.ini\n");
+  const Run run = RunSkvset("tab 6\nclick 1046\nanswer ok\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(EnabledSymbologiesIn(ReadFile(HomeFile("settings.ini"))), 0x5ul);
+  EXPECT_EQ(EnabledSymbologiesIn(Skvread({"show", "running"})), 0x5ul);
+}
+
+TEST_F(SkvsetProcess, TheDriverLogLandsInTheStateFolder) {
+  const Run run = RunSkvset("tab 6\nclick 1073\nanswer ok\n");
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> logs;
+  for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+    if (entry.path().filename().string().rfind("driver-log-", 0) == 0) {
+      logs.push_back(entry.path().string());
+    }
+  }
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(ReadFile(logs[0]).rfind("driver log of process " + std::to_string(run.pid), 0), 0u);
+}
 
 }  // namespace
 }  // namespace e2e

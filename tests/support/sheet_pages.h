@@ -1,6 +1,7 @@
 #pragma once
 // Pages for the property sheets the tests run.
 
+#include <span>
 #include <utility>
 
 #include "platform/ui/ui.h"
@@ -15,6 +16,17 @@ inline ui::PageSpec PageOf(const ui::Module& module, int templateId, ui::WindowP
   pageSpec.templateId = templateId;
   pageSpec.proc = std::move(proc);
   return pageSpec;
+}
+
+// Runs a sheet of `pages` without callback or icon until it closes; returns the sheet's result.
+inline intptr_t RunSheetOf(ui::Runtime& rt, std::span<const ui::PageSpec> pages) {
+  ui::SheetHeader header{};
+  header.size = 40;
+  header.flags = ui::PSH_PROPSHEETPAGE;
+  header.caption = u"sheet";
+  header.pageCount = static_cast<uint32_t>(pages.size());
+  header.pages = pages.data();
+  return rt.PropertySheet(header);
 }
 
 }  // namespace test_support

@@ -50,6 +50,16 @@ while :; do
   [ -n "$title" ] || tmux_fail "no current tab on the tab row"
   count=$((count + 1))
   pages+=$'\n'"#### $title"$'\n\n'$(block "$tmux_last")$'\n'
+  if [ "$title" = "その他" ]; then
+    # Space on the focused calibration button opens the dialog; Esc cancels it.
+    tmx send-keys -t "$tmux_pane" Space
+    tmux_wait_text "the calibration dialog" "ﾄﾘｶﾞｷｰを押すと"
+    tmux_wait_still
+    pages+=$'\n'"#### The calibration dialog after Space on その他"$'\n\n'$(block "$tmux_last")$'\n'
+    tmx send-keys -t "$tmux_pane" Escape
+    tmux_expect "the calibration dialog closed" "lacks:ﾄﾘｶﾞｷｰを押すと"
+    tmux_wait_still
+  fi
   [ "$count" -lt 8 ] || break
   tmx send-keys -t "$tmux_pane" NPage
   tmux_wait "the page after '$title'" _tmux_tab_moved "$title"
@@ -96,7 +106,8 @@ are written only after `[OK]` (Enter) and a Yes to "ini ファイルを保存し
 ### The screens at 80×24
 
 Taken from a terminal of 80 columns by 24 rows with `tests/e2e/tmux/readme_captures.sh`, paging
-through the sheet with PgDn and then pressing Enter.
+through the sheet with PgDn (opening and cancelling the calibration dialog on その他) and then
+pressing Enter.
 TEXT
   printf '%s' "$pages"
   printf '\n#### The save question after Enter\n\n'

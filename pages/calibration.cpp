@@ -1,0 +1,99 @@
+#include "pages/calibration.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "pages/driver_result.h"
+#include "platform/shell/shell.h"
+#include "resources/resources.h"
+
+namespace pages {
+namespace {
+
+constexpr char16_t kCalibrated[] = u"設定が成功しました";
+
+// The key codes the terminal's trigger keys send.
+constexpr uint32_t kTriggerKeys[] = {229, 230, 233, 234};
+
+// Switches the scanning keys off for the time the dialog is open, then opens the scanner.
+bool SwitchKeysOffAndOpen(settings::Driver& driver, CalibrationState& state) {
+  // Only a key that was read is put back at the end.
+  uint32_t key = 0;
+  if (driver.SKVGetScanningKey(key) != 0) {
+    return false;
+  }
+  state.savedScanningKey = key;
+  return driver.SKVSetScanningKey(0) == 0 && driver.SKVOpen(0, 0) == 0;
+}
+
+void Open(Session& session, CalibrationState& state, ui::Hwnd dialog) {
+  state = CalibrationState{};
+  if (!SwitchKeysOffAndOpen(session.driver, state)) {
+    ShowDriverResult(session.ui, dialog, kSettingFailed, false);
+    session.ui.Post(dialog, ui::WM_CLOSE);
+  }
+  shell::SHInitDialog(session.ui, dialog, shell::SHIDIF_EMPTYMENU);
+}
+
+// A held key repeats, and presses queue up while the driver calibrates: only a release lets
+// another press through, and the first calibration closes the dialog anyway.
+void Calibrate(Session& session, CalibrationState& state, ui::Hwnd dialog) {
+  if (state.calibrationBusy) {
+    return;
+  }
+  state.calibrationBusy = true;
+  const bool calibrated = session.driver.SKVSaveCalibration() == 0;
+  ShowDriverResult(session.ui, dialog, calibrated ? kCalibrated : kSettingFailed, calibrated);
+  session.ui.Post(dialog, ui::WM_CLOSE);
+}
+
+void Close(Session& session, const CalibrationState& state, ui::Hwnd dialog, uintptr_t wParam) {
+  if (state.savedScanningKey != 0) {
+    session.driver.SKVSetScanningKey(state.savedScanningKey);
+  }
+  session.driver.SKVClose();  // also when the opening failed
+  session.ui.EndDialog(dialog, ui::LowWord(wParam));
+}
+
+bool IsTriggerKey(uintptr_t key) {
+  return std::find(std::begin(kTriggerKeys), std::end(kTriggerKeys), key) != std::end(kTriggerKeys);
+}
+
+ui::WindowProc MakeCalibrationDialog(Session& session, CalibrationState& state) {
+  return [&session, &state](ui::Hwnd dialog, uint32_t message, uintptr_t wParam,
+                            intptr_t) -> intptr_t {
+    switch (message) {
+      case ui::WM_INITDIALOG:
+        Open(session, state, dialog);
+        return 1;
+      case ui::WM_KEYDOWN:
+        if (IsTriggerKey(wParam)) {
+          Calibrate(session, state, dialog);
+        }
+        return 0;
+      case ui::WM_KEYUP:
+        state.calibrationBusy = false;
+        return 0;
+      case ui::WM_COMMAND:
+        if (ui::LowWord(wParam) == ui::IDOK || ui::LowWord(wParam) == ui::IDCANCEL) {
+          session.ui.Post(dialog, ui::WM_CLOSE);
+          return 1;
+        }
+        return 0;
+      case ui::WM_CLOSE:
+        Close(session, state, dialog, wParam);
+        return 0;
+      default:
+        return 0;
+    }
+  };
+}
+
+}  // namespace
+
+intptr_t RunCalibrationDialog(Session& session, CalibrationState& state, ui::Hwnd owner) {
+  return session.ui.DialogBox(resources::kCalibrationTemplate, owner,
+                              MakeCalibrationDialog(session, state), 0);
+}
+
+}  // namespace pages

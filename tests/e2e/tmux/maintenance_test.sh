@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The Others and Version pages in a real terminal: each action pressed as a user would, then what
+# it left in the simulated driver's files. Each run has its own tmux server and a fresh driver
+# state.
+#
+# usage: maintenance_test.sh PHASE SKVSET SKVREAD
+#   calibration  Space on the calibration button, F5 and F6 in the dialog: one calibration, and
+#                the scanning key put back
+#   defaults     Restore defaults: the driver's defaults in settings.ini, and the program ends
+#   log          the driver log: a driver-log file in the state folder
+#   version      the Version page shows terminal.ini's [info] texts
+set -u
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 PHASE SKVSET SKVREAD" >&2
+  exit 2
+fi
+phase=$1
+# shellcheck source=lib.sh
+here=${BASH_SOURCE[0]%/*}
+[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
+. "$here/lib.sh"
+tmux_setup "maintenance $phase" "$2" "$3"
+
+step() { tmux_log "$*"; }
+
+keys() { tmx send-keys -t "$tmux_pane" "$@"; }
+
+# PgDn from the first page to page N (0-based), waiting for its tab.
+page() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    keys NPage
+  done
+  tmux_wait_tab "$2"
+}
+
+# Esc on the sheet ends the program, restored.
+close_and_end() {
+  step "Esc: close the sheet"
+  keys Escape
+  tmux_wait_ended
+  [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+  tmux_check_restored
+}
+
+# The value of `key` in `skvread show running` (its state lines start with "; ").
+running_value() {
+  tmux_skvread show running | sed -n "s/^; $1 = //p"
+}
+
+start() {
+  tmux_start
+  tmux_expect "the sheet" "row:1:スキャナ設定ツール" "tab:読取ｺｰﾄﾞ"
+}
+
+case $phase in
+  calibration)
+    # A calibration that takes its time: a second press meanwhile starts no other.
+    mkdir -m 700 "$tmux_home"
+    printf '[calibration]\nmilliseconds = 1000\n' >"$tmux_home/terminal.ini"
+    start
+    page 6 "その他"
+    step "Space on the focused calibration button"
+    keys Space
+    tmux_expect "the calibration dialog" "has:┌ SKVｷｬﾘﾌﾞﾚｰｼｮﾝ" "has:ﾄﾘｶﾞｷｰを押すと"
+    [ "$(running_value scanningKey)" = 0 ] || tmux_fail "the scanning keys are on while the dialog is open"
+    step "F5, F6: two trigger keys, the second while the first calibrates"
+    keys F5 F6
+    tmux_expect "the success box over the dialog" "has:設定が成功しました"
+    keys Enter
+    tmux_expect "the page again, the dialog closed" "tab:その他" "lacks:設定が成功しました" \
+      "lacks:ﾄﾘｶﾞｷｰを押すと"
+    [ "$(running_value calibrationCount)" = 1 ] || tmux_fail "calibrations: $(running_value calibrationCount), wanted 1"
+    [ "$(running_value scanningKey)" = 1 ] || tmux_fail "the scanning key is $(running_value scanningKey), wanted 1 back"
+    close_and_end
+    ;;
+  defaults)
+    start
+    page 6 "その他"
+    step "Tab, Space: Restore defaults"
+    keys Tab Space
+    tmux_expect "the restored box" "has:デフォルト設定に戻しました"
+    keys Enter
+    tmux_wait_ended
+    [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+    tmux_check_restored
+    [ -e "$tmux_home/settings.ini" ] || tmux_fail "Restore defaults wrote no settings.ini"
+    # The defaults carry a comment line of their own.
+    [ "$(tmux_skvread show settings)" = "$(tmux_skvread show defaults | grep -v "^;")" ] ||
+      tmux_fail "settings.ini is not the driver's defaults"
+    ;;
+  log)
+    start
+    page 6 "その他"
+    step "Tab, Tab, Space: the driver log"
+    keys Tab Tab Space
+    tmux_expect "the log box" "has:ログ情報取得しました"
+    keys Enter
+    tmux_expect "the page again" "tab:その他" "lacks:ログ情報取得しました"
+    logs=("$tmux_home"/driver-log-*.txt)
+    if [ "${#logs[@]}" != 1 ] || [ ! -s "${logs[0]}" ]; then
+      tmux_fail "not one driver log in $tmux_home: ${logs[*]}"
+    fi
+    grep -q "^driver log of process $(tmux_skvset_pid)," "${logs[0]}" ||
+      tmux_fail "the driver log is not this process's: $(head -n 1 "${logs[0]}")"
+    close_and_end
+    ;;
+  version)
+    mkdir -m 700 "$tmux_home"
+    printf '[info]\ndriverVersion = Tmux driver 3.1\nfirmwareVersion = ファーム 7\n' \
+      >"$tmux_home/terminal.ini"
+    start
+    page 7 "ﾊﾞｰｼﾞｮﾝ情報"
+    tmux_expect "the driver's texts" "has:Tmux driver 3.1" "has:ファーム 7" \
+      "lacks:Laser Scannerer Driver" "lacks:Farmware"
+    close_and_end
+    ;;
+  *)
+    echo "$0: no phase '$phase'" >&2
+    exit 2
+    ;;
+esac
+tmux_log "PASS"

@@ -1,0 +1,276 @@
+// The calibration dialog on the real runtime: input sequences against the driver calls and the
+// message boxes that follow.
+
+#include "pages/calibration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pages/apply_step.h"
+#include "platform/shell/shell.h"
+#include "tests/pages/session_fixture.h"
+
+namespace {
+
+using test_support::SessionFixture;
+using Step = test_support::StepFrontEnd::Step;
+
+ui::Hwnd Dialog(const ui::Runtime& rt) {
+  for (ui::Hwnd hwnd : rt.WindowStack()) {
+    if (rt.Inspect(hwnd).kind == ui::WindowKind::Dialog) {
+      return hwnd;
+    }
+  }
+  return ui::kNoWindow;
+}
+
+Step KeyDown(int code) {
+  return [code](ui::Runtime& rt) { EXPECT_TRUE(rt.InputKeyDown(code)) << rt.LastInputError(); };
+}
+// A trigger key pressed and released, as the front-ends deliver it.
+Step Key(int code) {
+  return [code](ui::Runtime& rt) {
+    EXPECT_TRUE(rt.InputKeyDown(code)) << rt.LastInputError();
+    EXPECT_TRUE(rt.InputKeyUp(code)) << rt.LastInputError();
+  };
+}
+Step Ok() {
+  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()) << rt.LastInputError(); };
+}
+Step Cancel() {
+  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()) << rt.LastInputError(); };
+}
+Step AnswerOk() {
+  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputAnswer(ui::IDOK)) << rt.LastInputError(); };
+}
+// Messages that reach the dialog through the queue while its message box is open: a held key's
+// repeats, a release, the platform's close request.
+Step Queue(std::vector<ui::Message> messages) {
+  return [messages](ui::Runtime& rt) {
+    const ui::Hwnd dialog = Dialog(rt);
+    ASSERT_NE(dialog, ui::kNoWindow);
+    for (const ui::Message& m : messages) {
+      rt.Post(dialog, m.message, m.wParam, m.lParam);
+    }
+  };
+}
+ui::Message Down(uintptr_t code) { return {0, ui::WM_KEYDOWN, code, 0}; }
+ui::Message Up(uintptr_t code) { return {0, ui::WM_KEYUP, code, 0}; }
+ui::Message CloseRequest(uintptr_t wParam) { return {0, ui::WM_CLOSE, wParam, 0}; }
+
+struct Box {
+  std::u16string text;
+  uint32_t flags;
+  bool operator==(const Box&) const = default;
+};
+
+const Box kCalibrated{u"設定が成功しました", 64};
+const Box kFailed{u"設定が失敗しました", 16};
+
+struct CalibrationCase {
+  const char* name;
+  uint32_t scanningKey;
+  std::vector<std::pair<std::string, std::vector<int32_t>>> results;  // scripted per operation
+  std::vector<Step> steps;
+  std::vector<std::string> calls;  // "operation" or "SKVSetScanningKey KEY"
+  std::vector<Box> boxes;
+  intptr_t result = 0;
+};
+
+void PrintTo(const CalibrationCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> Calls(const test_support::FakeDriver& driver) {
+  std::vector<std::string> calls;
+  for (const test_support::DriverCall& call : driver.calls()) {
+    calls.push_back(call.op == "SKVSetScanningKey" ? call.op + " " + std::to_string(call.value)
+                                                   : call.op);
+  }
+  return calls;
+}
+
+const std::vector<std::string> kOpening = {"SKVGetScanningKey", "SKVSetScanningKey 0", "SKVOpen"};
+
+std::vector<std::string> Then(std::vector<std::string> first,
+                              const std::vector<std::string>& rest) {
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
+
+class CalibrationDialog : public ::testing::TestWithParam<CalibrationCase> {};
+
+TEST_P(CalibrationDialog, DriverCallsAndBoxes) {
+  const CalibrationCase& c = GetParam();
+  SessionFixture f;
+  f.driver.scanningKey = c.scanningKey;
+  for (const auto& [op, results] : c.results) {
+    f.driver.Script(op, results);
+  }
+  for (const Step& step : c.steps) {
+    f.frontEnd.Then(step);
+  }
+  pages::CalibrationState state;
+  EXPECT_EQ(pages::RunCalibrationDialog(f.session, state, ui::kNoWindow), c.result);
+
+  EXPECT_EQ(Calls(f.driver), c.calls);
+  std::vector<Box> boxes;
+  for (const auto& box : f.frontEnd.boxes()) {
+    boxes.push_back({box.text, box.flags});
+    EXPECT_EQ(box.caption, u"スキャナ設定");
+    // Owned by the dialog, which is gone by now.
+    EXPECT_NE(box.owner, ui::kNoWindow);
+    EXPECT_FALSE(f.rt.IsWindow(box.owner));
+  }
+  EXPECT_EQ(boxes, c.boxes);
+  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
+  EXPECT_FALSE(f.driver.open);
+}
+
+const CalibrationCase kCases[] = {
+    {"Trigger229",
+     7,
+     {},
+     {Key(229), AnswerOk()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kCalibrated}},
+    {"Trigger230",
+     7,
+     {},
+     {Key(230), AnswerOk()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kCalibrated}},
+    {"Trigger233",
+     7,
+     {},
+     {Key(233), AnswerOk()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kCalibrated}},
+    {"Trigger234",
+     7,
+     {},
+     {Key(234), AnswerOk()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kCalibrated}},
+    // The repeats of a held key queue up while the box is open; only one calibration runs.
+    {"HeldKeyWithRepeats",
+     7,
+     {},
+     {KeyDown(229), Queue({Down(229), Down(229), Down(230)}), AnswerOk()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kCalibrated}},
+    {"OtherKeysDoNothing",
+     7,
+     {},
+     {Key(231), Key(232), Key(228), Key(235), Key(0), Key(13), Key(0x1E5), Cancel()},
+     Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
+     {},
+     0},
+    // Any key's release lets the next press start another calibration, even one queued behind
+    // the first box; the first close request still ends the dialog once.
+    {"KeyUpBetweenTwoPresses",
+     7,
+     {},
+     {KeyDown(229), Queue({Up(13), Down(233)}), AnswerOk(), AnswerOk()},
+     Then(kOpening,
+          {"SKVSaveCalibration", "SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kCalibrated, kCalibrated}},
+    {"OkBeforeAnyKey", 7, {}, {Ok()}, Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}), {}},
+    {"CancelBeforeAnyKey",
+     7,
+     {},
+     {Cancel()},
+     Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
+     {}},
+    // The platform's close request: its first parameter's low 16 bits are the result.
+    {"PlatformClose",
+     7,
+     {},
+     {Queue({CloseRequest(0x10005)})},
+     Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
+     {},
+     5},
+    {"ScanningKeyZeroIsNotPutBack",
+     0,
+     {},
+     {Key(229), AnswerOk()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVClose"}),
+     {kCalibrated}},
+    {"GetScanningKeyFails",
+     7,
+     {{"SKVGetScanningKey", {-2}}},
+     {AnswerOk()},
+     {"SKVGetScanningKey", "SKVClose"},
+     {kFailed}},
+    {"SwitchingKeysOffFails",
+     7,
+     {{"SKVSetScanningKey", {-3}}},
+     {AnswerOk()},
+     {"SKVGetScanningKey", "SKVSetScanningKey 0", "SKVSetScanningKey 7", "SKVClose"},
+     {kFailed}},
+    {"OpenFails",
+     7,
+     {{"SKVOpen", {-4}}},
+     {AnswerOk()},
+     Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
+     {kFailed}},
+    {"CalibrationFails",
+     7,
+     {{"SKVSaveCalibration", {-5}}},
+     {Key(229), AnswerOk()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kFailed}},
+    {"CloseRequestWhileTheBoxIsOpen",
+     7,
+     {},
+     {KeyDown(229), Queue({CloseRequest(0)}), AnswerOk()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kCalibrated}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CalibrationDialog, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CalibrationDialogState, EachOpeningStartsAfresh) {
+  SessionFixture f;
+  f.driver.scanningKey = 7;
+  pages::CalibrationState state;
+  // The first calibration closes the dialog before its key is released: busy stays set.
+  f.frontEnd.Then(KeyDown(229)).ThenAnswer(ui::IDOK);
+  pages::RunCalibrationDialog(f.session, state, ui::kNoWindow);
+  EXPECT_TRUE(state.calibrationBusy);
+  f.frontEnd.Then([&](ui::Runtime& rt) {
+    EXPECT_FALSE(state.calibrationBusy);
+    EXPECT_EQ(state.savedScanningKey, 7u);
+    EXPECT_EQ(rt.Inspect(Dialog(rt)).shell.initDialog, shell::SHIDIF_EMPTYMENU);
+    EXPECT_EQ(rt.Inspect(Dialog(rt)).title, u"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ");
+  });
+  f.frontEnd.Then(KeyDown(229)).ThenAnswer(ui::IDOK);
+  f.driver.ClearCalls();
+  pages::RunCalibrationDialog(f.session, state, ui::kNoWindow);
+  EXPECT_EQ(f.Count("SKVSaveCalibration"), 1);
+  EXPECT_EQ(f.driver.scanningKey, 7u);
+}
+
+// A driver that writes its output even when it fails.
+struct GarbageOnFailure : test_support::FakeDriver {
+  int32_t SKVGetScanningKey(uint32_t& key) override {
+    FakeDriver::SKVGetScanningKey(key);
+    key = 0xDEADBEEF;
+    return -2;
+  }
+};
+
+TEST(CalibrationDialogState, AKeyThatWasNotReadIsNotPutBack) {
+  SessionFixture f;
+  GarbageOnFailure driver;
+  pages::Session session{f.rt,    f.session.instance, driver, f.settings, f.capabilities,
+                         f.apply, f.symbology,        f.title};
+  pages::CalibrationState state;
+  f.frontEnd.ThenAnswer(ui::IDOK);
+  pages::RunCalibrationDialog(session, state, ui::kNoWindow);
+  EXPECT_EQ(driver.ops(), (std::vector<std::string>{"SKVGetScanningKey", "SKVClose"}));
+  EXPECT_EQ(state.savedScanningKey, 0u);
+}
+
+}  // namespace

@@ -33,11 +33,12 @@ bool IsPlainFileName(std::u16string_view name) {
          name.find_first_of(std::u16string_view(u"/\\:\0", 4)) == std::u16string_view::npos;
 }
 
-// "C:\..." or "\\server\share\...": a path the loader takes as it is.
+// "C:\...", "\\server\share\..." or a path from the current drive's root: a path with a
+// separator, which the loader takes as it is and never searches for.
 bool IsAbsolute(std::u16string_view path) {
   const bool drive = path.size() >= 3 && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
-  const bool unc = path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\';
-  return drive || unc;
+  const bool rooted = !path.empty() && (path[0] == u'\\' || path[0] == u'/');
+  return drive || rooted;
 }
 
 }  // namespace

@@ -245,8 +245,11 @@ INT_PTR Runtime::Impl::DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
   }
   if (message == WM_CLOSE && result == 0 && impl->Find(ours) != nullptr &&
       impl->Find(ours)->kind == WindowKind::Dialog) {
-    // As the runtime's dialogs do: a close request not handled ends the dialog with Cancel.
-    ::EndDialog(hwnd, IDCANCEL);
+    // As the runtime's dialogs do: a close request not handled ends a dialog that its procedure
+    // has not ended with Cancel; the desktop's default would send the command Cancel instead.
+    if (!impl->Find(ours)->ended) {
+      impl->self.EndDialog(ours, IDCANCEL);
+    }
     return TRUE;
   }
   return result != 0 ? TRUE : FALSE;
@@ -672,8 +675,9 @@ intptr_t Runtime::DialogBox(int templateId, Hwnd owner, WindowProc proc, intptr_
 }
 
 void Runtime::EndDialog(Hwnd dialog, intptr_t result) {
-  const Entry* entry = impl_->Find(dialog);
+  Entry* entry = impl_->Find(dialog);
   if (entry != nullptr && entry->kind == WindowKind::Dialog) {
+    entry->ended = true;
     ::EndDialog(entry->hwnd, result);
   }
 }

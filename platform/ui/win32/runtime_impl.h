@@ -36,6 +36,7 @@ struct Entry {
   std::u16string text;
   uint32_t flags = 0;
   bool answered = false;
+  bool ended = false;  // dialogs: EndDialog was called
 };
 
 struct SheetRecord {

@@ -3,9 +3,13 @@
 #include <cstring>
 
 #include "pages/apply_step.h"
+#include "pages/code_options.h"
 #include "pages/others.h"
-#include "pages/placeholder_page.h"
 #include "pages/read_codes.h"
+#include "pages/read_keys.h"
+#include "pages/read_notification.h"
+#include "pages/scanner_operation.h"
+#include "pages/scanner_operation2.h"
 #include "pages/version.h"
 #include "settings/capabilities.h"
 
@@ -16,14 +20,14 @@ using PageFactory = ui::WindowProc (*)(pages::Session&);
 
 // The procedure of each page, in tab order.
 constexpr std::array<PageFactory, kPageCount> pageFactories = {
-    pages::MakeReadCodesPage,    // 105 読取ｺｰﾄﾞ
-    pages::MakePlaceholderPage,  // 104 ｺｰﾄﾞｵﾌﾟｼｮﾝ
-    pages::MakePlaceholderPage,  // 106 ｽｷｬﾅ動作
-    pages::MakePlaceholderPage,  // 107 ｽｷｬﾅ動作2
-    pages::MakePlaceholderPage,  // 110 読取通知
-    pages::MakePlaceholderPage,  // 111 読取ｷｰ
-    pages::MakeOthersPage,       // 108 その他
-    pages::MakeVersionPage,      // 109 ﾊﾞｰｼﾞｮﾝ情報
+    pages::MakeReadCodesPage,          // 105 読取ｺｰﾄﾞ
+    pages::MakeCodeOptionsPage,        // 104 ｺｰﾄﾞｵﾌﾟｼｮﾝ
+    pages::MakeScannerOperationPage,   // 106 ｽｷｬﾅ動作
+    pages::MakeScannerOperation2Page,  // 107 ｽｷｬﾅ動作2
+    pages::MakeReadNotificationPage,   // 110 読取通知
+    pages::MakeReadKeysPage,           // 111 読取ｷｰ
+    pages::MakeOthersPage,             // 108 その他
+    pages::MakeVersionPage,            // 109 ﾊﾞｰｼﾞｮﾝ情報
 };
 
 }  // namespace

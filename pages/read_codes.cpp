@@ -36,6 +36,8 @@ intptr_t Leave(Session& session, ui::Hwnd page) {
   return 0;  // leaving is always allowed
 }
 
+// The save token stays with this page after its save: it was shown last, so a later apply of
+// the same sheet must read its boxes again.
 PageHooks ApplyHooks(Session& session, ui::Hwnd page) {
   PageHooks hooks;
   hooks.maySave = [&session] { return session.symbology.readCodesSavesOnApply == 1; };
@@ -44,7 +46,6 @@ PageHooks ApplyHooks(Session& session, ui::Hwnd page) {
     settings::PackSymbologyEnables(session.settings);
     settings::PackSymbologySettings(session.settings);
   };
-  hooks.onSaved = [&session] { session.symbology.readCodesSavesOnApply = 0; };
   return hooks;
 }
 

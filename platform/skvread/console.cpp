@@ -28,7 +28,8 @@ constexpr const char* kUsageText =
     "       skvread reset\n"
     "       skvread profile FILE\n"
     "       skvread hold-read-mutex SECONDS\n"
-    "       skvread wait-event SECONDS\n";
+    "       skvread wait-event SECONDS\n"
+    "       skvread --version | --help\n";
 
 int UsageError(const std::string& why) {
   std::cerr << "skvread: " << why << "\n" << kUsageText;
@@ -316,6 +317,13 @@ int Main(const std::vector<std::string>& args) {
     return UsageError("no command");
   }
   const std::string& command = args[0];
+  if ((command == "--version" || command == "--help") && args.size() == 1) {
+    std::cout << (command == "--version" ? "skvread " SKV_VERSION "\n" : kUsageText);
+    return 0;
+  }
+  if (command.starts_with('-')) {
+    return UsageError("unknown option \"" + command + "\"");
+  }
   if (command == "show") {
     if (args.size() > 2) {
       return UsageError("show takes at most one argument");

@@ -132,27 +132,35 @@ class SkvsetProcess : public ::testing::Test {
     return operations;
   }
 
-  // Writes settings.ini as the driver's defaults with another enabledSymbologies.
-  void WriteSettingsWithEnables(const std::string& mask) {
+  // Writes settings.ini as the driver's defaults with other values for some keys.
+  void WriteSettingsWith(const std::map<std::string, std::string>& values) {
     std::string text;
     for (const std::string& line : Lines(Skvread({"show", "defaults"}))) {
-      if (line.rfind("enabledSymbologies", 0) == 0) {
-        text += "enabledSymbologies = " + mask + "\n";
+      const auto changed = values.find(line.substr(0, line.find(' ')));
+      if (changed != values.end()) {
+        text += changed->first + " = " + changed->second + "\n";
       } else {
         text += line + "\n";
       }
     }
     WriteFile(HomeFile("settings.ini"), text);
   }
+  void WriteSettingsWithEnables(const std::string& mask) {
+    WriteSettingsWith({{"enabledSymbologies", mask}});
+  }
 
-  static unsigned long EnabledSymbologiesIn(const std::string& ini) {
+  // The value of `key` in the [options] of a settings file.
+  static unsigned long OptionIn(const std::string& ini, const std::string& key) {
     for (const std::string& line : Lines(ini)) {
-      if (line.rfind("enabledSymbologies", 0) == 0) {
+      if (line.rfind(key + " ", 0) == 0) {
         return std::stoul(line.substr(line.find('=') + 1), nullptr, 0);
       }
     }
-    ADD_FAILURE() << "no enabledSymbologies in:\n" << ini;
+    ADD_FAILURE() << "no " << key << " in:\n" << ini;
     return 0;
+  }
+  static unsigned long EnabledSymbologiesIn(const std::string& ini) {
+    return OptionIn(ini, "enabledSymbologies");
   }
 
   test_support::TempFolder home_{"skv-e2e"};
@@ -301,6 +309,107 @@ TEST_P(UntickCode39, NoWritesNothingForTheRestOfTheRun) {
 INSTANTIATE_TEST_SUITE_P(Masks, UntickCode39,
                          ::testing::Values(UntickCase{"AllOn", "0x0001FFFF", 0x0001FFFEul},
                                            UntickCase{"HighBitsKept", "0x8005FFFF", 0x8005FFFEul}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The scanner behaviour pages on reduced terminals: what each shows, and the value it changes
+// found in settings.ini after a Yes.
+struct BehaviourCase {
+  const char* name;
+  std::string terminal;                       // terminal.ini
+  std::map<std::string, std::string> loaded;  // settings.ini: the defaults with these values
+  std::string script;
+  std::vector<std::string> shown;              // lines of the page's `show`
+  std::string error;                           // part of standard error, or empty for none
+  std::map<std::string, unsigned long> saved;  // settings.ini afterwards
+};
+
+void PrintTo(const BehaviourCase& c, std::ostream* os) { *os << c.name; }
+
+class BehaviourPages : public SkvsetProcess, public ::testing::WithParamInterface<BehaviourCase> {};
+
+TEST_P(BehaviourPages, ShowWhatTheTerminalOffersAndSaveTheChange) {
+  const BehaviourCase& c = GetParam();
+  WriteFile(HomeFile("terminal.ini"), c.terminal);
+  if (!c.loaded.empty()) {
+    WriteSettingsWith(c.loaded);
+  }
+  const Run run = RunSkvset(c.script + "ok\nanswer yes\n");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> out = Lines(run.out);
+  for (const std::string& line : c.shown) {
+    EXPECT_TRUE(Contains(out, line)) << line << "\nnot in:\n" << run.out;
+  }
+  if (c.error.empty()) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(std::count(out.begin(), out.end(), kSaveQuestionBox), 1) << run.out;
+  const std::string settings = ReadFile(HomeFile("settings.ini"));
+  for (const auto& [key, value] : c.saved) {
+    EXPECT_EQ(OptionIn(settings, key), value) << key;
+  }
+}
+
+const BehaviourCase kBehaviourCases[] = {
+    {"ScannerOperation",
+     "[values]\nreadMode = 0,1\nswingAngleMode =\nlaserFocus =\noutputDestination =\n"
+     "suffixCode =\ndecodeLevel = -1,5\nreadMethod =\nfilterMode = 0,1,2,3\nreadTimeout =\n",
+     {},
+     "tab 2\nshow\nselect 1032 1\nselect 1072 3\nselect 1038 0\ntype 1043 25\n"
+     "type 1042 x\n",
+     {"control 1032 list shown at=6,6 sel=0 items=\"単発読み\",\"連続読み\"",
+      "control 1083 list hidden at=-1,-1 sel=-1 items=",
+      "control 1038 list shown at=6,18 sel=-1 items=",
+      "control 1072 list shown at=6,30 sel=0 items=\"ﾌｨﾙﾀ ｵﾌ\",\"ｿﾌﾄﾌｨﾙﾀ ｵﾝ\",\"ﾊｰﾄﾞﾌｨﾙﾀ ｵﾝ\","
+      "\"ｿﾌﾄ+ﾊｰﾄﾞﾌｨﾙﾀ ｵﾝ\"",
+      "control 1039 static hidden at=69,105 text=\"ﾀｲﾑｱｳﾄ時間\"",
+      "control 1044 edit hidden at=70,122 text=\"5\"",
+      "control 1062 updown hidden at=82,109 pos=5 range=1,9"},
+     "list 1038 has no position 0",
+     {{"readMode", 1},
+      {"filterMode", 3},
+      {"decodeLevel", 0},
+      {"readCount", 25},
+      {"verifyCount", 0},
+      {"readTimeout", 5}}},
+    {"ScannerOperation2",
+     "[values]\ngainMode = 0,128\ndecoderLearning =\n",
+     {},
+     "tab 3\nshow\nselect 1085 1\n",
+     {"control 1085 list shown at=6,6 sel=0 items=\"ｹﾞｲﾝ ﾓｰﾄﾞ0\",\"ｹﾞｲﾝ ﾓｰﾄﾞ1\"",
+      "control 1086 list hidden at=6,18 sel=-1 items=",
+      "control 1089 static hidden at=2,9 text=\"設定可能なパラメータはありません\""},
+     "",
+     {{"gainMode", 1}, {"decoderLearning", 0}}},
+    {"ScannerOperation2NothingToSet",
+     "[values]\ngainMode =\ndecoderLearning =\n",
+     {{"gainMode", "128"}},
+     "tab 3\nshow\nselect 1085 0\n",
+     {"control 1085 list hidden at=6,6 sel=-1 items=",
+      "control 1089 static shown at=2,9 text=\"設定可能なパラメータはありません\""},
+     "control 1085 is hidden",
+     {{"gainMode", 128}}},
+    {"ReadNotification",
+     "[values]\nvibrator = 0\n",
+     {},
+     "tab 4\nshow\nselect 1029 2\n",
+     {"control 1029 list shown at=6,6 sel=1 items=\"LED ｵﾌ\",\"LED ｵﾝ\",\"LED ｵﾝ (ｴﾗｰ時除く)\"",
+      "control 1074 list hidden at=6,30 sel=0 items=\"ﾊﾞｲﾌﾞﾚｰﾀｰ ｵﾌ\",\"ﾊﾞｲﾌﾞﾚｰﾀｰ ｵﾝ\""},
+     "",
+     {{"led", 2}, {"buzzer", 1}, {"vibrator", 0}}},
+    {"ReadKeys",
+     "[keys]\navailable = 0x0003\n",
+     {{"triggerKeys", "0x0005"}},
+     "tab 5\nshow\nclick 1076\n",
+     {"control 1075 check shown at=10,17 checked=1 text=\"左ﾄﾘｶﾞｰｷｰ\"",
+      "control 1076 check shown at=10,30 checked=0 text=\"右ﾄﾘｶﾞｰｷｰ\"",
+      "control 1078 check hidden at=10,43 checked=0 text=\"左ｷｰ\""},
+     "",
+     {{"triggerKeys", 0x0003}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, BehaviourPages, ::testing::ValuesIn(kBehaviourCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The Others and Version pages on the simulated driver
@@ -501,6 +610,56 @@ TEST_F(SkvsetProcess, TheDriverLogLandsInTheStateFolder) {
   }
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(ReadFile(logs[0]).rfind("driver log of process " + std::to_string(run.pid), 0), 0u);
+}
+
+// The value of `key` in section `section` of an ini text; empty when there is none.
+std::string IniValue(const std::string& ini, const std::string& section, const std::string& key) {
+  bool inSection = false;
+  for (const std::string& line : Lines(ini)) {
+    if (!line.empty() && line.front() == '[') {
+      inSection = line == "[" + section + "]";
+    } else if (inSection && line.rfind(key + " = ", 0) == 0) {
+      return line.substr(key.size() + 3);
+    }
+  }
+  return "";
+}
+
+TEST_F(SkvsetProcess, CodeOptionsSavesALengthAndAnOutputFormat) {
+  const Run run = RunSkvset(
+      "tab 1\n"
+      "select 1003 9\n"
+      "type 1004 41\n"
+      "type 1007 40\n"
+      // A minimum above the maximum keeps the page until it is put right.
+      "tab 0\n"
+      "answer ok\n"
+      "spin 1066 up\n"
+      "select 1049 3\n"
+      "show\n"
+      "ok\n"
+      "answer yes\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> out = Lines(run.out);
+  EXPECT_TRUE(
+      Contains(out,
+               "msgbox caption=\"ファイル書込エラー\" text=\"設定内容の書き込みに失敗しました\" "
+               "flags=16"))
+      << run.out;
+  EXPECT_TRUE(Contains(out, "window sheet caption=\"スキャナ設定ツール\" page=1")) << run.out;
+  EXPECT_TRUE(
+      Contains(out, "control 1049 list shown at=10,71 sel=3 items=\"C128 ASCII + E128 ASCII\","))
+      << run.out;
+  EXPECT_TRUE(Contains(out, "control 1091 static shown at=49,20 text=\"\"")) << run.out;
+  EXPECT_TRUE(Contains(out, "control 1066 updown shown at=109,41 pos=41 range=1,98")) << run.out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), kSaveQuestionBox), 1) << run.out;
+  for (const char* file : {"settings.ini", "running.ini"}) {
+    const std::string ini = ReadFile(HomeFile(file));
+    EXPECT_EQ(IniValue(ini, "symbology.9", "minLength"), "41") << file;
+    EXPECT_EQ(IniValue(ini, "symbology.9", "maxLength"), "41") << file;
+    EXPECT_EQ(IniValue(ini, "symbology.9", "outputFormat"), "32") << file;
+  }
 }
 
 }  // namespace

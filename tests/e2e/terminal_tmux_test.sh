@@ -94,7 +94,7 @@ tmux_expect "Code39 unticked, and only that box" "has:[ ] Code39" "has:[x] NW-7"
 step "PgDn to the next page"
 tmx send-keys -t "$tmux_pane" NPage
 tmux_expect "the next page in place of the first" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "lacks:[読取ｺｰﾄﾞ]" \
-  "lacks:Code39"
+  "lacks:NW-7" "has:[ ] 読取有効"
 
 step "Enter: the sheet's OK"
 tmx send-keys -t "$tmux_pane" Enter

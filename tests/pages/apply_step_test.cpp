@@ -223,10 +223,10 @@ const ApplyCase kApplyCases[] = {
        return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0), Ok()};
      },
      {kQuestion},
-     // The Read codes page gave up its token with its first save; the other page saves again.
+     // The Read codes page keeps its token after its first save; both pages save again.
      {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "2->2", "apply0", "0->0",
       "apply1", "read1", "saved1", "1->0", "apply2", "2->0"},
-     3,
+     4,
      pages::kSaveYes,
      0,
      1},

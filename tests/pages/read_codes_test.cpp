@@ -158,7 +158,7 @@ TEST(ReadCodesPage, ShowTakesTheTokenAndClearsTheRestoreFlag) {
   h.Run(0x1FFFF, steps);
 }
 
-TEST(ReadCodesPage, ApplySavesBoxesAndSettingsThenGivesUpTheToken) {
+TEST(ReadCodesPage, ApplySavesBoxesAndSettingsAndKeepsTheToken) {
   ReadCodesHarness h;
   std::vector<Step> steps;
   steps.push_back(Click(pages::kFirstReadCodeBox + 5));
@@ -175,7 +175,8 @@ TEST(ReadCodesPage, ApplySavesBoxesAndSettingsThenGivesUpTheToken) {
   EXPECT_EQ(h.driver.settingsFile->enabledSymbologies, 0x8001FFDFu);
   EXPECT_EQ(h.driver.settingsFile->symbologies[3].minLength, 42);
   EXPECT_EQ(h.driver.running.enabledSymbologies, 0x8001FFDFu);
-  EXPECT_EQ(h.symbology.readCodesSavesOnApply, 0);
+  // Shown last, the page still holds its boxes for a later apply of the same sheet.
+  EXPECT_EQ(h.symbology.readCodesSavesOnApply, 1);
 }
 
 TEST(ReadCodesPage, FailedSaveKeepsTheToken) {

@@ -43,11 +43,22 @@ bool IsAbsolute(std::u16string_view path) {
 
 }  // namespace
 
-std::unique_ptr<Library> Library::Load(const std::string& libraryFolder, std::u16string_view name) {
-  std::optional<std::u16string> folder = text::FromUtf8(libraryFolder);
-  if (!folder || !IsAbsolute(*folder) || folder->find(u'\0') != std::u16string::npos ||
-      !IsPlainFileName(name)) {
+// The folder's access rights are the installation's business here (its ACLs); the loader is
+// given a path with a separator, which it never searches for.
+std::unique_ptr<Library> Library::Load(const std::string& libraryFolder, std::u16string_view name,
+                                       std::string* problem) {
+  auto refuse = [problem](std::string reason) -> std::unique_ptr<Library> {
+    if (problem != nullptr) {
+      *problem = std::move(reason);
+    }
     return nullptr;
+  };
+  std::optional<std::u16string> folder = text::FromUtf8(libraryFolder);
+  if (!folder || !IsAbsolute(*folder) || folder->find(u'\0') != std::u16string::npos) {
+    return refuse(libraryFolder + " is not an absolute folder");
+  }
+  if (!IsPlainFileName(name)) {
+    return refuse(text::ToUtf8(name) + " is not a plain file name");
   }
   std::u16string path = *folder;
   if (path.back() != u'\\' && path.back() != u'/') {
@@ -59,7 +70,8 @@ std::unique_ptr<Library> Library::Load(const std::string& libraryFolder, std::u1
   HMODULE module = LoadLibraryW(reinterpret_cast<const wchar_t*>(path.c_str()));
   SetErrorMode(previous);
   if (module == nullptr) {
-    return nullptr;
+    return refuse(text::ToUtf8(path) + " cannot be loaded (error " +
+                  std::to_string(GetLastError()) + ")");
   }
   return std::make_unique<LoadedLibrary>(module);
 }

@@ -105,8 +105,10 @@ void Painter::Box(int x, int y, int width, int height, std::u32string_view capti
   grid_.Put(x, y + height - 1, U"└");
   grid_.Put(x + width - 1, y + height - 1, U"┘");
   if (!caption.empty()) {
-    std::u32string title = U" " + std::u32string(caption) + U" ";
-    grid_.Put(x + 1, y, title, kBold, x + 1, x + width - 1);
+    const int right = x + width - 1;
+    int col = grid_.Put(x + 1, y, U" ", kBold, x + 1, right);
+    col = grid_.Put(col, y, caption, kBold, x + 1, right);
+    grid_.Put(col, y, U" ", kBold, x + 1, right);
   }
 }
 
@@ -293,7 +295,7 @@ void Painter::Controls(const ui::WindowState& window, int originX, int originY, 
   const bool hasFocus = active && view_.focusWindow == window.hwnd;
   for (size_t i = 0; i < window.controls.size(); ++i) {
     const ui::ControlState& control = window.controls[i];
-    if (!control.visible) {
+    if (!IsDrawn(control)) {
       continue;
     }
     CellRect r = ToCells(control.rect);
@@ -307,7 +309,7 @@ void Painter::Controls(const ui::WindowState& window, int originX, int originY, 
     return;
   }
   const ui::ControlState& list = window.controls[static_cast<size_t>(view_.openList)];
-  if (list.kind != ui::ControlKind::List || !list.visible) {
+  if (list.kind != ui::ControlKind::List || !IsDrawn(list)) {
     return;
   }
   CellRect r = ToCells(list.rect);
@@ -452,6 +454,9 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
 
 void Painter::DropDown(const ui::ControlState& list, CellRect r, const Clip& clip) {
   const int count = static_cast<int>(list.items.size());
+  if (count == 0) {
+    return;  // a list without entries opens to nothing
+  }
   // The open list is as tall as the template's drop-down height allows, and the screen.
   int wanted = std::max(1, std::min(count, r.height - 1));
   int below = clip.bottom - (r.y + 1) - 2;
@@ -509,6 +514,10 @@ CellRect ToCells(const ui::Rect& rect) {
   int width = std::max(1, column(rect.x + rect.width) - x);
   int height = std::max(1, row(rect.y + rect.height) - y);
   return {x, y, width, height};
+}
+
+bool IsDrawn(const ui::ControlState& control) {
+  return control.visible && control.rect.x >= 0 && control.rect.y >= 0;
 }
 
 Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {

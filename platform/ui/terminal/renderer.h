@@ -24,6 +24,10 @@ struct CellRect {
 // Dialog units to cells, each edge rounded to the nearest cell; never less than one cell.
 CellRect ToCells(const ui::Rect& rect);
 
+// Whether a control is drawn: it is visible and stands on its window, not moved off it to a
+// negative corner such as (-1, -1).
+bool IsDrawn(const ui::ControlState& control);
+
 enum class HitKind : uint8_t {
   Control,   // value: control index
   SpinUp,    // value: up-down control index

@@ -35,7 +35,7 @@ constexpr std::array kTriggerKeys{
 };
 static_assert(kTriggerKeys[0].code == 0xE5 && kTriggerKeys[3].code == 0xEA);
 
-bool IsTabStop(const ui::ControlState& c) { return c.visible && (c.style & ui::WS_TABSTOP) != 0; }
+bool IsTabStop(const ui::ControlState& c) { return IsDrawn(c) && (c.style & ui::WS_TABSTOP) != 0; }
 
 int FirstTabStop(const std::vector<ui::ControlState>& controls) {
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -178,7 +178,7 @@ TerminalFrontEnd::Situation TerminalFrontEnd::Sync(ui::Runtime& runtime) {
   if (view_.openList >= static_cast<int>(controls.size()) ||
       (view_.openList >= 0 &&
        (controls[static_cast<size_t>(view_.openList)].kind != ui::ControlKind::List ||
-        !controls[static_cast<size_t>(view_.openList)].visible))) {
+        !IsDrawn(controls[static_cast<size_t>(view_.openList)])))) {
     view_.openList = -1;
   }
   return s;
@@ -399,8 +399,8 @@ void TerminalFrontEnd::Click(ui::Runtime& runtime, const Situation& s, const Inp
       }
       if (c.kind == ui::ControlKind::Check || c.kind == ui::ControlKind::Button) {
         runtime.InputClick(c.id);
-      } else if (c.kind == ui::ControlKind::List) {
-        view_.openList = hit->value;
+      } else if (c.kind == ui::ControlKind::List && !c.items.empty()) {
+        view_.openList = hit->value;  // a list without entries does not open
       }
       return;
     }

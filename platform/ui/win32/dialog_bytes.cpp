@@ -6,6 +6,8 @@ namespace ui::win32 {
 
 namespace {
 
+constexpr uint32_t kStaticTypeMask = 0x1F;
+
 // Appends 16-bit units to a byte buffer; the buffer is padded to 32 bits where items begin.
 class Writer {
  public:
@@ -76,7 +78,9 @@ std::vector<uint32_t> BuildDialogBytes(const DialogTemplate& dialog) {
   }
   for (const ControlTemplate& item : dialog.controls) {
     w.AlignDword();
-    w.Dword(item.style);
+    // The dialog manager would load an icon control's picture from the module's resources,
+    // which have none, and refuse the dialog; the control starts as a plain static text.
+    w.Dword(item.kind == ControlKind::Icon ? (item.style & ~kStaticTypeMask) : item.style);
     w.Dword(0);  // extended style
     w.Short(item.x);
     w.Short(item.y);

@@ -43,9 +43,10 @@ Rect ControlRect(HWND dialog, HWND control) {
   RECT r;
   GetWindowRect(control, &r);
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  // The dialog manager converts the corner and the size each on its own.
   const Point topLeft = ToDialogUnits(dialog, POINT{r.left, r.top});
-  const Point bottomRight = ToDialogUnits(dialog, POINT{r.right, r.bottom});
-  return Rect{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+  const Point size = ToDialogUnits(dialog, POINT{r.right - r.left, r.bottom - r.top});
+  return Rect{topLeft.x, topLeft.y, size.x, size.y};
 }
 
 bool HasStyle(HWND hwnd, DWORD style) {
@@ -327,6 +328,7 @@ void Runtime::Impl::SetIcons(HWND dialog, const DialogTemplate& dialogTemplate) 
       return;
     }
     if (item.kind == ControlKind::Icon) {
+      SetWindowLongPtrW(child, GWL_STYLE, static_cast<LONG_PTR>(item.style));
       SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(Icon(item.iconId)), 0);
     }
     child = GetWindow(child, GW_HWNDNEXT);
@@ -936,6 +938,12 @@ WindowState Runtime::Inspect(Hwnd hwnd) const {
         continue;
       }
       control.rect = ControlRect(real, child);
+      if (item.kind == ControlKind::List) {
+        // The template's height of a drop-down list is that of the open list.
+        RECT open;
+        SendMessageW(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
+        control.rect.height = ToDialogUnits(real, POINT{0, open.bottom - open.top}).y;
+      }
       control.visible = HasStyle(child, WS_VISIBLE);
       switch (item.kind) {
         case ControlKind::Check:

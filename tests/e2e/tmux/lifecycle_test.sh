@@ -130,7 +130,7 @@ phase_resize() {
   tmx send-keys -t "$tmux_pane" Space
   tmux_expect "Code39 unticked" "has:[ ] Code39" "count:[ ]:1"
   tmx send-keys -t "$tmux_pane" NPage
-  tmux_expect "the second page" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "has:[ ] 読取有効" "lacks:Code39"
+  tmux_expect "the second page" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "has:[ ] 読取有効" "lacks:NW-7"
   tmx send-keys -t "$tmux_pane" Space
   tmux_expect "読取有効 ticked" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "has:[x] 読取有効"
 
@@ -151,10 +151,10 @@ phase_resize() {
     fi
   done
 
-  step "PgUp: the first page kept its state"
+  step "PgUp: the first page with the box ticked again on the second"
   tmx send-keys -t "$tmux_pane" PPage
-  tmux_expect "the first page as it was left" "tab:読取ｺｰﾄﾞ" "has:[ ] Code39" "has:[x] NW-7" \
-    "count:[ ]:1"
+  tmux_expect "the first page as the second left it" "tab:読取ｺｰﾄﾞ" "has:[x] Code39" \
+    "has:[x] NW-7" "count:[ ]:0"
   tmx send-keys -t "$tmux_pane" Escape
   tmux_wait_ended
   [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"

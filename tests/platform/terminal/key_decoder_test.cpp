@@ -30,7 +30,9 @@ InputEvent M(int button, int x, int y, bool pressed) {
 std::string Show(const std::vector<InputEvent>& events) {
   std::string out;
   for (const InputEvent& e : events) {
-    out += "[" + terminal::Describe(e) + "] ";
+    out += '[';
+    out += terminal::Describe(e);
+    out += "] ";
   }
   return out;
 }

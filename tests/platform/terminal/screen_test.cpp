@@ -165,6 +165,43 @@ TEST_F(ScreenTest, ScannerOperationPageListsFieldsAndAnOpenList) {
   runtime.PropertySheet(header);
 }
 
+TEST_F(ScreenTest, OffPageListsAreNotDrawnAndAnEmptyListDoesNotOpen) {
+  procs[107] = [this](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+    if (message == ui::WM_INITDIALOG) {
+      // Shown but moved off the page; the list without entries moves up into its place.
+      runtime.ListAppend(hwnd, 1085, u"ｹﾞｲﾝ ｵｰﾄ");
+      runtime.ListSelect(hwnd, 1085, 0);
+      runtime.MoveControl(hwnd, 1085, {-1, -1});
+      runtime.MoveControl(hwnd, 1086, {6, 6});
+    }
+    return 0;
+  };
+  auto row = [](const Grid& grid, int n) {
+    std::string text = grid.Text();
+    for (int k = 0; k < n; ++k) {
+      text.erase(0, text.find('\n') + 1);
+    }
+    return text.substr(0, text.find('\n'));
+  };
+  steps
+      .Then([&](Runtime& rt) {
+        ASSERT_TRUE(rt.InputTab(3));
+        const Grid before = Screen();
+        EXPECT_EQ(before.Text().find("ｹﾞｲﾝ"), std::string::npos) << before.Text();
+        EXPECT_NE(row(before, 3).find("▼]"), std::string::npos) << before.Text();
+        EXPECT_EQ(row(before, 4).find("▼]"), std::string::npos) << before.Text();
+        // The focus skips what is not drawn.
+        EXPECT_EQ(screen.view().focusIndex, 1);
+        // A click on the empty list opens nothing; Down chooses nothing.
+        Feed({ClickAt(10, 3), Press(Key::Down)});
+        EXPECT_EQ(screen.view().openList, -1);
+        EXPECT_EQ(rt.ListSelection(rt.Inspect(rt.ActiveWindow()).pages[3], 1086), -1);
+        EXPECT_EQ(Screen().Text(), before.Text());
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
 TEST_F(ScreenTest, CalibrationDialogAndItsMessageOverTheOthersPage) {
   ui::WindowProc dialog = [this](Hwnd hwnd, uint32_t message, uintptr_t wParam,
                                  intptr_t) -> intptr_t {

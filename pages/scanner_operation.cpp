@@ -1,0 +1,214 @@
+#include "pages/scanner_operation.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string>
+
+#include "pages/behaviour_page.h"
+#include "pages/choice_tables.h"
+
+namespace pages {
+namespace {
+
+using settings::AllOptions;
+using settings::AvailableValueLists;
+
+constexpr int kRows = 8;
+constexpr int kCountFromDriver = -1;  // the decodeLevel count rule
+constexpr ui::Point kOffPage{-1, -1};
+constexpr size_t kNumberChars = 7;
+
+template <auto list>
+bool Offered(const AvailableValueLists& lists) {
+  return AnyOffered(lists.*list);
+}
+
+// The lists top to bottom: the template's order, and the order in which they close up.
+struct Row {
+  ChoiceSetting setting;
+  bool (*offered)(const AvailableValueLists&);
+  int listed;  // choices listed
+};
+
+constexpr std::array<Row, kRows> rows{{
+    {{1032, &readModeChoices, &AllOptions::readMode, ShowRule::Direct()},
+     Offered<&AvailableValueLists::readMode>,
+     2},
+    {{1083, &swingAngleModeChoices, &AllOptions::swingAngleMode, ShowRule::Direct()},
+     Offered<&AvailableValueLists::swingAngleMode>,
+     4},
+    {{1084, &laserFocusChoices, &AllOptions::laserFocus, ShowRule::Direct()},
+     Offered<&AvailableValueLists::laserFocus>,
+     2},
+    {{1030, &outputDestinationChoices, &AllOptions::outputDestination,
+      ShowRule::SearchByte(kOutputDestinationBound)},
+     Offered<&AvailableValueLists::outputDestination>,
+     3},
+    {{1033, &suffixCodeChoices, &AllOptions::suffixCode, ShowRule::Direct()},
+     Offered<&AvailableValueLists::suffixCode>,
+     5},
+    {{1038, &decodeLevelChoices, &AllOptions::decodeLevel, ShowRule::Search(0)},
+     Offered<&AvailableValueLists::decodeLevel>,
+     kCountFromDriver},
+    {{1034, &readMethodChoices, &AllOptions::readMethod, ShowRule::Direct()},
+     Offered<&AvailableValueLists::readMethod>,
+     2},
+    {{1072, &filterModeChoices, &AllOptions::filterMode, ShowRule::Direct()},
+     Offered<&AvailableValueLists::filterMode>,
+     4},
+}};
+
+constexpr bool RowsFitTheirTables() {
+  for (const Row& row : rows) {
+    if (!RuleFitsField(row.setting) ||
+        (row.listed != kCountFromDriver && row.listed != ChoiceCount(*row.setting.table))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(RowsFitTheirTables());
+
+// Display and Read-back take the byte fields first, then the 32-bit ones.
+constexpr std::array<int, kRows> valueOrder{0, 3, 4, 6, 7, 1, 2, 5};
+
+struct Number {
+  uint32_t AllOptions::*field;
+  int32_t (AvailableValueLists::*pair)[2];
+  int box;
+  int arrows;
+  int caption;
+  int low;
+  int high;
+};
+
+constexpr std::array numbers{
+    Number{&AllOptions::verifyCount, &AvailableValueLists::verifyCount, 1042, 1059, 1035, 0, 9},
+    Number{&AllOptions::readCount, &AvailableValueLists::readCount, 1043, 1061, 1036, 1, 9},
+    Number{&AllOptions::readTimeout, &AvailableValueLists::readTimeout, 1044, 1062, 1039, 1, 9},
+    Number{&AllOptions::filterStartTime, &AvailableValueLists::filterStartTime, 1037, 1010, 1090, 1,
+           8},
+};
+
+// Entries before the first -1; a list without one offers no choice.
+int DecodeLevelCount(const AvailableValueLists& lists) {
+  const auto& list = lists.decodeLevel;
+  const auto end = std::find(std::begin(list), std::end(list), -1);
+  return end == std::end(list) ? 0 : static_cast<int>(end - std::begin(list));
+}
+
+int Listed(const Row& row, const AvailableValueLists& lists) {
+  return row.listed == kCountFromDriver ? DecodeLevelCount(lists) : row.listed;
+}
+
+// The decode level is searched among the choices it lists.
+ChoiceSetting SettingOf(const Row& row, const AvailableValueLists& lists) {
+  ChoiceSetting setting = row.setting;
+  if (row.listed == kCountFromDriver) {
+    setting.rule.bound = Listed(row, lists);
+  }
+  return setting;
+}
+
+std::u16string DecimalText(int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+void Display(Session& session, ui::Hwnd page) {
+  const AvailableValueLists& lists = session.capabilities.lists;
+  for (int r : valueOrder) {
+    ShowSetting(session, page, SettingOf(rows[r], lists));
+  }
+  const AllOptions& options = session.settings.options;
+  for (const Number& number : numbers) {
+    session.ui.SetUpDownPos(page, number.arrows, static_cast<int32_t>(options.*number.field));
+  }
+  // The texts after the positions, so that a value outside the arrows' range shows as stored.
+  for (const Number& number : numbers) {
+    session.ui.SetText(page, number.box, DecimalText(static_cast<int32_t>(options.*number.field)));
+  }
+}
+
+void HideNumbers(Session& session, ui::Hwnd page) {
+  for (const Number& number : numbers) {
+    if (!AnyOffered(session.capabilities.lists.*number.pair)) {
+      for (int id : {number.box, number.arrows, number.caption}) {
+        session.ui.ShowControl(page, id, false);
+      }
+    }
+  }
+}
+
+void Create(Session& session, ui::Hwnd page) {
+  ui::Runtime& rt = session.ui;
+  const AvailableValueLists& lists = session.capabilities.lists;
+  std::array<bool, kRows> shown{};
+  std::array<ui::Point, kRows> slots{};
+  for (int r = 0; r < kRows; ++r) {
+    shown[r] = rows[r].offered(lists);
+    if (!shown[r]) {
+      rt.ShowControl(page, rows[r].setting.id, false);
+    }
+    slots[r] = rt.ControlTopLeft(page, rows[r].setting.id);
+  }
+  // The shown lists take the slots from the top in row order; the others leave the page.
+  size_t next = 0;
+  for (int r = 0; r < kRows; ++r) {
+    rt.MoveControl(page, rows[r].setting.id, shown[r] ? slots[next++] : kOffPage);
+  }
+  for (int r = 0; r < kRows; ++r) {
+    if (shown[r]) {
+      Fill(rt, page, rows[r].setting.id, *rows[r].setting.table, Listed(rows[r], lists));
+    }
+  }
+  for (const Number& number : numbers) {
+    rt.SetUpDownRange(page, number.arrows, number.low, number.high);
+  }
+  Display(session, page);
+}
+
+void Activate(Session& session, ui::Hwnd page) {
+  Display(session, page);
+  HideNumbers(session, page);
+}
+
+void ReadBackPage(Session& session, ui::Hwnd page) {
+  for (int r : valueOrder) {
+    ReadBackSetting(session, page, SettingOf(rows[r], session.capabilities.lists));
+  }
+  for (const Number& number : numbers) {
+    session.settings.options.*number.field =
+        static_cast<uint32_t>(NumberFromText(session.ui.GetText(page, number.box)));
+  }
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+int32_t NumberFromText(std::u16string_view text) {
+  // Seven characters hold at most seven digits, which cannot overflow.
+  text = text.substr(0, std::min(text.size(), kNumberChars));
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) {
+    ++i;
+  }
+  const bool negative = i < text.size() && text[i] == u'-';
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+    ++i;
+  }
+  int32_t value = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    value = value * 10 + (text[i] - u'0');
+  }
+  return negative ? -value : value;
+}
+
+ui::WindowProc MakeScannerOperationPage(Session& session) {
+  return MakeBehaviourPage(session, {Create, Activate, ReadBackPage});
+}
+
+}  // namespace pages

@@ -1,0 +1,110 @@
+// What the four scanner-behaviour pages answer alike: the restore-defaults guard, the apply with
+// the page's read-back, and the activation message.
+
+#include "pages/behaviour_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pages/read_keys.h"
+#include "pages/read_notification.h"
+#include "pages/scanner_operation.h"
+#include "pages/scanner_operation2.h"
+#include "platform/shell/shell.h"
+#include "tests/pages/behaviour_harness.h"
+
+namespace {
+
+using test_support::BehaviourHarness;
+using test_support::Step;
+
+struct PageCase {
+  const char* name;
+  int templateId;
+  ui::WindowProc (*make)(pages::Session&);
+  Step change;  // one choice on the page
+  bool (*changed)(const settings::AllOptions&);
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+const PageCase kPages[] = {
+    {"ScannerOperation", 106, pages::MakeScannerOperationPage, test_support::Select(1032, 1),
+     [](const settings::AllOptions& o) { return o.readMode == 1; }},
+    {"ScannerOperation2", 107, pages::MakeScannerOperation2Page, test_support::Select(1085, 4),
+     [](const settings::AllOptions& o) { return o.gainMode == 128; }},
+    {"ReadNotification", 110, pages::MakeReadNotificationPage, test_support::Select(1029, 2),
+     [](const settings::AllOptions& o) { return o.led == 2; }},
+    {"ReadKeys", 111, pages::MakeReadKeysPage, test_support::Click(1078),
+     [](const settings::AllOptions& o) { return o.triggerKeys == 0x0008; }},
+};
+
+class BehaviourPage : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(BehaviourPage, CreationActivationAndLeavingClearTheRestoreFlagApplyDoesNot) {
+  const PageCase& c = GetParam();
+  BehaviourHarness h;
+  h.apply.defaultsJustRestored = 1;
+  std::vector<Step> steps;
+  steps.push_back([&](ui::Runtime&) {
+    EXPECT_EQ(h.apply.defaultsJustRestored, 0);
+    h.apply.defaultsJustRestored = 1;
+  });
+  steps.push_back(c.change);
+  steps.push_back(test_support::Tab(1));
+  steps.push_back([&](ui::Runtime&) {
+    EXPECT_EQ(h.apply.defaultsJustRestored, 0);
+    h.apply.defaultsJustRestored = 1;
+  });
+  steps.push_back(test_support::Tab(0));
+  steps.push_back([&](ui::Runtime&) {
+    EXPECT_EQ(h.apply.defaultsJustRestored, 0);
+    h.apply.defaultsJustRestored = 1;
+  });
+  // With the defaults just restored the apply asks nothing, reads nothing back, saves nothing.
+  steps.push_back([&](ui::Runtime&) {
+    h.settings.options = {};
+    EXPECT_TRUE(h.rt.InputOk());
+  });
+  EXPECT_EQ(h.Run(c.templateId, c.make(h.session), steps), 1);
+  EXPECT_EQ(h.apply.defaultsJustRestored, 1);
+  EXPECT_TRUE(h.frontEnd.boxes().empty());
+  EXPECT_TRUE(h.driver.calls().empty());
+  EXPECT_FALSE(c.changed(h.settings.options));
+}
+
+TEST_P(BehaviourPage, ApplyReadsThePageBackAndSavesTheRecord) {
+  const PageCase& c = GetParam();
+  BehaviourHarness h;
+  std::vector<Step> steps;
+  steps.push_back(c.change);
+  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()); });
+  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputAnswer(ui::IDYES)); });
+  EXPECT_EQ(h.Run(c.templateId, c.make(h.session), steps), 1);
+  EXPECT_EQ(h.driver.ops(),
+            (std::vector<std::string>{"SKVSaveConfigFileEx", "SKVSetDecodeLearningMode",
+                                      "SKVSetAllOptions"}));
+  ASSERT_TRUE(h.driver.settingsFile.has_value());
+  EXPECT_TRUE(c.changed(*h.driver.settingsFile));
+  EXPECT_TRUE(c.changed(h.driver.running));
+}
+
+TEST_P(BehaviourPage, ActivationHidesTheStartIconAndStaysUnhandled) {
+  const PageCase& c = GetParam();
+  BehaviourHarness h;
+  std::vector<Step> steps;
+  steps.push_back([&](ui::Runtime& rt) {
+    rt.Shell(h.Sheet()).fullScreen = 0;
+    EXPECT_EQ(rt.Send(h.Page(0), ui::WM_ACTIVATE, ui::WA_INACTIVE), 0);
+    EXPECT_EQ(rt.Shell(h.Sheet()).fullScreen, shell::SHFS_HIDESTARTICON);
+  });
+  steps.push_back(test_support::Close());
+  EXPECT_EQ(h.Run(c.templateId, c.make(h.session), steps), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BehaviourPage, ::testing::ValuesIn(kPages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The Read keys page on the real runtime: which boxes it shows, which it ticks, and the mask it
+// rebuilds from the eight boxes when it is left.
+
+#include "pages/read_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tests/pages/behaviour_harness.h"
+
+namespace {
+
+using test_support::BehaviourHarness;
+using test_support::Step;
+
+constexpr int kTemplate = 111;
+
+struct Box {
+  int id;
+  uint32_t bit;
+};
+
+// Top to bottom.
+constexpr std::array<Box, 8> kBoxes{{{1075, 0x0001},
+                                     {1076, 0x0002},
+                                     {1078, 0x0008},
+                                     {1079, 0x0010},
+                                     {1080, 0x0020},
+                                     {1081, 0x0040},
+                                     {1083, 0x0100},
+                                     {1082, 0x0080}}};
+
+struct Case {
+  const char* name;
+  uint32_t available;
+  uint32_t loaded;
+  std::vector<int> shown;    // box IDs
+  std::vector<int> checked;  // box IDs, before any click
+  std::vector<int> clicks;
+  uint32_t saved;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+bool Has(const std::vector<int>& ids, int id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+class ReadKeys : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ReadKeys, ShowsTheKeysTheTerminalHasAndRebuildsTheMask) {
+  const Case& c = GetParam();
+  BehaviourHarness h;
+  h.driver.available.triggerKeys = c.available;
+  h.settings.options.triggerKeys = c.loaded;
+  std::vector<Step> steps;
+  steps.push_back([&](ui::Runtime&) {
+    for (size_t k = 0; k < kBoxes.size(); ++k) {
+      const ui::ControlState box = h.Control(kBoxes[k].id);
+      EXPECT_EQ(box.visible, Has(c.shown, box.id)) << box.id;
+      EXPECT_EQ(box.checked, Has(c.checked, box.id)) << box.id;
+      // Boxes never move: a missing key leaves a gap.
+      EXPECT_EQ(box.rect, (ui::Rect{10, 17 + 13 * static_cast<int>(k), 64, 10})) << box.id;
+    }
+  });
+  for (int id : c.clicks) {
+    steps.push_back(test_support::Click(id));
+  }
+  steps.push_back(test_support::Tab(1));
+  steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.settings.options.triggerKeys, c.saved); });
+  // Shown again from the mask it left.
+  steps.push_back(test_support::Tab(0));
+  steps.push_back([&](ui::Runtime&) {
+    for (const Box& box : kBoxes) {
+      EXPECT_EQ(h.Control(box.id).checked, (c.saved & box.bit) != 0) << box.id;
+    }
+  });
+  steps.push_back(test_support::Close());
+  h.Run(kTemplate, pages::MakeReadKeysPage(h.session), steps);
+}
+
+const std::vector<int> kAll = {1075, 1076, 1078, 1079, 1080, 1081, 1083, 1082};
+
+const Case kCases[] = {
+    {"BitFourIsCleared", 0x01FB, 0x0005, kAll, {1075}, {}, 0x0001},
+    {"BitsAboveTheCentreTriggerAreCleared", 0x01FB, 0xFFFF0003, kAll, {1075, 1076}, {}, 0x0003},
+    {"OnlyTheTwoTriggers", 0x0003, 0x01FB, {1075, 1076}, kAll, {1076}, 0x01F9},
+    {"NoKeyAtAll", 0, 0xFFFFFFFF, {}, kAll, {}, 0x01FB},
+    {"EveryBitAvailable", 0xFFFFFFFF, 0, kAll, {}, {}, 0},
+    {"CentreTrigger", 0x01FB, 0, kAll, {}, {1083}, 0x0100},
+    {"TriggerGrip", 0x01FB, 0, kAll, {}, {1082}, 0x0080},
+    {"UntickTheLeftTrigger", 0x01FB, 0x0003, kAll, {1075, 1076}, {1075}, 0x0002},
+    {"EveryBoxTicked", 0x01FB, 0, kAll, {}, kAll, 0x01FB},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadKeys, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

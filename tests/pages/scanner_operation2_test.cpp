@@ -1,0 +1,199 @@
+// The Scanner operation 2 page on the real runtime: the gain list sized by the driver, the
+// decoder-learning list, the line shown when neither is, and what leaving the page stores.
+
+#include "pages/scanner_operation2.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/pages/behaviour_harness.h"
+
+namespace {
+
+using test_support::BehaviourHarness;
+using test_support::SetList;
+using test_support::Step;
+
+constexpr int kTemplate = 107;
+constexpr int kGain = 1085;
+constexpr int kLearning = 1086;
+constexpr int kNotice = 1089;
+
+const std::vector<std::u16string> kGainModes = {u"ｹﾞｲﾝ ﾓｰﾄﾞ0", u"ｹﾞｲﾝ ﾓｰﾄﾞ1", u"ｹﾞｲﾝ ﾓｰﾄﾞ2",
+                                                u"ｹﾞｲﾝ ﾓｰﾄﾞ3", u"ｹﾞｲﾝ ｵｰﾄ"};
+const std::vector<std::u16string> kLearningModes = {u"ﾃﾞｺｰﾀﾞ学習機能 ｵﾌ", u"ﾃﾞｺｰﾀﾞ学習機能 ｵﾝ"};
+
+std::vector<std::u16string> FirstGainModes(size_t n) {
+  return {kGainModes.begin(), kGainModes.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+// What one list shows.
+struct Shown {
+  bool visible;
+  std::vector<std::u16string> items;
+  int selection;
+};
+
+struct Case {
+  const char* name;
+  void (*prepare)(BehaviourHarness&);  // the driver's lists and the stored values
+  Shown gain;
+  Shown learning;
+  bool notice;
+  int chooseGain;  // -1 for no choice
+  uint8_t gainStored;
+  uint32_t learningStored;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class ScannerOperation2 : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ScannerOperation2, ShowsWhatTheDriverOffersAndStoresTheChoice) {
+  const Case& c = GetParam();
+  BehaviourHarness h;
+  c.prepare(h);
+  std::vector<Step> steps;
+  steps.push_back([&](ui::Runtime&) {
+    const std::pair<int, const Shown*> lists[] = {{kGain, &c.gain}, {kLearning, &c.learning}};
+    for (const auto& [id, want] : lists) {
+      const ui::ControlState list = h.Control(id);
+      EXPECT_EQ(list.visible, want->visible) << id;
+      EXPECT_EQ(list.items, want->items) << id;
+      EXPECT_EQ(list.selection, want->selection) << id;
+    }
+    // Nothing moves: a hidden gain list leaves the top row empty.
+    EXPECT_EQ(h.Control(kGain).rect.y, 6);
+    EXPECT_EQ(h.Control(kLearning).rect.y, 18);
+    EXPECT_EQ(h.Control(kNotice).visible, c.notice);
+    EXPECT_EQ(h.Control(kNotice).text, pages::kNothingToSet);
+  });
+  if (c.chooseGain >= 0) {
+    steps.push_back(test_support::Select(kGain, c.chooseGain));
+  }
+  steps.push_back(test_support::Tab(1));
+  steps.push_back([&](ui::Runtime&) {
+    EXPECT_EQ(h.settings.options.gainMode, c.gainStored);
+    EXPECT_EQ(h.settings.options.decoderLearning, c.learningStored);
+  });
+  steps.push_back(test_support::Close());
+  h.Run(kTemplate, pages::MakeScannerOperation2Page(h.session), steps);
+}
+
+const Case kCases[] = {
+    {"EverythingGainAutoLearningOn",
+     [](BehaviourHarness& h) {
+       h.settings.options.gainMode = 128;
+       h.settings.options.decoderLearning = 1;
+     },
+     {true, kGainModes, 4},
+     {true, kLearningModes, 1},
+     false,
+     2,
+     2,
+     1},
+    {"NothingOffered",
+     [](BehaviourHarness& h) {
+       SetList(h.driver.lists.gainMode, {});
+       SetList(h.driver.lists.decoderLearning, {});
+       h.settings.options.gainMode = 3;
+       h.settings.options.decoderLearning = 1;
+     },
+     {false, {}, -1},
+     {false, {}, -1},
+     true,
+     -1,
+     3,
+     1},
+    {"OnlyTheGainHidden",
+     [](BehaviourHarness& h) { SetList(h.driver.lists.gainMode, {}); },
+     {false, {}, -1},
+     {true, kLearningModes, 0},
+     false,
+     -1,
+     0,
+     0},
+    {"OnlyTheLearningHidden",
+     [](BehaviourHarness& h) { SetList(h.driver.lists.decoderLearning, {}); },
+     {true, kGainModes, 0},
+     {false, {}, -1},
+     false,
+     1,
+     1,
+     0},
+    {"TwoGainModesAutoHasNoChoice",
+     [](BehaviourHarness& h) {
+       SetList(h.driver.lists.gainMode, {0, 1});
+       h.settings.options.gainMode = 128;
+     },
+     {true, FirstGainModes(2), -1},
+     {true, kLearningModes, 0},
+     false,
+     -1,
+     128,
+     0},
+    {"DriverValuesAreNotSettingCodes",
+     [](BehaviourHarness& h) {
+       SetList(h.driver.lists.gainMode, {0, 128});
+     },
+     {true, FirstGainModes(2), 0},
+     {true, kLearningModes, 0},
+     false,
+     1,
+     1,
+     0},
+    {"EmptyFirstGainEntryHidesTheList",
+     [](BehaviourHarness& h) {
+       SetList(h.driver.lists.gainMode, {0xFF, 1, 2, 3});
+       SetList(h.driver.lists.decoderLearning, {});
+     },
+     {false, {}, -1},
+     {false, {}, -1},
+     true,
+     -1,
+     0,
+     0},
+    {"GainWithoutEndMarkListsEightTheLastThreeStoreZero",
+     [](BehaviourHarness& h) {
+       SetList(h.driver.lists.gainMode, {0, 1, 2, 3, 128, 5, 6, 7});
+       h.settings.options.gainMode = 3;
+     },
+     {true,
+      {kGainModes[0], kGainModes[1], kGainModes[2], kGainModes[3], kGainModes[4], u"", u"", u""},
+      3},
+     {true, kLearningModes, 0},
+     false,
+     7,
+     0,
+     0},
+    {"LearningOfferedByItsLastEntry",
+     [](BehaviourHarness& h) {
+       SetList(h.driver.lists.decoderLearning, {-1, -1, -1, -1, -1, -1, -1, 1});
+       h.settings.options.decoderLearning = 7;  // no choice: kept
+     },
+     {true, kGainModes, 0},
+     {true, kLearningModes, -1},
+     false,
+     -1,
+     0,
+     7},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScannerOperation2, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScannerOperation2Page, ChoosingLearningOnStoresOne) {
+  BehaviourHarness h;
+  std::vector<Step> steps;
+  steps.push_back(test_support::Select(kLearning, 1));
+  steps.push_back(test_support::Tab(1));
+  steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.settings.options.decoderLearning, 1u); });
+  steps.push_back(test_support::Tab(0));
+  steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.Control(kLearning).selection, 1); });
+  steps.push_back(test_support::Close());
+  h.Run(kTemplate, pages::MakeScannerOperation2Page(h.session), steps);
+}
+
+}  // namespace

@@ -253,7 +253,12 @@ INT_PTR Runtime::Impl::DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
     }
     return TRUE;
   }
-  return result != 0 ? TRUE : FALSE;
+  if (result == 0) {
+    return FALSE;  // the dialog manager's default handling
+  }
+  // A handled message's answer is what Send returns, as on the terminal.
+  SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
+  return TRUE;
 }
 
 void Runtime::Impl::DialogCreated(HWND hwnd, DialogRecord& record) {
@@ -443,7 +448,20 @@ LRESULT CALLBACK Runtime::Impl::InputProc(HWND hwnd, UINT message, WPARAM wParam
 
 // ---- Runtime
 
+namespace {
+
+// The thread's queue outlives a runtime: what one left (a quit request above all) must not
+// reach the next, whose queue starts empty as the stand-in's does.
+void DropQueuedMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+}  // namespace
+
 Runtime::Runtime(const Module& module) : impl_(std::make_unique<Impl>(*this, module)) {
+  DropQueuedMessages();
   Impl::current = impl_.get();
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_UPDOWN_CLASS | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
@@ -465,6 +483,7 @@ Runtime::~Runtime() {
   for (auto& [id, icon] : impl_->icons) {
     DestroyIcon(icon);
   }
+  DropQueuedMessages();
   if (Impl::current == impl_.get()) {
     Impl::current = nullptr;
   }

@@ -49,15 +49,17 @@ bool Photograph(HWND window, const std::string& path) {
   return written;
 }
 
-// Lets the windows paint before the picture is taken.
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
+// Paints the window now and gives Wine time to hand the pixels to the X server. Only paint
+// messages are taken: the runtime's input timer would run the next steps first.
+void Settle(HWND window) {
+  for (int i = 0; i < 5; ++i) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
+    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
       DispatchMessageW(&msg);
     }
-    Sleep(10);
+    Sleep(40);
   }
 }
 
@@ -70,9 +72,9 @@ TEST(Screens, EveryPageTheSaveQuestionAndTheCalibrationDialog) {
   // The active window: the sheet, the calibration dialog or the save question.
   auto shoot = [folder](const std::string& name) {
     return [folder, name](ui::Runtime&) {
-      Settle();
-      EXPECT_TRUE(Photograph(GetForegroundWindow(), std::string(folder) + "\\" + name + ".bmp"))
-          << name;
+      HWND window = GetForegroundWindow();
+      Settle(window);
+      EXPECT_TRUE(Photograph(window, std::string(folder) + "\\" + name + ".bmp")) << name;
     };
   };
   const char* names[] = {"1-read-codes",
@@ -87,7 +89,8 @@ TEST(Screens, EveryPageTheSaveQuestionAndTheCalibrationDialog) {
     f.frontEnd.ThenInput([page](ui::Runtime& rt) { return rt.InputTab(page); });
     f.frontEnd.Then(shoot(names[page]));
   }
-  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputClick(pages::kCalibrationButton); })
+  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputTab(6); })
+      .ThenInput([](ui::Runtime& rt) { return rt.InputClick(pages::kCalibrationButton); })
       .Then(shoot("10-calibration"))
       .ThenInput([](ui::Runtime& rt) { return rt.InputClose(); })
       .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); })

@@ -438,6 +438,12 @@ LRESULT CALLBACK Runtime::Impl::InputProc(HWND hwnd, UINT message, WPARAM wParam
   // The timer comes only when nothing else is queued: the runtime waits for input.
   if (message == WM_TIMER && wParam == kInputTimer && impl != nullptr &&
       impl->frontEnd != nullptr) {
+    // The dialog manager shows a new dialog once its queue is empty; until then this tick
+    // passes, or the timer would keep the queue full and the dialog hidden.
+    HWND active = impl->Real(impl->self.ActiveWindow());
+    if (active != nullptr && !IsWindowVisible(active)) {
+      return 0;
+    }
     if (!impl->frontEnd->WaitForInput(impl->self)) {
       impl->self.PostQuit(0);
     }
@@ -958,10 +964,9 @@ WindowState Runtime::Inspect(Hwnd hwnd) const {
       }
       control.rect = ControlRect(real, child);
       if (item.kind == ControlKind::List) {
-        // The template's height of a drop-down list is that of the open list.
-        RECT open;
-        SendMessageW(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
-        control.rect.height = ToDialogUnits(real, POINT{0, open.bottom - open.top}).y;
+        // A closed combo box shows only its field; the height the template gives is that of the
+        // open list, which the pages never change (Wine sizes the open list by its items).
+        control.rect.height = item.cy;
       }
       control.visible = HasStyle(child, WS_VISIBLE);
       switch (item.kind) {

@@ -382,11 +382,9 @@ intptr_t OnNotify(Session& session, ui::Hwnd page, int32_t code) {
 }  // namespace
 
 ui::WindowProc MakeCodeOptionsPage(Session& session) {
-  return
+  return MakePage(
+      session,
       [&session](ui::Hwnd page, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-        if (auto shared = HandleSharedPageMessage(session, page, message)) {
-          return *shared;
-        }
         switch (message) {
           case ui::WM_INITDIALOG:
             Create(session, page);
@@ -401,7 +399,7 @@ ui::WindowProc MakeCodeOptionsPage(Session& session) {
           default:
             return 0;
         }
-      };
+      });
 }
 
 }  // namespace pages

@@ -83,6 +83,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
+  // A terminal that cannot be drawn on ends the process here, before the tool runs blind.
+  if (choice == FrontEndChoice::Terminal && !terminal::TerminalFrontEnd::Usable(&error)) {
+    std::fprintf(stderr, "skvset: %s\n", error.c_str());
+    return 1;
+  }
   std::optional<kernel::ObjectFolder> objects = kernel::ObjectFolder::OpenDefault(&error);
   if (!objects) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());

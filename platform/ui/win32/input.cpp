@@ -50,7 +50,7 @@ Hwnd Runtime::Impl::InputTarget(const char* what) {
   return target;
 }
 
-HWND Runtime::Impl::InputControl(int id, Hwnd* target, ControlKind* kind) {
+HWND Runtime::Impl::InputControl(int id, ControlKind kind, Hwnd* target) {
   *target = InputTarget("control input");
   if (*target == kNoWindow) {
     return nullptr;
@@ -65,19 +65,24 @@ HWND Runtime::Impl::InputControl(int id, Hwnd* target, ControlKind* kind) {
     Fail("control " + std::to_string(id) + " is hidden");
     return nullptr;
   }
-  *kind = item->kind;
+  // A check box is a button too.
+  const bool fits =
+      item->kind == kind || (kind == ControlKind::Button && item->kind == ControlKind::Check);
+  if (!fits) {
+    static constexpr const char* kKindNames[] = {
+        "a check box",        "a button",      "a list", "an edit field",
+        "an up-down control", "a static text", "an icon"};
+    Fail("control " + std::to_string(id) + " is not " + kKindNames[static_cast<int>(kind)]);
+    return nullptr;
+  }
   return control;
 }
 
 bool Runtime::InputClick(int controlId) {
   Hwnd target = kNoWindow;
-  ControlKind kind{};
-  HWND control = impl_->InputControl(controlId, &target, &kind);
+  HWND control = impl_->InputControl(controlId, ControlKind::Button, &target);
   if (control == nullptr) {
     return false;
-  }
-  if (kind != ControlKind::Check && kind != ControlKind::Button) {
-    return impl_->Fail("control " + std::to_string(controlId) + " is not a button");
   }
   // The button's own press and release: an automatic check box toggles, then BN_CLICKED.
   SendMessageW(control, BM_CLICK, 0, 0);
@@ -86,13 +91,9 @@ bool Runtime::InputClick(int controlId) {
 
 bool Runtime::InputSelect(int controlId, int position) {
   Hwnd target = kNoWindow;
-  ControlKind kind{};
-  HWND control = impl_->InputControl(controlId, &target, &kind);
+  HWND control = impl_->InputControl(controlId, ControlKind::List, &target);
   if (control == nullptr) {
     return false;
-  }
-  if (kind != ControlKind::List) {
-    return impl_->Fail("control " + std::to_string(controlId) + " is not a list");
   }
   const int count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
   if (position < 0 || position >= count) {
@@ -109,13 +110,9 @@ bool Runtime::InputSelect(int controlId, int position) {
 
 bool Runtime::InputType(int controlId, std::u16string_view text) {
   Hwnd target = kNoWindow;
-  ControlKind kind{};
-  HWND control = impl_->InputControl(controlId, &target, &kind);
+  HWND control = impl_->InputControl(controlId, ControlKind::Edit, &target);
   if (control == nullptr) {
     return false;
-  }
-  if (kind != ControlKind::Edit) {
-    return impl_->Fail("control " + std::to_string(controlId) + " is not an edit field");
   }
   const std::u16string value(text);
   SetWindowTextW(control, reinterpret_cast<const wchar_t*>(value.c_str()));
@@ -124,13 +121,9 @@ bool Runtime::InputType(int controlId, std::u16string_view text) {
 
 bool Runtime::InputSpin(int controlId, int delta) {
   Hwnd target = kNoWindow;
-  ControlKind kind{};
-  HWND control = impl_->InputControl(controlId, &target, &kind);
+  HWND control = impl_->InputControl(controlId, ControlKind::UpDown, &target);
   if (control == nullptr) {
     return false;
-  }
-  if (kind != ControlKind::UpDown) {
-    return impl_->Fail("control " + std::to_string(controlId) + " is not an up-down control");
   }
   if (delta == 0) {
     return impl_->Fail("a spin needs a direction");

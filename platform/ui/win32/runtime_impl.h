@@ -123,7 +123,8 @@ struct Runtime::Impl {
   // Input.
   bool Fail(std::string reason);
   Hwnd InputTarget(const char* what);
-  HWND InputControl(int id, Hwnd* target, ControlKind* kind);
+  // The visible control `id` of the input target, of `kind`; nullptr with the reason set.
+  HWND InputControl(int id, ControlKind kind, Hwnd* target);
   SheetRecord* ActiveSheet();
 };
 

@@ -10,13 +10,19 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/run_sheet.h"
 #include "bench/bare_record_text.h"
 #include "bench/raw_record_file.h"
 #include "platform/skvread/layout.h"
 #include "platform/skvread/record_ini.h"
 #include "platform/skvread/skvread.h"
+#include "platform/ui/script/script_front_end.h"
+#include "resources/resources.h"
 #include "settings/driver.h"
 #include "settings/settings.h"
 
@@ -28,7 +34,8 @@ using skvread::RecordBytes;
 struct BenchState {
   std::string dir;  // the driver's state folder and the peer's files
   RecordBytes record{};
-  std::string recordText;  // the record in the driver's own ini text
+  std::string recordText;                  // the record in the driver's own ini text
+  std::vector<std::string> confirmWrites;  // the files one confirmation writes, in order
 };
 
 SKVAllOptions* Raw(RecordBytes& bytes) { return reinterpret_cast<SKVAllOptions*>(bytes.data()); }
@@ -76,31 +83,127 @@ void SaveLoadPeer(benchmark::State& state, const BenchState& bench) {
   }
 }
 
-void ApplyOurs(benchmark::State& state, const BenchState& bench) {
-  const std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();
-  settings::Settings current;
-  std::memcpy(&current.options, bench.record.data(), bench.record.size());
+// The state file a driver operation ends by writing atomically; empty for one that writes none.
+std::string_view FileWritten(std::string_view op) {
+  if (op == "SKVSaveConfigFileEx") {
+    return "settings";
+  }
+  if (op == "SKVSetDecodeLearningMode" || op == "SKVSetAllOptions" || op == "SKVSetScanningKey" ||
+      op == "SKVSaveCalibration") {
+    return "running";
+  }
+  return op == "SKVSaveLogFile" ? "log" : "";
+}
+
+// The library driver, noting the files its calls wrote.
+class CountingDriver : public settings::Driver {
+ public:
+  std::vector<std::string> writes;
+
+  int32_t SKVLoadConfigFileEx(settings::AllOptions& o, const char16_t* f) override {
+    return inner_->SKVLoadConfigFileEx(o, f);
+  }
+  int32_t SKVGetDecodeLearningMode(uint32_t& m) override {
+    return inner_->SKVGetDecodeLearningMode(m);
+  }
+  int32_t SKVGetAvailableOptions(settings::AvailableOptions& a, settings::AvailableValueLists& l,
+                                 uint32_t r) override {
+    return inner_->SKVGetAvailableOptions(a, l, r);
+  }
+  int32_t SKVSaveConfigFileEx(const settings::AllOptions& o, const char16_t* f) override {
+    return Count("SKVSaveConfigFileEx", inner_->SKVSaveConfigFileEx(o, f));
+  }
+  int32_t SKVSetDecodeLearningMode(uint32_t m) override {
+    return Count("SKVSetDecodeLearningMode", inner_->SKVSetDecodeLearningMode(m));
+  }
+  int32_t SKVSetAllOptions(const settings::AllOptions& o) override {
+    return Count("SKVSetAllOptions", inner_->SKVSetAllOptions(o));
+  }
+  int32_t SKVGetScanningKey(uint32_t& k) override { return inner_->SKVGetScanningKey(k); }
+  int32_t SKVSetScanningKey(uint32_t k) override {
+    return Count("SKVSetScanningKey", inner_->SKVSetScanningKey(k));
+  }
+  int32_t SKVOpen(uint32_t a, uint32_t b) override { return inner_->SKVOpen(a, b); }
+  int32_t SKVSaveCalibration() override {
+    return Count("SKVSaveCalibration", inner_->SKVSaveCalibration());
+  }
+  int32_t SKVSaveLogFile() override { return Count("SKVSaveLogFile", inner_->SKVSaveLogFile()); }
+  int32_t SKVClose() override { return inner_->SKVClose(); }
+  int32_t SKVGetScannerInfo(settings::ScannerInfo& i) override {
+    return inner_->SKVGetScannerInfo(i);
+  }
+
+ private:
+  int32_t Count(std::string_view op, int32_t result) {
+    // The decode-learning set succeeds with "unsupported" too, and writes then as well.
+    if (!FileWritten(op).empty() && (result == SKV_OK || result == SKV_LEARNING_NOT_SUPPORTED)) {
+      writes.emplace_back(FileWritten(op));
+    }
+    return result;
+  }
+  std::unique_ptr<settings::Driver> inner_ = settings::MakeLibraryDriver();
+};
+
+// Every page created (each tab visited), then OK and Yes to the save question: one confirmation
+// as a user makes it, through the script front-end in this process.
+constexpr char kConfirmScript[] =
+    "tab 0\ntab 1\ntab 2\ntab 3\ntab 4\ntab 5\ntab 6\ntab 7\n"
+    "tab 0\nok\nanswer yes\n";
+
+// One run of the sheet on `loaded`; false with the reason when it did not run as planned.
+bool Confirm(CountingDriver& driver, const settings::Settings& loaded, std::string& error) {
+  std::istringstream in(kConfirmScript);
+  std::ostringstream out;
+  std::ostringstream err;
+  script::ScriptFrontEnd frontEnd(in, out, err);
+  ui::Runtime runtime(resources::SkvsetModule());
+  runtime.SetFrontEnd(&frontEnd);
+  settings::Settings current = loaded;
+  settings::Capabilities capabilities{};
+  pages::ApplyState apply;
+  pages::SymbologyPagesState symbology;
+  pages::TitleBuffer title;
+  pages::Session session{
+      runtime, resources::SkvsetModule(), driver, current, capabilities, apply, symbology, title};
+  driver.writes.clear();
+  const int result = app::RunSheet(session);
+  runtime.SetFrontEnd(nullptr);
+  if (result != 0 || !err.str().empty()) {
+    error = "the confirmation did not run: " + err.str();
+    return false;
+  }
+  return true;
+}
+
+void ConfirmOurs(benchmark::State& state, const BenchState& bench) {
+  CountingDriver driver;
+  settings::Settings loaded;
+  std::memcpy(&loaded.options, bench.record.data(), bench.record.size());
+  std::string error;
   for (auto _ : state) {
-    if (Failed(state, "SaveAndApplySettings", settings::SaveAndApplySettings(*driver, current))) {
+    if (!Confirm(driver, loaded, error) || driver.writes != bench.confirmWrites) {
+      state.SkipWithError(error.empty() ? "other files written" : error.c_str());
       break;
     }
   }
+  state.counters["writes"] = static_cast<double>(bench.confirmWrites.size());
 }
 
-// The apply sequence's three driver calls each write a file; the peer saves and loads three.
-void ApplyPeer(benchmark::State& state, const BenchState& bench) {
-  const std::array<std::string, 3> paths = {bench.dir + "/peer-a.bin", bench.dir + "/peer-b.bin",
-                                            bench.dir + "/peer-c.bin"};
-  RecordBytes loaded{};
+// The floor: the confirmation's atomic writes, file for file, of the bare record.
+void ConfirmPeer(benchmark::State& state, const BenchState& bench) {
+  std::vector<std::string> paths;
+  for (const std::string& file : bench.confirmWrites) {
+    paths.push_back(bench.dir + "/peer-" + file + ".bin");
+  }
   for (auto _ : state) {
     for (const std::string& path : paths) {
-      if (!PeerSaveLoad(path, bench.record, loaded)) {
-        state.SkipWithError("the raw save and load failed");
+      if (!bench::WriteRawAtomically(path, bench.record)) {
+        state.SkipWithError("the raw write failed");
         return;
       }
     }
-    benchmark::DoNotOptimize(loaded);
   }
+  state.counters["writes"] = static_cast<double>(bench.confirmWrites.size());
 }
 
 void FormatOurs(benchmark::State& state, const BenchState& bench) {
@@ -170,6 +273,15 @@ bool PrepareRecord(BenchState& bench) {
     return false;
   }
   bench.recordText = skvread::FormatRecord(bench.record);
+  CountingDriver driver;
+  settings::Settings loaded;
+  std::memcpy(&loaded.options, bench.record.data(), bench.record.size());
+  std::string error;
+  if (!Confirm(driver, loaded, error) || driver.writes.empty()) {
+    std::fprintf(stderr, "%s\n", error.empty() ? "a confirmation wrote nothing" : error.c_str());
+    return false;
+  }
+  bench.confirmWrites = driver.writes;
   return true;
 }
 
@@ -205,8 +317,8 @@ int main(int argc, char** argv) {
   if (PrepareRecord(bench) && PeersMatch(bench)) {
     Register("save+load/ours", SaveLoadOurs, bench, true);
     Register("save+load/peer", SaveLoadPeer, bench, true);
-    Register("apply/ours", ApplyOurs, bench, true);
-    Register("apply/peer", ApplyPeer, bench, true);
+    Register("confirm/ours", ConfirmOurs, bench, true);
+    Register("confirm/peer", ConfirmPeer, bench, true);
     Register("format/ours", FormatOurs, bench, false);
     Register("format/peer", FormatPeer, bench, false);
     Register("parse/ours", ParseOurs, bench, false);

@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <ext/stdio_sync_filebuf.h>
+#include <istream>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -69,6 +72,17 @@ int AnswerOptions(int argc, char** argv) {
   return 0;
 }
 
+// The script's streams, made only when a script runs: <iostream>'s standard streams would be
+// built at every start, the terminal's included, and with them the whole C++ locale.
+struct StandardStreams {
+  __gnu_cxx::stdio_sync_filebuf<char> inBuffer{stdin};
+  __gnu_cxx::stdio_sync_filebuf<char> outBuffer{stdout};
+  __gnu_cxx::stdio_sync_filebuf<char> errBuffer{stderr};
+  std::istream in{&inBuffer};
+  std::ostream out{&outBuffer};
+  std::ostream err{&errBuffer};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,10 +110,12 @@ int main(int argc, char** argv) {
   const ui::Module& module = resources::SkvsetModule();
   ui::Runtime runtime(module);
   std::unique_ptr<ui::FrontEnd> frontEnd;
+  std::optional<StandardStreams> streams;
   if (choice == FrontEndChoice::Terminal) {
     frontEnd = std::make_unique<terminal::TerminalFrontEnd>();
   } else {
-    frontEnd = std::make_unique<script::ScriptFrontEnd>(std::cin, std::cout, std::cerr);
+    streams.emplace();
+    frontEnd = std::make_unique<script::ScriptFrontEnd>(streams->in, streams->out, streams->err);
   }
   runtime.SetFrontEnd(frontEnd.get());
   std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();

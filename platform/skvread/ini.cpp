@@ -74,15 +74,15 @@ bool IsKeyChar(char c) {
          c == '.' || c == '-';
 }
 
-// A `;` after white space starts a comment at the end of a line.
+// A `;` that opens the value or follows white space starts a comment at the end of a line.
 std::string_view StripComment(std::string_view value) {
+  if (!value.empty() && value[0] == ';') {
+    return {};
+  }
   for (size_t i = 1; i < value.size(); ++i) {
     if (value[i] == ';' && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
       return value.substr(0, i);
     }
-  }
-  if (!value.empty() && value[0] == ';') {
-    return {};
   }
   return value;
 }
@@ -111,7 +111,7 @@ std::optional<IniFile> ParseIni(std::string_view text, const std::string& file, 
     const std::string_view raw = text.substr(at, end - at);
     at = end + 1;
     ++lineNo;
-    if (!text::FromUtf8(raw)) {
+    if (!text::IsUtf8(raw)) {
       return fail(lineNo, "the line is not UTF-8 text");
     }
     const std::string_view line = Trim(raw);

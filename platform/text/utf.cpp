@@ -85,6 +85,21 @@ std::optional<char32_t> Gather(std::string_view text, size_t at, int length) {
   return c;
 }
 
+// Calls `each` with every code point of well-formed UTF-8; false at the first fault.
+template <typename Each>
+bool EachCodePoint(std::string_view text, Each each) {
+  for (size_t i = 0; i < text.size();) {
+    const int length = SequenceLength(static_cast<uint8_t>(text[i]));
+    const std::optional<char32_t> c = Gather(text, i, length);
+    if (!c || *c < kSmallest[length] || *c > 0x10FFFF || IsSurrogate(*c)) {
+      return false;
+    }
+    each(*c);
+    i += static_cast<size_t>(length);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
@@ -108,16 +123,14 @@ std::string ToUtf8(std::u32string_view text) {
 std::optional<std::u16string> FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const int length = SequenceLength(static_cast<uint8_t>(text[i]));
-    const std::optional<char32_t> c = Gather(text, i, length);
-    if (!c || *c < kSmallest[length] || *c > 0x10FFFF || IsSurrogate(*c)) {
-      return std::nullopt;
-    }
-    AppendUtf16(out, *c);
-    i += static_cast<size_t>(length);
+  if (!EachCodePoint(text, [&out](char32_t c) { AppendUtf16(out, c); })) {
+    return std::nullopt;
   }
   return out;
+}
+
+bool IsUtf8(std::string_view text) {
+  return EachCodePoint(text, [](char32_t) {});
 }
 
 std::u32string ToUtf32(std::u16string_view text) {

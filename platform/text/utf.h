@@ -17,6 +17,8 @@ std::string ToUtf8(std::u32string_view text);
 // nullopt unless `text` is well-formed UTF-8: no stray or cut-short sequence, no overlong form,
 // no surrogate, nothing above U+10FFFF.
 std::optional<std::u16string> FromUtf8(std::string_view text);
+// Whether FromUtf8 would take `text`, without making the UTF-16 text.
+bool IsUtf8(std::string_view text);
 
 // For showing: an unpaired surrogate becomes U+FFFD.
 std::u32string ToUtf32(std::u16string_view text);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/capabilities_equal.h"
 #include "tests/support/fake_driver.h"
 
 namespace settings {
@@ -273,22 +274,6 @@ class ScribblingFailingDriver : public FakeDriver {
   }
 };
 
-bool SameTables(const Capabilities& a, const Capabilities& b) {
-  return std::memcmp(&a.available, &b.available, sizeof a.available) == 0 &&
-         std::memcmp(&a.lists, &b.lists, sizeof a.lists) == 0 &&
-         a.lengthLowerBound == b.lengthLowerBound && a.lengthUpperBound == b.lengthUpperBound &&
-         a.singleLengthLowerBound == b.singleLengthLowerBound &&
-         a.minLengthSettable == b.minLengthSettable && a.maxLengthSettable == b.maxLengthSettable &&
-         a.outputFormatOffered == b.outputFormatOffered &&
-         a.checkCharModeOffered == b.checkCharModeOffered &&
-         a.checkCharOutputOffered == b.checkCharOutputOffered &&
-         a.outputFormatCount == b.outputFormatCount &&
-         a.checkCharModeCount == b.checkCharModeCount &&
-         a.checkCharModeList == b.checkCharModeList &&
-         a.checkCharModeCodes == b.checkCharModeCodes &&
-         a.outputFormatCodes == b.outputFormatCodes && a.outputFormatLabels == b.outputFormatLabels;
-}
-
 TEST(DiscoveryFailure, TouchesNoTable) {
   Capabilities fresh;
   Capabilities used;
@@ -301,11 +286,11 @@ TEST(DiscoveryFailure, TouchesNoTable) {
     FakeDriver scripted;
     scripted.Script("SKVGetAvailableOptions", {-1});
     EXPECT_FALSE(DiscoverCapabilities(scripted, *caps));
-    EXPECT_TRUE(SameTables(*caps, before));
+    EXPECT_TRUE(test_support::SameCapabilities(*caps, before));
 
     ScribblingFailingDriver scribbler;
     EXPECT_FALSE(DiscoverCapabilities(scribbler, *caps));
-    EXPECT_TRUE(SameTables(*caps, before));
+    EXPECT_TRUE(test_support::SameCapabilities(*caps, before));
   }
   EXPECT_EQ(fresh.lengthLowerBound, initialLengthLowerBound);
   EXPECT_EQ(fresh.outputFormatCodes, initialOutputFormatCodes);

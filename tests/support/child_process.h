@@ -116,6 +116,9 @@ inline void Write(Child& child, const std::string& text) {
       if (errno == EINTR) {
         continue;
       }
+      if (errno == EPIPE) {
+        return;  // the child ended before it read all of its input, as a program may
+      }
       throw std::runtime_error(std::string("write: ") + std::strerror(errno));
     }
     p += n;

@@ -243,6 +243,28 @@ TEST(TerminalText, EmptyLengthsMakeBothLengthsUnsettable) {
       << problem.Text();
 }
 
+// A value that opens with `;` is all comment, whatever follows it; a later `;` ends a value only
+// after white space.
+TEST(TerminalText, CommentsEndValues) {
+  struct Case {
+    const char* line;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"driverVersion = v; 9", "v; 9"}, {"driverVersion = v ; 9", "v"},
+      {"driverVersion = v\t;9", "v"},   {"driverVersion =;x", ""},
+      {"driverVersion =;x\t;y", ""},    {"driverVersion = ; x ; y", ""},
+  };
+  for (const Case& c : cases) {
+    skvread::Terminal terminal;
+    skvread::Problem problem;
+    ASSERT_TRUE(skvread::ParseTerminal(std::string("[info]\n") + c.line + "\n", "t.ini", &terminal,
+                                       &problem))
+        << c.line << ": " << problem.Text();
+    EXPECT_EQ(terminal.driverVersion, c.value) << c.line;
+  }
+}
+
 TEST(TerminalText, PrintedTerminalReadsBackTheSame) {
   skvread::Terminal original;
   skvread::Problem problem;

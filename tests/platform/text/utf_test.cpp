@@ -118,6 +118,7 @@ TEST(FromUtf8, DecodesWellFormedTextOnly) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text::FromUtf8(c.bytes), c.text) << Hex(c.bytes);
+    EXPECT_EQ(text::IsUtf8(c.bytes), c.text.has_value()) << Hex(c.bytes);
   }
 }
 

@@ -133,11 +133,6 @@ LRESULT CALLBACK Runtime::Impl::PlainProc(HWND hwnd, UINT message, WPARAM wParam
     impl->Erase(hwnd);
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
-  // WM_NCCREATE and the other messages before WM_CREATE are the platform's business.
-  if (message != WM_CREATE && impl->creating != nullptr && ours == impl->Ours(hwnd) &&
-      message < WM_CREATE) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
   intptr_t ourLParam = lParam;
   if (message == WM_CREATE) {
     ourLParam = reinterpret_cast<intptr_t>(impl->creating);

@@ -219,9 +219,15 @@ void RandomAnswers(Rng& rng, FakeDriver& driver) {
 
 // Failures a driver may answer with, queued per operation for the coming calls.
 void RandomResults(Rng& rng, FakeDriver& driver) {
-  const char* ops[] = {"SKVSaveConfigFileEx", "SKVSetDecodeLearningMode", "SKVSetAllOptions",
-                       "SKVLoadConfigFileEx", "SKVGetDecodeLearningMode", "SKVGetScanningKey",
-                       "SKVOpen",             "SKVSaveCalibration",       "SKVSaveLogFile",
+  const char* ops[] = {"SKVSaveConfigFileEx",
+                       "SKVSetDecodeLearningMode",
+                       "SKVSetAllOptions",
+                       "SKVLoadConfigFileEx",
+                       "SKVGetDecodeLearningMode",
+                       "SKVGetScanningKey",
+                       "SKVOpen",
+                       "SKVSaveCalibration",
+                       "SKVSaveLogFile",
                        "SKVGetScannerInfo"};
   for (const char* op : ops) {
     if (!rng.Percent(30)) {
@@ -234,7 +240,9 @@ void RandomResults(Rng& rng, FakeDriver& driver) {
       const bool learning = std::strstr(op, "DecodeLearning") != nullptr;
       const bool load = std::strcmp(op, "SKVLoadConfigFileEx") == 0;
       results.push_back(pick == 0   ? 0
-                        : pick == 1 ? (learning ? kNoLearning : load ? kLoadedDefaults : -5)
+                        : pick == 1 ? (learning ? kNoLearning
+                                       : load   ? kLoadedDefaults
+                                                : -5)
                                     : -1 - rng.Below(3));
     }
     driver.Script(op, results);
@@ -488,12 +496,18 @@ struct Offer {
     return {Single(id) != 0 && alone ? Single(id) : Lower(id), Upper(id)};
   }
   const settings::SymbologyValueLists& Row(int id) const { return lists.symbologies[id]; }
-  int FormatCount(int id) const { return std::min(CountBefore<uint8_t>(Row(id).outputFormats, 0xFF), 15); }
+  int FormatCount(int id) const {
+    return std::min(CountBefore<uint8_t>(Row(id).outputFormats, 0xFF), 15);
+  }
   bool FormatOffered(int id) const { return Row(id).outputFormats[0] != 0xFF; }
   int ModeCount(int id) const { return CountBefore<uint8_t>(Row(id).checkCharModes, 0xFF); }
   bool ModeOffered(int id) const { return ModeCount(id) >= 1; }
-  uint8_t ModeCode(int id, int i) const { return i < ModeCount(id) ? Row(id).checkCharModes[i] : 0; }
-  bool OutputOffered(int id) const { return CountBefore<uint8_t>(Row(id).checkCharOutputs, 0xFF) >= 2; }
+  uint8_t ModeCode(int id, int i) const {
+    return i < ModeCount(id) ? Row(id).checkCharModes[i] : 0;
+  }
+  bool OutputOffered(int id) const {
+    return CountBefore<uint8_t>(Row(id).checkCharOutputs, 0xFF) >= 2;
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -643,8 +657,8 @@ class RandomSession : public ui::FrontEnd {
     if (page.controls.empty()) {
       return;
     }
-    const ui::ControlState& c = page.controls[static_cast<size_t>(rng_.Below(
-        static_cast<int>(page.controls.size())))];
+    const ui::ControlState& c =
+        page.controls[static_cast<size_t>(rng_.Below(static_cast<int>(page.controls.size())))];
     switch (c.kind) {
       case ui::ControlKind::Check:
         rt.InputClick(c.id);
@@ -697,7 +711,8 @@ class RandomSession : public ui::FrontEnd {
   // ---- the pages, watched
   intptr_t Dispatch(int index, const ui::WindowProc& real, ui::Hwnd page, uint32_t message,
                     uintptr_t w, intptr_t l) {
-    if (message == ui::WM_ACTIVATE || (message == ui::WM_NOTIFY && Code(l) == ui::PSN_QUERYCANCEL)) {
+    if (message == ui::WM_ACTIVATE ||
+        (message == ui::WM_NOTIFY && Code(l) == ui::PSN_QUERYCANCEL)) {
       return real(page, message, w, l);
     }
     const ui::WindowState before = rt_.Inspect(page);
@@ -710,8 +725,8 @@ class RandomSession : public ui::FrontEnd {
       created_[index] = true;
     }
     ++figures_.events;
-    Step step{index, page, message, w, message == ui::WM_NOTIFY ? Code(l) : 0, before, result,
-              calls, boxes};
+    Step step{index,  page,   message, w,    message == ui::WM_NOTIFY ? Code(l) : 0,
+              before, result, calls,   boxes};
     Follow(step);
     CheckState(step);
     return result;
@@ -816,7 +831,8 @@ class RandomSession : public ui::FrontEnd {
   // A record on its way to the driver: the model's, and the bytes nobody edits as loaded.
   void CheckWritten(const Step& s, const AllOptions& written) {
     EXPECT_EQ(std::memcmp(&written, &model_.record, sizeof written), 0)
-        << Where(s) << ": the record differs from the model at byte " << FirstDiff(written, model_.record);
+        << Where(s) << ": the record differs from the model at byte "
+        << FirstDiff(written, model_.record);
     const auto* out = reinterpret_cast<const uint8_t*>(&written);
     const auto* in = reinterpret_cast<const uint8_t*>(&baseline_);
     EXPECT_EQ(written.enabledSymbologies & 0xFFFE0000u, baseline_.enabledSymbologies & 0xFFFE0000u)
@@ -836,7 +852,8 @@ class RandomSession : public ui::FrontEnd {
       }
       for (auto [from, to] : spans) {
         for (int offset = from; offset < to; ++offset) {
-          EXPECT_EQ(out[offset], in[offset]) << Where(s) << ": byte " << offset << " of page " << page;
+          EXPECT_EQ(out[offset], in[offset])
+              << Where(s) << ": byte " << offset << " of page " << page;
         }
       }
     };
@@ -915,7 +932,8 @@ class RandomSession : public ui::FrontEnd {
       ExpectQuiet(s);
       const ui::WindowState after = rt_.Inspect(s.page);
       for (int n = 0; n < kSymbologies; ++n) {
-        EXPECT_EQ(Control(after, 1013 + n).checked, model_.checks[n] != 0) << Where(s) << " box " << n;
+        EXPECT_EQ(Control(after, 1013 + n).checked, model_.checks[n] != 0)
+            << Where(s) << " box " << n;
       }
     } else if (s.code == ui::PSN_KILLACTIVE) {
       model_.restored = 0;
@@ -983,8 +1001,11 @@ class RandomSession : public ui::FrontEnd {
       ExpectQuiet(s);
       CheckSpins(s, 0);
       const ui::WindowState after = rt_.Inspect(s.page);
-      EXPECT_EQ(Control(after, kEnableBox).checked, (model_.record.enabledSymbologies & 1) != 0) << Where(s);
-      EXPECT_EQ(Control(after, kOutputBox).checked, model_.record.symbologies[0].checkCharOutput == 1) << Where(s);
+      EXPECT_EQ(Control(after, kEnableBox).checked, (model_.record.enabledSymbologies & 1) != 0)
+          << Where(s);
+      EXPECT_EQ(Control(after, kOutputBox).checked,
+                model_.record.symbologies[0].checkCharOutput == 1)
+          << Where(s);
     } else if (s.code == ui::PSN_SETACTIVE) {
       model_.codeOptionsToken = 1;
       model_.readCodesToken = 0;
@@ -1083,14 +1104,15 @@ class RandomSession : public ui::FrontEnd {
   void CheckSpins(const Step& s, int id) {
     const auto [low, high] = offer().Range(id, model_.record.enabledSymbologies);
     const ui::WindowState after = rt_.Inspect(s.page);
-    for (auto [spin, stored] : {std::pair{kMinSpin, model_.edits[id].min},
-                                std::pair{kMaxSpin, model_.edits[id].max}}) {
+    for (auto [spin, stored] :
+         {std::pair{kMinSpin, model_.edits[id].min}, std::pair{kMaxSpin, model_.edits[id].max}}) {
       const ui::ControlState& c = Control(after, spin);
       EXPECT_EQ(c.low, low) << Where(s);
       EXPECT_EQ(c.high, high) << Where(s);
       EXPECT_EQ(c.position, std::clamp<int>(stored, std::min(low, high), std::max(low, high)))
           << Where(s) << " spin " << spin;
-      EXPECT_EQ(after.controls[static_cast<size_t>(c.buddyIndex)].text, Ascii(std::to_string(c.position)))
+      EXPECT_EQ(after.controls[static_cast<size_t>(c.buddyIndex)].text,
+                Ascii(std::to_string(c.position)))
           << Where(s);
     }
   }
@@ -1225,7 +1247,8 @@ class RandomSession : public ui::FrontEnd {
       }
       // Scanner operation 2 shows no values at creation; its activation follows at once.
       if (s.index != kOperation2 || s.message != ui::WM_INITDIALOG) {
-        EXPECT_EQ(list.selection, position) << Where(s) << " list " << list.id << " value " << value;
+        EXPECT_EQ(list.selection, position)
+            << Where(s) << " list " << list.id << " value " << value;
       }
       EXPECT_EQ(list.visible, row.shown) << Where(s) << " list " << list.id;
       if (s.message == ui::WM_INITDIALOG) {
@@ -1237,13 +1260,13 @@ class RandomSession : public ui::FrontEnd {
       if (s.index == kOperation) {
         const ui::Point at{list.rect.x, list.rect.y};
         const ui::Point slotAt = row.shown ? ui::Point{6, 6 + 12 * slot++} : ui::Point{-1, -1};
-        EXPECT_EQ(at, slotAt)
-            << Where(s) << " list " << list.id;
+        EXPECT_EQ(at, slotAt) << Where(s) << " list " << list.id;
       }
     }
     if (s.index == kOperation) {
       for (const NumberBox& n : numberBoxes) {
-        EXPECT_EQ(Control(after, n.box).text, Ascii(std::to_string(static_cast<int32_t>(r.*n.field))))
+        EXPECT_EQ(Control(after, n.box).text,
+                  Ascii(std::to_string(static_cast<int32_t>(r.*n.field))))
             << Where(s);
         if (s.code == ui::PSN_SETACTIVE) {
           const bool offered = AnyBut<int32_t>(fake_.lists.*n.pair, -1);
@@ -1290,7 +1313,7 @@ class RandomSession : public ui::FrontEnd {
       EXPECT_EQ(NewCalls(s), ops) << Where(s);
       const bool ok = NewCalls(s) == ops && driver_.calls[s.calls + 1].result == 0;
       EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{ok ? u"ログ情報取得しました"
-                                                             : u"ログ情報取得に失敗しました"})
+                                                            : u"ログ情報取得に失敗しました"})
           << Where(s);
     } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1047) {
       // The calibration dialog ran: the scanning keys are back and the scanner is closed.
@@ -1330,7 +1353,7 @@ class RandomSession : public ui::FrontEnd {
     model_.restored = 1;
     EXPECT_EQ(at, driver_.calls.size()) << Where(s);
     EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{saved ? u"デフォルト設定に戻しました"
-                                                              : u"設定が失敗しました"})
+                                                             : u"設定が失敗しました"})
         << Where(s);
   }
 
@@ -1404,8 +1427,9 @@ class RandomSession : public ui::FrontEnd {
   pages::SymbologyPagesState symbology_;
   pages::TitleBuffer title_;
   ui::Runtime rt_{resources::SkvsetModule()};
-  pages::Session session_{rt_,        resources::SkvsetModule(), driver_, settings_, capabilities_,
-                          apply_,     symbology_,                title_};
+  pages::Session session_{
+      rt_,   resources::SkvsetModule(), driver_, settings_, capabilities_, apply_, symbology_,
+      title_};
 
   Model model_;
   AllOptions baseline_{};
@@ -1429,15 +1453,17 @@ TEST(RandomSessions, EveryPageStoresWhatItShowedAndNothingElseChanges) {
     const uint32_t seed = first + i;
     RandomSession(seed, figures).Run();
     if (::testing::Test::HasFailure()) {
-      ADD_FAILURE() << "session with seed " << seed << " failed; repeat it with SKV_SESSION_SEED="
-                    << seed << " SKV_SESSION_COUNT=1";
+      ADD_FAILURE() << "session with seed " << seed
+                    << " failed; repeat it with SKV_SESSION_SEED=" << seed
+                    << " SKV_SESSION_COUNT=1";
       return;
     }
   }
-  std::printf("%u random sessions from seed %u: %ld page events, %ld saves checked, %ld sheets "
-              "closed by OK, %ld defaults restored, %ld calibration dialogs\npages created:",
-              count, first, figures.events, figures.saves, figures.confirmations, figures.restores,
-              figures.calibrations);
+  std::printf(
+      "%u random sessions from seed %u: %ld page events, %ld saves checked, %ld sheets "
+      "closed by OK, %ld defaults restored, %ld calibration dialogs\npages created:",
+      count, first, figures.events, figures.saves, figures.confirmations, figures.restores,
+      figures.calibrations);
   for (long n : figures.created) {
     std::printf(" %ld", n);
   }

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,7 @@ TEST_F(KilledSaves, LeaveEachFileTheOldRecordOrTheNewOne) {
   for (uint32_t k = 0; k < kills; ++k) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
+    const auto forked = std::chrono::steady_clock::now();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -86,9 +88,14 @@ TEST_F(KilledSaves, LeaveEachFileTheOldRecordOrTheNewOne) {
     char go = 0;
     ASSERT_EQ(read(ready[0], &go, 1), 1);
     close(ready[0]);
-    // Up to a few saves' time: the kill lands inside or between the writes.
-    const timespec pause{0, static_cast<long>(rng() % 3000) * 1000};
-    nanosleep(&pause, nullptr);
+    // Up to two pairs' time, as long as the first one took: the kill lands inside or between
+    // the writes of both files.
+    const auto pair = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - forked)
+                          .count();
+    const long pause = static_cast<long>(rng() % static_cast<uint32_t>(2 * pair + 1));
+    const timespec wait{pause / 1000000, (pause % 1000000) * 1000};
+    nanosleep(&wait, nullptr);
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -108,8 +115,8 @@ TEST_F(KilledSaves, LeaveEachFileTheOldRecordOrTheNewOne) {
     std::copy(running.options->begin(), running.options->end(), applied.begin());
     const int runningNow = Which(applied);
     ASSERT_GE(runningNow, 0) << "kill " << k << ": running.ini holds a torn record";
-    uint32_t key = 0;
-    ASSERT_EQ(SKVGetScanningKey(&key), SKV_OK) << "kill " << k;
+    uint32_t mode = 0;
+    ASSERT_EQ(SKVGetDecodeLearningMode(&mode), SKV_OK) << "kill " << k;
 
     changedSettings += settingsNow != lastSettings ? 1 : 0;
     changedRunning += runningNow != lastRunning ? 1 : 0;

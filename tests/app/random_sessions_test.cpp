@@ -83,8 +83,10 @@ std::u16string RandomText(Rng& rng) {
     }
     case 6:
       return Ascii(std::to_string(rng.Below(100)) + (rng.Percent(50) ? "x" : "abc 1"));
-    case 7:
-      return rng.Percent(50) ? u"abc" : u"0x10";
+    case 7: {
+      const char16_t* words[] = {u"abc", u"0x10", u"255", u"256", u"-1", u"2147483648"};
+      return words[rng.Below(6)];
+    }
     case 8:
       return rng.Percent(50) ? u"１２" : u"ﾃｽﾄ３";
     case 9: {
@@ -146,6 +148,11 @@ AllOptions RandomRecord(Rng& rng) {
       e.checkCharMode = static_cast<uint8_t>(rng.Below(rng.Percent(80) ? 4 : 256));
       e.checkCharOutput = static_cast<uint8_t>(rng.Below(rng.Percent(80) ? 2 : 256));
     }
+  }
+  // One symbology alone, so that the single-symbology lower lengths apply.
+  if (rng.Percent(25)) {
+    const int alone[] = {0, 1, 7, rng.Below(kSymbologies)};
+    record.enabledSymbologies = 1u << alone[rng.Below(4)];
   }
   return record;
 }
@@ -1320,6 +1327,8 @@ class RandomSession : public ui::FrontEnd {
       ++figures_.calibrations;
       EXPECT_EQ(fake_.scanningKey, initialKey_) << Where(s);
       EXPECT_FALSE(fake_.open) << Where(s);
+      const std::vector<std::string> ops = NewCalls(s);
+      EXPECT_LE(std::count(ops.begin(), ops.end(), "SKVSaveCalibration"), 1) << Where(s);
       const std::vector<std::string> allowed = {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen",
                                                 "SKVSaveCalibration", "SKVClose"};
       for (const std::string& op : NewCalls(s)) {

@@ -34,11 +34,9 @@ intptr_t OnNotify(Session& session, ui::Hwnd page, const BehaviourSteps& steps, 
 }  // namespace
 
 ui::WindowProc MakeBehaviourPage(Session& session, BehaviourSteps steps) {
-  return
+  return MakePage(
+      session,
       [&session, steps](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t lParam) -> intptr_t {
-        if (auto shared = HandleSharedPageMessage(session, page, message)) {
-          return *shared;
-        }
         switch (message) {
           case ui::WM_INITDIALOG:
             session.apply.defaultsJustRestored = 0;
@@ -49,7 +47,7 @@ ui::WindowProc MakeBehaviourPage(Session& session, BehaviourSteps steps) {
           default:
             return 0;
         }
-      };
+      });
 }
 
 void ShowSetting(Session& session, ui::Hwnd page, const ChoiceSetting& setting) {

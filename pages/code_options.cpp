@@ -163,8 +163,10 @@ void Refresh(Session& session, ui::Hwnd page, int id) {
 void ShowSubtype(Session& session, ui::Hwnd page, int id) {
   std::u16string text;
   if (id >= settings::kFirstDataBar) {
-    text =
-        u"(" + std::u16string(settings::dataBarSubtypeNames[id - settings::kFirstDataBar]) + u")";
+    // By appends: GCC 12 at -O2 sees a false restrict overlap in the concatenation.
+    text = u"(";
+    text += settings::dataBarSubtypeNames[id - settings::kFirstDataBar];
+    text += u")";
   }
   session.ui.SetText(page, kSubtypeText, text);
 }
@@ -380,11 +382,9 @@ intptr_t OnNotify(Session& session, ui::Hwnd page, int32_t code) {
 }  // namespace
 
 ui::WindowProc MakeCodeOptionsPage(Session& session) {
-  return
+  return MakePage(
+      session,
       [&session](ui::Hwnd page, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-        if (auto shared = HandleSharedPageMessage(session, page, message)) {
-          return *shared;
-        }
         switch (message) {
           case ui::WM_INITDIALOG:
             Create(session, page);
@@ -399,7 +399,7 @@ ui::WindowProc MakeCodeOptionsPage(Session& session) {
           default:
             return 0;
         }
-      };
+      });
 }
 
 }  // namespace pages

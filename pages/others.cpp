@@ -132,25 +132,24 @@ ui::WindowProc MakeOthersPage(Session& session) {
 
 ui::WindowProc MakeOthersPage(Session& session, std::string libraryFolder) {
   auto self = std::make_shared<OthersPage>(OthersPage{session, std::move(libraryFolder), {}});
-  return [self](ui::Hwnd page, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-    if (auto shared = HandleSharedPageMessage(self->session, page, message)) {
-      return *shared;
-    }
-    switch (message) {
-      case ui::WM_INITDIALOG:
-        if (!ProbeEeprom(self->libraryFolder)) {
-          self->session.ui.ShowControl(page, kCalibrationButton, false);
+  return MakePage(
+      self->session,
+      [self](ui::Hwnd page, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        switch (message) {
+          case ui::WM_INITDIALOG:
+            if (!ProbeEeprom(self->libraryFolder)) {
+              self->session.ui.ShowControl(page, kCalibrationButton, false);
+            }
+            return 1;
+          case ui::WM_NOTIFY:
+            return OnNotify(*self, page, NotifyCode(lParam));
+          case ui::WM_COMMAND:
+            OnCommand(*self, page, wParam);
+            return 0;
+          default:
+            return 0;
         }
-        return 1;
-      case ui::WM_NOTIFY:
-        return OnNotify(*self, page, NotifyCode(lParam));
-      case ui::WM_COMMAND:
-        OnCommand(*self, page, wParam);
-        return 0;
-      default:
-        return 0;
-    }
-  };
+      });
 }
 
 }  // namespace pages

@@ -68,21 +68,19 @@ intptr_t OnNotify(Session& session, ui::Hwnd page, int32_t code) {
 }  // namespace
 
 ui::WindowProc MakeReadCodesPage(Session& session) {
-  return [&session](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t lParam) -> intptr_t {
-    if (auto shared = HandleSharedPageMessage(session, page, message)) {
-      return *shared;
-    }
-    switch (message) {
-      case ui::WM_INITDIALOG:
-        Show(session, page);
-        shell::SHInitDialog(session.ui, page, shell::SHIDIF_EMPTYMENU);
-        return 0;
-      case ui::WM_NOTIFY:
-        return OnNotify(session, page, NotifyCode(lParam));
-      default:
-        return 0;
-    }
-  };
+  return MakePage(
+      session, [&session](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t lParam) -> intptr_t {
+        switch (message) {
+          case ui::WM_INITDIALOG:
+            Show(session, page);
+            shell::SHInitDialog(session.ui, page, shell::SHIDIF_EMPTYMENU);
+            return 0;
+          case ui::WM_NOTIFY:
+            return OnNotify(session, page, NotifyCode(lParam));
+          default:
+            return 0;
+        }
+      });
 }
 
 }  // namespace pages

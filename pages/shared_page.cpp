@@ -1,19 +1,20 @@
 #include "pages/shared_page.h"
 
+#include <utility>
+
 #include "platform/shell/shell.h"
 
 namespace pages {
 
-void OnPageActivate(Session& session, ui::Hwnd page) {
-  shell::SHFullScreen(session.ui, session.ui.GetParent(page), shell::SHFS_HIDESTARTICON);
-}
-
-std::optional<intptr_t> HandleSharedPageMessage(Session& session, ui::Hwnd page, uint32_t message) {
-  if (message == ui::WM_ACTIVATE) {
-    OnPageActivate(session, page);
-    return 0;
-  }
-  return std::nullopt;
+ui::WindowProc MakePage(Session& session, ui::WindowProc own) {
+  return [&session, own = std::move(own)](ui::Hwnd page, uint32_t message, uintptr_t wParam,
+                                          intptr_t lParam) -> intptr_t {
+    if (message == ui::WM_ACTIVATE) {
+      shell::SHFullScreen(session.ui, session.ui.GetParent(page), shell::SHFS_HIDESTARTICON);
+      return 0;
+    }
+    return own(page, message, wParam, lParam);
+  };
 }
 
 int32_t NotifyCode(intptr_t lParam) {

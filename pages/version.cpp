@@ -32,16 +32,14 @@ void ShowVersions(Session& session, ui::Hwnd page) {
 }  // namespace
 
 ui::WindowProc MakeVersionPage(Session& session) {
-  return [&session](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
-    if (auto shared = HandleSharedPageMessage(session, page, message)) {
-      return *shared;
-    }
-    if (message == ui::WM_INITDIALOG) {
-      ShowVersions(session, page);
-      return 1;
-    }
-    return 0;  // notifications included: this page takes no part in them
-  };
+  return MakePage(session,
+                  [&session](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+                    if (message == ui::WM_INITDIALOG) {
+                      ShowVersions(session, page);
+                      return 1;
+                    }
+                    return 0;  // notifications included: this page takes no part in them
+                  });
 }
 
 }  // namespace pages

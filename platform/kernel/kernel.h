@@ -56,15 +56,18 @@ class Event {
 void Sleep(int milliseconds);
 
 // A library loaded from the platform's library folder by absolute path, never from the
-// current directory or the loader's search path.
+// current directory or the loader's search path. A folder or file that anyone but root or this
+// user owns, or that others may write, is not loaded from; `problem` then says why.
 class Library {
  public:
-  static std::unique_ptr<Library> Load(const std::string& libraryFolder, std::u16string_view name);
+  static std::unique_ptr<Library> Load(const std::string& libraryFolder, std::u16string_view name,
+                                       std::string* problem = nullptr);
   virtual ~Library() = default;                       // unloads
   virtual void* Find(std::string_view function) = 0;  // nullptr when missing
 };
 
-// The platform's library folder of this build.
+// The platform's library folder: lib/skvset/platform beside the bin/ folder that holds the
+// running program's real file, resolved on the first call. Empty when that file is unknown.
 std::string PlatformLibraryFolder();
 
 // Top-level windows across processes: a running instance registers its titles; another

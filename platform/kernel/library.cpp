@@ -1,14 +1,21 @@
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/object_file.h"
 #include "platform/text/utf.h"
 
-#ifndef SKV_PLATFORM_LIBDIR
-#error "SKV_PLATFORM_LIBDIR must name the platform's library folder"
+#ifndef SKV_BIN_TO_PLATFORM_LIBDIR
+#error "SKV_BIN_TO_PLATFORM_LIBDIR must lead from bin/ to the platform's library folder"
 #endif
 
 namespace kernel {
@@ -51,27 +58,79 @@ bool IsPlainFileName(const std::string& name) {
          name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+// Empty when `path` is a folder (or a regular file) that only root or this user can change.
+std::string UntrustedBecause(const std::string& path, bool folder) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    return path + ": " + std::strerror(errno);
+  }
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
+    return path + (folder ? " is not a folder" : " is not a regular file");
+  }
+  if (st.st_uid != 0 && st.st_uid != geteuid()) {
+    return path + " belongs to another user";
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    return path + " is writable by others (mode " + mode + ")";
+  }
+  return {};
+}
+
+std::unique_ptr<Library> Refuse(std::string* problem, std::string why) {
+  if (problem != nullptr) {
+    *problem = std::move(why);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-std::unique_ptr<Library> Library::Load(const std::string& libraryFolder, std::u16string_view name) {
+std::unique_ptr<Library> Library::Load(const std::string& libraryFolder, std::u16string_view name,
+                                       std::string* problem) {
   std::string file = text::ToUtf8(name);
   // A path with a slash is never searched for, so only the folder given is looked in.
   if (libraryFolder.empty() || libraryFolder.front() != '/' ||
-      libraryFolder.find('\0') != std::string::npos || !IsPlainFileName(file)) {
-    return nullptr;
+      libraryFolder.find('\0') != std::string::npos) {
+    return Refuse(problem, "no absolute library folder");
+  }
+  if (!IsPlainFileName(file)) {
+    return Refuse(problem, "not a plain file name: " + file);
   }
   std::string path = libraryFolder;
   if (path.back() != '/') {
     path += '/';
   }
   path += file;
+  // What someone else could have put there is never loaded.
+  std::string untrusted = UntrustedBecause(libraryFolder, true);
+  if (untrusted.empty()) {
+    untrusted = UntrustedBecause(path, false);
+  }
+  if (!untrusted.empty()) {
+    return Refuse(problem, untrusted);
+  }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    return nullptr;
+    const char* why = dlerror();
+    return Refuse(problem, why != nullptr ? why : path + ": cannot be loaded");
   }
   return std::make_unique<LoadedLibrary>(handle);
 }
 
-std::string PlatformLibraryFolder() { return SKV_PLATFORM_LIBDIR; }
+std::string PlatformLibraryFolder() {
+  // Resolved once, from the program's own file: a symbolic link to it, the current folder and
+  // the environment play no part, and a whole installation can be moved.
+  static const std::string folder = [] {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec) {
+      return std::string();
+    }
+    return (program.parent_path() / SKV_BIN_TO_PLATFORM_LIBDIR).lexically_normal().string();
+  }();
+  return folder;
+}
 
 }  // namespace kernel

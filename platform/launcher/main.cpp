@@ -40,15 +40,54 @@ FrontEndChoice ChooseFrontEnd() {
   return FrontEndChoice::Invalid;
 }
 
+constexpr const char* kUsageText =
+    "usage: skvset [--version | --help]\n"
+    "The scanner settings tool. It runs full screen when standard input and output are a\n"
+    "terminal and reads script commands from standard input otherwise; SKV_FRONTEND=terminal\n"
+    "or SKV_FRONTEND=script chooses. See skvset(1).\n"
+    "  --version  print the version and the platform's library folder in use\n"
+    "  --help     print this help\n";
+
+// The process start's own options: the tool itself takes none, so any word is answered here.
+int AnswerOptions(int argc, char** argv) {
+  const std::string_view option = argv[1];
+  const bool known = option == "--help" || option == "--version";
+  if (!known || argc > 2) {
+    std::fprintf(stderr, "skvset: unknown option \"%s\"\nTry \"skvset --help\".\n",
+                 known ? argv[2] : argv[1]);
+    return 2;
+  }
+  if (option == "--help") {
+    std::fputs(kUsageText, stdout);
+    return 0;
+  }
+  const std::string folder = kernel::PlatformLibraryFolder();
+  std::string problem;
+  const bool found = kernel::Library::Load(folder, u"eeprom.dll", &problem) != nullptr;
+  std::printf("skvset %s\nplatform library folder: %s\neeprom.dll: %s\n", SKV_VERSION,
+              folder.c_str(), found ? "found" : ("not used: " + problem).c_str());
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The installation is the one this process was started from, even if it moves later.
+  kernel::PlatformLibraryFolder();
+  if (argc > 1) {
+    return AnswerOptions(argc, argv);
+  }
   const FrontEndChoice choice = ChooseFrontEnd();
   if (choice == FrontEndChoice::Invalid) {
     std::fprintf(stderr, "skvset: SKV_FRONTEND must be \"terminal\" or \"script\"\n");
     return 2;
   }
   std::string error;
+  // A terminal that cannot be drawn on ends the process here, before the tool runs blind.
+  if (choice == FrontEndChoice::Terminal && !terminal::TerminalFrontEnd::Usable(&error)) {
+    std::fprintf(stderr, "skvset: %s\n", error.c_str());
+    return 1;
+  }
   std::optional<kernel::ObjectFolder> objects = kernel::ObjectFolder::OpenDefault(&error);
   if (!objects) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());

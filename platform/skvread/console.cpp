@@ -28,7 +28,8 @@ constexpr const char* kUsageText =
     "       skvread reset\n"
     "       skvread profile FILE\n"
     "       skvread hold-read-mutex SECONDS\n"
-    "       skvread wait-event SECONDS\n";
+    "       skvread wait-event SECONDS\n"
+    "       skvread --version | --help\n";
 
 int UsageError(const std::string& why) {
   std::cerr << "skvread: " << why << "\n" << kUsageText;
@@ -138,8 +139,8 @@ int Check() {
     terminalOk = false;
   } else if (!terminal.defaultsFile.empty() && !IsPlainFileName(terminal.defaultsFile)) {
     problems.push_back(Problem{terminalPath, terminal.defaultsFileLine,
-                               "defaults file \"" + terminal.defaultsFile +
-                                   "\" is refused: it must be a plain name in the state folder"}
+                               "defaults file " + Quoted(terminal.defaultsFile) +
+                                   " is refused: it must be a plain name in the state folder"}
                            .Text());
     terminalOk = false;
   }
@@ -172,6 +173,18 @@ int Check() {
     report(std::string(kRunningFile), runningExists ? "ok" : "missing");
   }
 
+  // The journal and the lock: the driver runs no operation while one of them is refused.
+  std::string journal;
+  if (!ReadJournal(*dir, 1, &journal, &error)) {
+    report("journal", "refused");
+    problems.push_back(error);
+  }
+  const std::string lockPath = PathIn(*dir, kLockFile);
+  if (ReadWholeFile(lockPath, &text, &error) == ReadResult::kError) {
+    report(std::string(kLockFile), "refused");
+    problems.push_back(lockPath + ": " + error);
+  }
+
   if (LoadDefaults(*dir, terminal, &record, &problem) != SKV_OK) {
     report("defaults", "invalid");
     problems.push_back(problem.Text());
@@ -198,8 +211,8 @@ int Journal() {
   }
   std::string text;
   std::string error;
-  if (ReadWholeFile(PathIn(*dir, kJournalFile), &text, &error) == ReadResult::kError) {
-    return Fail(PathIn(*dir, kJournalFile) + ": " + error);
+  if (!ReadJournal(*dir, 0, &text, &error)) {
+    return Fail(error);
   }
   std::cout << text;
   return 0;
@@ -212,10 +225,10 @@ int Reset() {
   }
   std::error_code ec;
   std::vector<std::string> doomed = {std::string(kSettingsFile), std::string(kRunningFile),
-                                     std::string(kJournalFile)};
+                                     std::string(kJournalFile), std::string(kOldJournalFile)};
   for (const auto& entry : std::filesystem::directory_iterator(*dir, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(kDriverLogPrefix, 0) == 0) {
+    if (name.rfind(kDriverLogPrefix, 0) == 0 || IsTemporaryFile(name)) {
       doomed.push_back(name);
     }
   }
@@ -234,7 +247,7 @@ int Reset() {
 int Profile(const std::string& source) {
   std::string text;
   std::string error;
-  if (ReadWholeFile(source, &text, &error) != ReadResult::kOk) {
+  if (ReadUserFile(source, &text, &error) != ReadResult::kOk) {
     return Fail(source + ": " + (error.empty() ? "no such file" : error));
   }
   Terminal terminal;
@@ -244,8 +257,8 @@ int Profile(const std::string& source) {
   }
   if (!terminal.defaultsFile.empty() && !IsPlainFileName(terminal.defaultsFile)) {
     return FailProblem(Problem{source, terminal.defaultsFileLine,
-                               "defaults file \"" + terminal.defaultsFile +
-                                   "\" is refused: it must be a plain name in the state folder"});
+                               "defaults file " + Quoted(terminal.defaultsFile) +
+                                   " is refused: it must be a plain name in the state folder"});
   }
   const std::optional<std::string> dir = Folder(true);
   if (!dir) {
@@ -316,6 +329,13 @@ int Main(const std::vector<std::string>& args) {
     return UsageError("no command");
   }
   const std::string& command = args[0];
+  if ((command == "--version" || command == "--help") && args.size() == 1) {
+    std::cout << (command == "--version" ? "skvread " SKV_VERSION "\n" : kUsageText);
+    return 0;
+  }
+  if (command.starts_with('-')) {
+    return UsageError("unknown option \"" + command + "\"");
+  }
   if (command == "show") {
     if (args.size() > 2) {
       return UsageError("show takes at most one argument");

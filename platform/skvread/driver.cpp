@@ -57,8 +57,9 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   std::lock_guard<std::mutex> guard(process.mutex);
   std::string error;
   const std::optional<std::string> dir = StateDirectory(true, &error);
-  if (!dir) {
-    return SKV_ERROR_FILE;  // nowhere to journal either
+  Journal journal;
+  if (!dir || !journal.Open(*dir, &error)) {
+    return SKV_ERROR_FILE;  // nowhere to journal either; `skvread check` tells why
   }
   Context context{*dir, {}};
   Outcome outcome{SKV_OK, {}};
@@ -88,7 +89,7 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   if (!outcome.detail.empty()) {
     line += ": " + outcome.detail;
   }
-  AppendJournal(context.dir, line);
+  journal.Append(line);
   return outcome.result;
 }
 
@@ -103,10 +104,28 @@ struct FileName {
       case kDefaults:
         return "file=(defaults)";
       default:
-        return "file=\"" + name + "\"";
+        return "file=" + Quoted(name);
     }
   }
 };
+
+// False for a name that holds a control character (C0, DEL or C1) or an unpaired surrogate:
+// no file is written under such a name.
+bool Writable(std::u16string_view units) {
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0xDC00 && u < 0xE000)) {
+      return false;
+    }
+    if (u >= 0xD800 && u < 0xDC00) {
+      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] >= 0xE000) {
+        return false;
+      }
+      ++i;
+    }
+  }
+  return true;
+}
 
 FileName ResolveName(const char16_t* fileName) {
   if (fileName == nullptr) {
@@ -115,14 +134,16 @@ FileName ResolveName(const char16_t* fileName) {
   if (*fileName == u'\0') {
     return {FileName::kDefaults, {}};
   }
-  std::u16string_view units(fileName);
-  if (units.size() > 255) {
-    return {FileName::kRefused, text::ToUtf8(units.substr(0, 32)) + "..."};
+  const std::u16string_view units(fileName);
+  if (units.size() > 255 || !Writable(units)) {
+    // Named as far as it can be: an unpaired surrogate as U+FFFD.
+    return {FileName::kRefused, text::ToUtf8(text::ToUtf32(units))};
   }
   const std::string name = text::ToUtf8(units);
   // The driver's own files are not records.
   const bool own = name == kRunningFile || name == kTerminalFile || name == kJournalFile ||
-                   name[0] == '.' || name.rfind(kDriverLogPrefix, 0) == 0;
+                   name == kOldJournalFile || name[0] == '.' ||
+                   name.rfind(kDriverLogPrefix, 0) == 0;
   if (!IsPlainFileName(name) || own) {
     return {FileName::kRefused, name};
   }
@@ -130,7 +151,7 @@ FileName ResolveName(const char16_t* fileName) {
 }
 
 Outcome RefusedName(const FileName& file) {
-  return {SKV_ERROR_ARGUMENT, "file name \"" + file.name + "\" is refused"};
+  return {SKV_ERROR_ARGUMENT, "file name " + Quoted(file.name) + " is refused"};
 }
 
 void CopyOut(const RecordBytes& record, SKVAllOptions* options) {
@@ -146,6 +167,9 @@ RecordBytes CopyIn(const SKVAllOptions* options) {
 // Reads running.ini, lets `change` edit it and writes it back, under the folder's lock.
 Outcome ChangeRunning(const Context& context, const std::function<void(RunningState&)>& change) {
   StateLock lock(context.dir);
+  if (!lock.error().empty()) {
+    return {SKV_ERROR_FILE, lock.error()};
+  }
   RunningState running;
   Problem problem;
   if (!LoadRunning(context.dir, &running, &problem)) {
@@ -164,21 +188,6 @@ void WriteText(const std::string& utf8, char16_t* slot) {
   units.resize(std::min<size_t>(units.size(), kTextUnits - 1));
   std::memcpy(slot, units.data(), units.size() * sizeof(char16_t));
   slot[units.size()] = u'\0';
-}
-
-std::string LastLines(const std::string& text, size_t count) {
-  size_t at = text.size();
-  if (at > 0 && text[at - 1] == '\n') {
-    --at;
-  }
-  size_t lines = 0;
-  while (at > 0) {
-    if (text[at - 1] == '\n' && ++lines == count) {
-      break;
-    }
-    --at;
-  }
-  return text.substr(at);
 }
 
 Outcome WriteDriverLog(const Context& context) {
@@ -209,10 +218,11 @@ Outcome WriteDriverLog(const Context& context) {
   } else {
     out += "running.ini: " + problem.Text() + "\n";
   }
-  out += "\nrecent journal lines:\n";
-  if (ReadWholeFile(PathIn(context.dir, kJournalFile), &text, &error) == ReadResult::kOk) {
-    out += LastLines(text, 100);
+  std::string recent;
+  if (!ReadJournal(context.dir, 100, &recent, &error)) {
+    return {SKV_ERROR_FILE, "no log written, its journal lines cannot be read: " + error};
   }
+  out += "\nrecent journal lines:\n" + recent;
   const std::string name =
       std::string(kDriverLogPrefix) + CompactTimeText() + "-" + std::to_string(getpid()) + ".txt";
   if (!WriteFileAtomically(PathIn(context.dir, name), out, &error)) {
@@ -315,6 +325,9 @@ int32_t SKVSaveConfigFileEx(const SKVAllOptions* options, const char16_t* fileNa
       return {SKV_ERROR_ARGUMENT, "the defaults cannot be written"};
     }
     StateLock lock(c.dir);
+    if (!lock.error().empty()) {
+      return {SKV_ERROR_FILE, lock.error()};
+    }
     std::string error;
     if (!WriteFileAtomically(PathIn(c.dir, file.name), FormatRecord(CopyIn(options)), &error)) {
       return {SKV_ERROR_FILE, error};

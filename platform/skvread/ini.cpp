@@ -1,5 +1,6 @@
 #include "platform/skvread/ini.h"
 
+#include <cstdio>
 #include <set>
 
 #include "platform/text/utf.h"
@@ -31,6 +32,39 @@ std::string_view Trim(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
+}
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Quoted(std::string_view text, char open, char close) {
+  constexpr size_t kShown = 64;
+  // Characters are counted by their first bytes; a continuation byte starts none.
+  size_t characters = 0;
+  size_t cut = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kShown) {
+      cut = i;
+    }
+  }
+  std::string out = open + EscapeControls(text.substr(0, cut)) + close;
+  if (cut < text.size()) {
+    out += "... (" + std::to_string(characters) + " characters)";
+  }
+  return out;
 }
 
 namespace {
@@ -93,11 +127,11 @@ std::optional<IniFile> ParseIni(std::string_view text, const std::string& file, 
       std::string name(Trim(closed.substr(1, closed.size() - 2)));
       for (char c : name) {
         if (!IsKeyChar(c)) {
-          return fail(lineNo, "malformed section name [" + name + "]");
+          return fail(lineNo, "malformed section name " + SectionName(name));
         }
       }
       if (!sectionNames.insert(name).second) {
-        return fail(lineNo, "section [" + name + "] appears twice");
+        return fail(lineNo, "section " + SectionName(name) + " appears twice");
       }
       ini.sections.push_back(IniSection{name, lineNo, {}});
       keys.clear();
@@ -113,15 +147,15 @@ std::optional<IniFile> ParseIni(std::string_view text, const std::string& file, 
     }
     for (char c : key) {
       if (!IsKeyChar(c)) {
-        return fail(lineNo, "malformed key \"" + key + "\"");
+        return fail(lineNo, "malformed key " + Quoted(key));
       }
     }
     if (ini.sections.empty()) {
-      return fail(lineNo, "key \"" + key + "\" is outside any section");
+      return fail(lineNo, "key " + Quoted(key) + " is outside any section");
     }
     if (!keys.insert(key).second) {
-      return fail(lineNo,
-                  "key \"" + key + "\" appears twice in [" + ini.sections.back().name + "]");
+      return fail(lineNo, "key " + Quoted(key) + " appears twice in " +
+                              SectionName(ini.sections.back().name));
     }
     const std::string value(Trim(StripComment(Trim(line.substr(eq + 1)))));
     ini.sections.back().entries.push_back(IniEntry{key, value, lineNo});

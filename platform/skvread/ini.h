@@ -48,4 +48,14 @@ std::vector<std::string_view> SplitList(std::string_view text);
 
 std::string_view Trim(std::string_view text);
 
+// Every control byte (below 0x20, and 0x7F) as \xNN, so that a message can reach a terminal
+// without acting on it.
+std::string EscapeControls(std::string_view text);
+
+// A text from a file for a message: in double quotes (or the marks given) with its control
+// bytes escaped, and cut to 64 characters with the whole length added when it is longer.
+std::string Quoted(std::string_view text, char open = '"', char close = '"');
+// A section name as [name], cut the same way.
+inline std::string SectionName(std::string_view name) { return Quoted(name, '[', ']'); }
+
 }  // namespace skvread

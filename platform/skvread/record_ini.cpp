@@ -51,7 +51,8 @@ bool ParseFields(const IniSection& section, const Field* fields, size_t count, u
       }
     }
     if (field == nullptr) {
-      *problem = Problem{file, e.line, "unknown key \"" + e.key + "\" in [" + section.name + "]"};
+      *problem = Problem{file, e.line,
+                         "unknown key " + Quoted(e.key) + " in " + SectionName(section.name)};
       return false;
     }
     const int64_t max = field->width == 1 ? 0xFF : 0xFFFFFFFFLL;
@@ -62,16 +63,16 @@ bool ParseFields(const IniSection& section, const Field* fields, size_t count, u
       *problem = Problem{file, e.line,
                          number ? "value " + e.value + " of " + e.key + " does not fit its " +
                                       std::to_string(field->width * 8) + "-bit field"
-                                : "bad number \"" + e.value + "\" for " + e.key};
+                                : "bad number " + Quoted(e.value) + " for " + e.key};
       return false;
     }
     WriteLe(base + field->offset, field->width, static_cast<uint32_t>(value));
   }
   for (size_t i = 0; i < count; ++i) {
     if (section.Find(fields[i].name) == nullptr) {
-      *problem =
-          Problem{file, section.line,
-                  "missing key \"" + std::string(fields[i].name) + "\" in [" + section.name + "]"};
+      *problem = Problem{
+          file, section.line,
+          "missing key \"" + std::string(fields[i].name) + "\" in " + SectionName(section.name)};
       return false;
     }
   }
@@ -116,7 +117,7 @@ bool ParseRecord(const IniFile& ini, const std::vector<const IniSection*>& secti
     }
     const int entry = SymbologySectionEntry(s->name);
     if (entry < 0) {
-      *problem = Problem{ini.file, s->line, "unknown section [" + s->name + "]"};
+      *problem = Problem{ini.file, s->line, "unknown section " + SectionName(s->name)};
       return false;
     }
     if (!ParseFields(*s, entryFields.data(), entryFields.size(), parsed.data() + EntryBase(entry),

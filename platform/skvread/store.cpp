@@ -1,12 +1,18 @@
 #include "platform/skvread/store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,6 +24,12 @@ namespace skvread {
 namespace {
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%03o", static_cast<unsigned>(mode & 0777));
+  return text;
+}
 
 // mkdir -p, the folders it makes private to the user.
 bool MakeFolders(const std::string& path, std::string* error) {
@@ -40,6 +52,72 @@ bool MakeFolders(const std::string& path, std::string* error) {
   return true;
 }
 
+// Empty when the folder is the user's own and nobody else may write to it.
+std::string UnsafeFolder(const std::string& path, const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) {
+    return path + " is not a folder";
+  }
+  if (st.st_uid != geteuid()) {
+    return path + " belongs to another user";
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return path + " can be written by other users (mode " + ModeText(st.st_mode) + ")";
+  }
+  return {};
+}
+
+// Empty for a regular file.
+std::string NotRegular(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) {
+    return {};
+  }
+  if (S_ISLNK(st.st_mode)) {
+    return "it is a symbolic link, which the driver does not follow";
+  }
+  if (S_ISDIR(st.st_mode)) {
+    return "it is a folder, not a regular file";
+  }
+  if (S_ISFIFO(st.st_mode)) {
+    return "it is a FIFO, not a regular file";
+  }
+  return "it is a device or a socket, not a regular file";
+}
+
+// Opens a file of the state folder: `fd` set for kOk, the reason in `error` for kError.
+ReadResult OpenStateFile(const std::string& path, int flags, int* fd, std::string* error) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      *error = Errno("cannot examine the file");
+      return ReadResult::kError;
+    }
+    if ((flags & O_CREAT) == 0) {
+      return ReadResult::kMissing;
+    }
+  } else if (std::string why = NotRegular(st); !why.empty()) {
+    *error = why;
+    return ReadResult::kError;
+  }
+  // Examined above, but it may have been swapped since: the open itself follows no link and
+  // waits for no writer, and what it opened is examined again.
+  *fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (*fd < 0) {
+    if (errno == ENOENT) {
+      return ReadResult::kMissing;
+    }
+    *error = errno == ELOOP ? "it is a symbolic link, which the driver does not follow"
+                            : Errno("cannot open the file");
+    return ReadResult::kError;
+  }
+  if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = fstat(*fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
+    close(*fd);
+    *fd = -1;
+    return ReadResult::kError;
+  }
+  return ReadResult::kOk;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = write(fd, data.data(), data.size());
@@ -54,14 +132,95 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-bool ParseU32(const IniEntry& e, uint32_t* out, const std::string& file, Problem* problem) {
-  int64_t n;
-  if (!ParseNumber(e.value, 0, 0xFFFFFFFFLL, &n)) {
-    *problem = Problem{file, e.line, "bad number \"" + e.value + "\" for " + e.key};
-    return false;
+// Reads what is left of an open file, at most `limit` bytes; false with the reason.
+bool ReadRest(int fd, size_t limit, std::string* text, std::string* error) {
+  std::string data;
+  char buffer[8192];
+  while (true) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      *error = Errno("cannot read the file");
+      return false;
+    }
+    if (n == 0) {
+      break;
+    }
+    data.append(buffer, static_cast<size_t>(n));
+    if (data.size() > limit) {
+      *error = "the file is larger than " + std::to_string(limit >> 20) + " MiB";
+      return false;
+    }
   }
-  *out = static_cast<uint32_t>(n);
+  *text = std::move(data);
   return true;
+}
+
+// The state files are small; anything larger is not one of them.
+constexpr size_t kReadLimit = 4u << 20;
+
+// Reads an opened file to its end (closing it), or passes on why it was not opened.
+ReadResult ReadOpened(ReadResult opened, int fd, std::string* text, std::string* error) {
+  if (opened != ReadResult::kOk) {
+    if (opened == ReadResult::kError) {
+      *error = "cannot read the file: " + *error;
+    }
+    return opened;
+  }
+  const bool ok = ReadRest(fd, kReadLimit, text, error);
+  close(fd);
+  return ok ? ReadResult::kOk : ReadResult::kError;
+}
+
+// Temporary files are named .<file>.tmp-<process id>-XXXXXX.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The process id in a temporary file's name; 0 when it carries none.
+pid_t TemporaryOwner(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos) {
+    return 0;
+  }
+  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  pid_t pid = 0;
+  const auto [end, failed] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+  const bool dash = end != rest.data() + rest.size() && *end == '-';
+  return failed == std::errc{} && dash && pid > 0 ? pid : 0;
+}
+
+bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Removes the temporary files of processes that no longer run: a write killed half-way.
+void RemoveStaleTemporaries(const std::string& dir) {
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) {
+    return;
+  }
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    const pid_t owner = TemporaryOwner(name);
+    if (IsTemporaryFile(name) && owner != 0 && owner != getpid() && !ProcessRuns(owner)) {
+      unlink(PathIn(dir, name).c_str());
+    }
+  }
+  closedir(folder);
+}
+
+// Empty when the file at `path` may be replaced by a new one.
+std::string Unreplaceable(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
+    return {};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return path + " is not replaced: " + NotRegular(st);
+  }
+  if ((st.st_mode & S_IWUSR) == 0) {
+    return path + " is not replaced: it is write-protected (mode " + ModeText(st.st_mode) + ")";
+  }
+  return {};
 }
 
 }  // namespace
@@ -87,6 +246,16 @@ std::optional<std::string> StateDirectory(bool create, std::string* error) {
   if (create && !MakeFolders(dir, error)) {
     return std::nullopt;
   }
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) {
+    if (std::string unsafe = UnsafeFolder(dir, st); !unsafe.empty()) {
+      *error = "refusing the state folder: " + unsafe;
+      return std::nullopt;
+    }
+  } else if (errno != ENOENT) {
+    *error = Errno("cannot examine the state folder " + dir);
+    return std::nullopt;
+  }
   return dir;
 }
 
@@ -95,18 +264,36 @@ std::string PathIn(const std::string& dir, std::string_view name) {
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
+  int fd = -1;
+  const ReadResult opened = OpenStateFile(path, O_RDONLY, &fd, error);
+  return ReadOpened(opened, fd, text, error);
+}
+
+ReadResult ReadUserFile(const std::string& path, std::string* text, std::string* error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) {
-      return ReadResult::kMissing;
-    }
-    *error = Errno("cannot read the file");
-    return ReadResult::kError;
+    const int why = errno;
+    *error = std::strerror(why);
+    return why == ENOENT ? ReadResult::kMissing : ReadResult::kError;
   }
-  std::string data;
-  char buffer[8192];
-  while (true) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+  return ReadOpened(ReadResult::kOk, fd, text, error);
+}
+
+ReadResult ReadLastLines(const std::string& path, size_t limit, std::string* text,
+                         std::string* error) {
+  int fd = -1;
+  const ReadResult opened = OpenStateFile(path, O_RDONLY, &fd, error);
+  if (opened != ReadResult::kOk) {
+    return ReadOpened(opened, fd, text, error);
+  }
+  struct stat st;
+  const size_t size = fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+  const size_t from = size > limit ? size - limit : 0;
+  std::string data(size - from, '\0');
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n =
+        pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(from + done));
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -118,23 +305,85 @@ ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string
     if (n == 0) {
       break;
     }
-    data.append(buffer, static_cast<size_t>(n));
-    if (data.size() > (4u << 20)) {
-      *error = "the file is larger than 4 MiB";
-      close(fd);
-      return ReadResult::kError;
-    }
+    done += static_cast<size_t>(n);
   }
   close(fd);
+  data.resize(done);
+  if (from > 0) {
+    // The first line began before the part read.
+    const size_t newline = data.find('\n');
+    data.erase(0, newline == std::string::npos ? data.size() : newline + 1);
+  }
   *text = std::move(data);
   return ReadResult::kOk;
+}
+
+namespace {
+
+std::string LastLines(const std::string& text, size_t count) {
+  size_t at = text.size();
+  if (at > 0 && text[at - 1] == '\n') {
+    --at;
+  }
+  size_t lines = 0;
+  while (at > 0) {
+    if (text[at - 1] == '\n' && ++lines == count) {
+      break;
+    }
+    --at;
+  }
+  return text.substr(at);
+}
+
+}  // namespace
+
+bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::string* error) {
+  std::string lines;
+  for (std::string_view name : {kOldJournalFile, kJournalFile}) {
+    const std::string path = PathIn(dir, name);
+    std::string part;
+    switch (ReadLastLines(path, kReadLimit, &part, error)) {
+      case ReadResult::kError:
+        *error = path + ": " + *error;
+        return false;
+      case ReadResult::kMissing:
+        break;
+      case ReadResult::kOk:
+        lines += part;
+        break;
+    }
+  }
+  if (count > 0) {
+    lines = LastLines(lines, count);
+  }
+  // Whatever else wrote to the files, nothing in them acts on the terminal that shows them.
+  text->clear();
+  for (size_t at = 0; at < lines.size();) {
+    const size_t end = std::min(lines.find('\n', at), lines.size());
+    *text += EscapeControls(std::string_view(lines).substr(at, end - at));
+    if (end < lines.size()) {
+      *text += '\n';
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
+bool IsTemporaryFile(std::string_view name) {
+  return name.size() > 1 && name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error) {
   const size_t slash = path.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = dir + "/." + base + ".tmp-XXXXXX";
+  if (std::string why = Unreplaceable(path); !why.empty()) {
+    *error = why;
+    return false;
+  }
+  RemoveStaleTemporaries(dir);
+  std::string temp =
+      dir + "/." + base + std::string(kTemporaryMark) + std::to_string(getpid()) + "-XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
     *error = Errno("cannot create a temporary file in " + dir);
@@ -167,27 +416,57 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
   return true;
 }
 
-void AppendJournal(const std::string& dir, const std::string& line) {
+bool Journal::Open(const std::string& dir, std::string* error) {
+  dir_ = dir;
   const std::string path = PathIn(dir, kJournalFile);
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    return;  // the journal is for people; an operation never fails because of it
+  if (OpenStateFile(path, O_WRONLY | O_APPEND | O_CREAT, &fd_, error) != ReadResult::kOk) {
+    *error = "the journal " + path + " is refused: " + *error;
+    return false;
   }
-  std::string text = line;
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') {
-      c = ' ';
+  return true;
+}
+
+Journal::~Journal() {
+  if (fd_ >= 0) {
+    close(fd_);
+  }
+}
+
+void Journal::Append(std::string_view line) {
+  if (fd_ < 0) {
+    return;
+  }
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && static_cast<size_t>(st.st_size) > kJournalLimit) {
+    // Under the journal's own lock, and only when no other process moved it first: a second
+    // move would put the fresh journal over the old one.
+    const std::string path = PathIn(dir_, kJournalFile);
+    struct stat now;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+      rename(path.c_str(), PathIn(dir_, kOldJournalFile).c_str());
+    }
+    std::string ignored;
+    int fresh = -1;
+    if (OpenStateFile(path, O_WRONLY | O_APPEND | O_CREAT, &fresh, &ignored) == ReadResult::kOk) {
+      close(fd_);  // lets go of the lock too
+      fd_ = fresh;
     }
   }
-  text += '\n';
-  (void)WriteAll(fd, text);
-  close(fd);
+  (void)WriteAll(fd_, EscapeControls(line) + "\n");
 }
 
 StateLock::StateLock(const std::string& dir) {
-  fd_ = open(PathIn(dir, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ >= 0) {
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  const std::string path = PathIn(dir, kLockFile);
+  if (OpenStateFile(path, O_RDWR | O_CREAT, &fd_, &error_) != ReadResult::kOk) {
+    error_ = "cannot lock the state folder: " + path + ": " + error_;
+    return;
+  }
+  while (flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      error_ = "cannot lock the state folder: " + path + ": " + std::strerror(errno);
+      return;
     }
   }
 }
@@ -197,6 +476,19 @@ StateLock::~StateLock() {
     close(fd_);
   }
 }
+namespace {
+
+bool ParseU32(const IniEntry& e, uint32_t* out, const std::string& file, Problem* problem) {
+  int64_t n;
+  if (!ParseNumber(e.value, 0, 0xFFFFFFFFLL, &n)) {
+    *problem = Problem{file, e.line, "bad number " + Quoted(e.value) + " for " + e.key};
+    return false;
+  }
+  *out = static_cast<uint32_t>(n);
+  return true;
+}
+
+}  // namespace
 
 std::string FormatRunning(const RunningState& running) {
   std::string out;
@@ -236,7 +528,7 @@ bool ParseRunning(std::string_view text, const std::string& file, RunningState* 
       } else if (e.key == "calibratedAt") {
         parsed.calibratedAt = e.value;
       } else {
-        *problem = Problem{file, e.line, "unknown key \"" + e.key + "\" in [running]"};
+        *problem = Problem{file, e.line, "unknown key " + Quoted(e.key) + " in [running]"};
         return false;
       }
       if (!ok) {
@@ -309,8 +601,8 @@ int32_t LoadDefaults(const std::string& dir, const Terminal& terminal, RecordByt
   }
   if (!IsPlainFileName(terminal.defaultsFile)) {
     *problem = Problem{PathIn(dir, kTerminalFile), terminal.defaultsFileLine,
-                       "defaults file \"" + terminal.defaultsFile +
-                           "\" is refused: it must be a plain name inside the state folder"};
+                       "defaults file " + Quoted(terminal.defaultsFile) +
+                           " is refused: it must be a plain name inside the state folder"};
     return SKV_ERROR_ARGUMENT;
   }
   const std::string path = PathIn(dir, terminal.defaultsFile);

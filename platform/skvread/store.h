@@ -16,22 +16,56 @@ inline constexpr std::string_view kSettingsFile = "settings.ini";
 inline constexpr std::string_view kRunningFile = "running.ini";
 inline constexpr std::string_view kTerminalFile = "terminal.ini";
 inline constexpr std::string_view kJournalFile = "journal.log";
+inline constexpr std::string_view kOldJournalFile = "journal.log.1";
+inline constexpr std::string_view kLockFile = ".lock";
 inline constexpr std::string_view kDriverLogPrefix = "driver-log-";
 
+// The journal is moved to journal.log.1 once it passes this size.
+inline constexpr size_t kJournalLimit = 1u << 20;
+
 // $SKVREAD_HOME, else $XDG_STATE_HOME/skvread, else ~/.local/state/skvread; read anew on every
-// call. With `create` the folder is made (0700) when missing.
+// call. With `create` the folder is made (0700) when missing. A folder that is not the user's
+// own, or that others may write to, is refused with the reason.
 std::optional<std::string> StateDirectory(bool create, std::string* error);
 
 std::string PathIn(const std::string& dir, std::string_view name);
 
+// Files of the state folder are opened without following a symlink and without blocking, and
+// anything but a regular file is refused with the reason.
 enum class ReadResult { kOk, kMissing, kError };
 ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string* error);
+// Any file the user names, symlinks followed.
+ReadResult ReadUserFile(const std::string& path, std::string* text, std::string* error);
+// The newest whole lines of a file, at most `limit` bytes of them, however large it is.
+ReadResult ReadLastLines(const std::string& path, size_t limit, std::string* text,
+                         std::string* error);
 
-// Temporary file in the same folder, flushed, renamed over the old one.
+// The journal's newest lines, journal.log.1 before journal.log, with every control byte but the
+// line feeds as \xNN; at most `count` lines, 0 for all the two files hold (their last 4 MiB).
+bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::string* error);
+
+// Temporary file in the same folder, flushed, renamed over the old one. A file whose owner
+// may not write it, or that is not a regular file (a symlink is replaced, its target left
+// alone), is not replaced. Temporary files left by processes that no longer run go first.
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error);
 
-// One line, appended with a single write so that lines of several processes never mix.
-void AppendJournal(const std::string& dir, const std::string& line);
+// Whether `name` is one of the temporary files WriteFileAtomically makes.
+bool IsTemporaryFile(std::string_view name);
+
+// journal.log, opened for one operation's line.
+class Journal {
+ public:
+  // Opens it, creating it when missing; false with the reason when it is refused.
+  bool Open(const std::string& dir, std::string* error);
+  ~Journal();
+  // One line, every control byte as \xNN, appended with a single write so that lines of
+  // several processes never mix; a journal past kJournalLimit is moved to journal.log.1 first.
+  void Append(std::string_view line);
+
+ private:
+  std::string dir_;
+  int fd_ = -1;
+};
 
 // Serialises read-modify-write of the state files across processes while it lives.
 class StateLock {
@@ -40,9 +74,12 @@ class StateLock {
   ~StateLock();
   StateLock(const StateLock&) = delete;
   StateLock& operator=(const StateLock&) = delete;
+  // Empty when the lock is held, else why it could not be taken.
+  const std::string& error() const { return error_; }
 
  private:
-  int fd_;
+  int fd_ = -1;
+  std::string error_;
 };
 
 // What the running driver holds beside its record.

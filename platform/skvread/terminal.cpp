@@ -229,8 +229,7 @@ bool ParseList(const IniEntry& e, int offset, int width, int slots, ListBytes* l
     if (k < static_cast<int>(items.size())) {
       int64_t n;
       if (!ParseNumber(items[k], min, max, &n)) {
-        *problem =
-            Problem{file, e.line, "bad number \"" + std::string(items[k]) + "\" in list " + e.key};
+        *problem = Problem{file, e.line, "bad number " + Quoted(items[k]) + " in list " + e.key};
         return false;
       }
       v = static_cast<uint32_t>(n);
@@ -246,7 +245,7 @@ bool ParseList(const IniEntry& e, int offset, int width, int slots, ListBytes* l
 bool ParseByte(const IniEntry& e, uint8_t* out, const std::string& file, Problem* problem) {
   int64_t n;
   if (!ParseNumber(e.value, 0, 0xFF, &n)) {
-    *problem = Problem{file, e.line, "bad number \"" + e.value + "\" for " + e.key};
+    *problem = Problem{file, e.line, "bad number " + Quoted(e.value) + " for " + e.key};
     return false;
   }
   *out = static_cast<uint8_t>(n);
@@ -255,8 +254,8 @@ bool ParseByte(const IniEntry& e, uint8_t* out, const std::string& file, Problem
 
 bool ParseFault(const IniEntry& e, Fault* fault, const std::string& file, Problem* problem) {
   const auto bad = [&](const std::string& why) {
-    *problem =
-        Problem{file, e.line, "bad forced result \"" + e.value + "\" for " + e.key + ": " + why};
+    *problem = Problem{file, e.line,
+                       "bad forced result " + Quoted(e.value) + " for " + e.key + ": " + why};
     return false;
   };
   std::vector<std::string_view> words;
@@ -292,7 +291,7 @@ bool ParseFault(const IniEntry& e, Fault* fault, const std::string& file, Proble
       f.after = n;
       seenAfter = true;
     } else {
-      return bad("expected xN or afterN, found \"" + std::string(w) + "\"");
+      return bad("expected xN or afterN, found " + Quoted(w));
     }
   }
   *fault = f;
@@ -311,7 +310,7 @@ bool ParseText(const IniEntry& e, std::string* out, const std::string& file, Pro
 }
 
 Problem UnknownKey(const std::string& file, const IniEntry& e, const IniSection& s) {
-  return Problem{file, e.line, "unknown key \"" + e.key + "\" in [" + s.name + "]"};
+  return Problem{file, e.line, "unknown key " + Quoted(e.key) + " in " + SectionName(s.name)};
 }
 
 bool ParseSymbologySection(const IniSection& s, int entry, Terminal* t, const std::string& file,
@@ -368,7 +367,7 @@ bool ParseSection(const IniSection& s, Terminal* t, const std::string& file, Pro
       int64_t n;
       ok = ParseNumber(e.value, 0, 0xFFFFFFFFLL, &n);
       if (!ok) {
-        *problem = Problem{file, e.line, "bad number \"" + e.value + "\" for available"};
+        *problem = Problem{file, e.line, "bad number " + Quoted(e.value) + " for available"};
       } else {
         WriteLe(t->available.data() + FindOptionField("triggerKeys")->offset, 4,
                 static_cast<uint32_t>(n));
@@ -399,8 +398,8 @@ bool ParseSection(const IniSection& s, Terminal* t, const std::string& file, Pro
       int64_t n;
       ok = ParseNumber(e.value, 0, 600000, &n);
       if (!ok) {
-        *problem =
-            Problem{file, e.line, "bad number \"" + e.value + "\" for milliseconds (0..600000)"};
+        *problem = Problem{file, e.line,
+                           "bad number " + Quoted(e.value) + " for milliseconds (0..600000)"};
       } else {
         t->calibrationMilliseconds = static_cast<int>(n);
       }
@@ -410,7 +409,7 @@ bool ParseSection(const IniSection& s, Terminal* t, const std::string& file, Pro
         known = known || op == e.key;
       }
       if (!known) {
-        *problem = Problem{file, e.line, "unknown operation \"" + e.key + "\" in [faults]"};
+        *problem = Problem{file, e.line, "unknown operation " + Quoted(e.key) + " in [faults]"};
         return false;
       }
       Fault f;
@@ -423,7 +422,7 @@ bool ParseSection(const IniSection& s, Terminal* t, const std::string& file, Pro
       *problem = UnknownKey(file, e, s);
       return false;
     } else {
-      *problem = Problem{file, s.line, "unknown section [" + s.name + "]"};
+      *problem = Problem{file, s.line, "unknown section " + SectionName(s.name)};
       return false;
     }
     if (!ok) {
@@ -437,7 +436,7 @@ bool ParseSection(const IniSection& s, Terminal* t, const std::string& file, Pro
       return true;
     }
   }
-  *problem = Problem{file, s.line, "unknown section [" + s.name + "]"};
+  *problem = Problem{file, s.line, "unknown section " + SectionName(s.name)};
   return false;
 }
 

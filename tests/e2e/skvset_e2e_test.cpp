@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -353,6 +354,37 @@ TEST_P(UntickCode39, NoWritesNothingForTheRestOfTheRun) {
     EXPECT_NE(op, "SKVSaveConfigFileEx");
     EXPECT_NE(op, "SKVSetAllOptions");
     EXPECT_NE(op, "SKVSetDecodeLearningMode");
+  }
+}
+
+// A state file its owner made read-only is not replaced: the tool shows its save failure, the
+// file stays as it was, and the journal says why.
+TEST_F(SkvsetProcess, WriteProtectedStateFileFailsTheSave) {
+  for (const char* name : {"settings.ini", "running.ini"}) {
+    SCOPED_TRACE(name);
+    WriteSettingsWithEnables("0x0001FFFF");
+    if (std::string(name) == "running.ini") {
+      WriteFile(HomeFile(name),
+                "[running]\nscanningKey = 1\ndecodeLearningMode = 0\n"
+                "calibrationCount = 0\ncalibratedAt =\n");
+    }
+    ASSERT_EQ(chmod(HomeFile(name).c_str(), 0444), 0);
+    const std::string before = ReadFile(HomeFile(name));
+    const Run run = RunSkvset("click 1013\nok\nanswer yes\nanswer ok\n");
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> out = Lines(run.out);
+    EXPECT_TRUE(
+        Contains(out,
+                 "msgbox caption=\"スキャナ設定\" text=\"設定内容の書き込みに失敗しました\" "
+                 "flags=16"))
+        << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(HomeFile(name)), before);
+    EXPECT_NE(ReadFile(HomeFile("journal.log"))
+                  .find(HomeFile(name) + " is not replaced: it is write-protected (mode 444)"),
+              std::string::npos);
+    ASSERT_EQ(chmod(HomeFile(name).c_str(), 0644), 0);
+    std::remove(HomeFile(name).c_str());
   }
 }
 

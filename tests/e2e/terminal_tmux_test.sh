@@ -9,19 +9,14 @@
 #   c-locale  LANG=C with no LC_ALL: skvset has to pick a UTF-8 locale for drawing itself
 set -u
 
+# shellcheck source=tmux/lib.sh
+. "$(dirname -- "${BASH_SOURCE[0]}")/tmux/lib.sh"
 profile=xterm
 if [ $# -eq 3 ]; then
   profile=$1
   shift
 fi
-if [ $# -ne 2 ]; then
-  echo "usage: $0 [xterm|plain|c-locale] SKVSET SKVREAD" >&2
-  exit 2
-fi
-# shellcheck source=tmux/lib.sh
-here=${BASH_SOURCE[0]%/*}
-[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
-. "$here/tmux/lib.sh"
+tmux_usage 2 "[xterm|plain|c-locale] SKVSET SKVREAD" "$@"
 case $profile in
   xterm) name=terminal_tmux ;;
   plain)
@@ -39,8 +34,6 @@ case $profile in
     ;;
 esac
 tmux_setup "$name" "$1" "$2"
-
-step() { tmux_log "$*"; }
 
 # A fresh state has no settings file: the program starts from the driver's defaults.
 [ ! -e "$tmux_home/settings.ini" ] || tmux_fail "the driver state is not fresh"
@@ -87,17 +80,17 @@ running_modes() {
 running_modes "on the sheet"
 
 step "Space on the focused first check box"
-tmx send-keys -t "$tmux_pane" Space
+keys Space
 # Nothing but Code39 changed on the page: one box unticked, NW-7 still ticked.
 tmux_expect "Code39 unticked, and only that box" "has:[ ] Code39" "has:[x] NW-7" "count:[ ]:1"
 
 step "PgDn to the next page"
-tmx send-keys -t "$tmux_pane" NPage
+keys NPage
 tmux_expect "the next page in place of the first" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "lacks:[読取ｺｰﾄﾞ]" \
   "lacks:NW-7" "has:[ ] 読取有効"
 
 step "Enter: the sheet's OK"
-tmx send-keys -t "$tmux_pane" Enter
+keys Enter
 tmux_expect "the save question with Yes and No" "has:ini ファイルを保存しますか？" \
   "has:[はい]" "has:[いいえ]"
 if [ "$profile" != xterm ]; then
@@ -108,21 +101,14 @@ if [ "$profile" != xterm ]; then
 fi
 
 step "y: save"
-tmx send-keys -t "$tmux_pane" y
-tmux_wait_ended
-[ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+keys y
+tmux_wait_ended_ok
 tmux_check_restored
 
 step "checking the saved settings"
-settings=$(tmux_skvread show settings) || tmux_fail "skvread show settings failed"
-line=$(printf '%s\n' "$settings" | grep '^enabledSymbologies = ')
-[ "$line" = "enabledSymbologies = 0x0001FFFE" ] ||
-  tmux_fail "settings.ini has '$line', wanted 'enabledSymbologies = 0x0001FFFE'"
-running=$(tmux_skvread show running) || tmux_fail "skvread show running failed"
-line=$(printf '%s\n' "$running" | grep '^enabledSymbologies = ')
-[ "$line" = "enabledSymbologies = 0x0001FFFE" ] ||
-  tmux_fail "the running driver has '$line', wanted 'enabledSymbologies = 0x0001FFFE'"
-tmux_skvread check >/dev/null || tmux_fail "skvread check finds fault with the driver state"
+tmux_expect_value settings enabledSymbologies 0x0001FFFE
+tmux_expect_value running enabledSymbologies 0x0001FFFE
+tmux_check_state
 [ "$(stat -c %a "$tmux_home")" = 700 ] || tmux_fail "the driver state folder is not 0700"
 
 tmux_log "PASS"

@@ -12,12 +12,17 @@
 #include "pages/read_codes.h"
 #include "pages/shared_page.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/input_steps.h"
+#include "tests/support/session_sheet.h"
 #include "tests/support/sheet_pages.h"
 
 namespace {
 
+using test_support::Close;
+using test_support::Ok;
 using test_support::SessionFixture;
-using Step = test_support::StepFrontEnd::Step;
+using test_support::Step;
+using test_support::Tab;
 
 enum class Kind { ReadCodes, Editing, Refusing, Short, StayOnce };
 
@@ -94,14 +99,7 @@ struct Harness : SessionFixture {
       specs.push_back(test_support::PageOf(session.instance, templates[i],
                                            Proc(kinds[i], static_cast<int>(i))));
     }
-    apply.saveState = pages::kSaveNotAsked;
-    ui::SheetHeader header{};
-    header.size = 40;
-    header.flags = ui::PSH_PROPSHEETPAGE;
-    header.caption = u"sheet";
-    header.pageCount = static_cast<uint32_t>(specs.size());
-    header.pages = specs.data();
-    return rt.PropertySheet(header);
+    return test_support::RunSessionSheet(session, specs);
   }
 
   pages::ApplyState& apply_ = apply;
@@ -116,22 +114,13 @@ struct Box {
 const Box kQuestion{u"ini ファイルを保存しますか？", u"スキャナ設定ツール", 52};
 const Box kWriteFailed{u"設定内容の書き込みに失敗しました", u"スキャナ設定", 16};
 
-Step Ok() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()) << rt.LastInputError(); };
-}
-Step Tab(int page) {
-  return [page](ui::Runtime& rt) { EXPECT_TRUE(rt.InputTab(page)) << rt.LastInputError(); };
-}
 Step Answer(int answer) {
   return [answer](ui::Runtime& rt) {
     // While the question is open, neither the sheet's OK nor its tabs reach a page.
     EXPECT_FALSE(rt.InputOk());
     EXPECT_FALSE(rt.InputTab(0));
-    EXPECT_TRUE(rt.InputAnswer(answer)) << rt.LastInputError();
+    test_support::Answer(answer)(rt);
   };
-}
-Step Close() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()) << rt.LastInputError(); };
 }
 
 struct ApplyCase {
@@ -157,9 +146,7 @@ TEST_P(ApplyProtocol, Runs) {
   if (c.setUp) {
     c.setUp(h);
   }
-  for (Step& step : c.steps(h)) {
-    h.frontEnd.Then(std::move(step));
-  }
+  h.frontEnd.ThenEach(c.steps(h));
   EXPECT_EQ(h.RunSheet(c.pages), c.sheetResult);
 
   ASSERT_EQ(h.frontEnd.boxes().size(), c.boxes.size());

@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "pages/apply_step.h"
-#include "pages/placeholder_page.h"
 #include "settings/capabilities.h"
 #include "tests/pages/session_fixture.h"
-#include "tests/support/sheet_pages.h"
+#include "tests/support/input_steps.h"
+#include "tests/support/session_sheet.h"
 
 namespace test_support {
-
-using Step = StepFrontEnd::Step;
 
 // A driver list written slot by slot; the slots not written are empty (0xFF or -1).
 template <typename T, std::size_t N>
@@ -33,46 +31,14 @@ struct BehaviourHarness : SessionFixture {
   intptr_t Run(int templateId, ui::WindowProc page, const std::vector<Step>& steps) {
     EXPECT_TRUE(settings::DiscoverCapabilities(driver, capabilities));
     driver.ClearCalls();
-    for (const Step& step : steps) {
-      frontEnd.Then(step);
-    }
-    ui::PageSpec specs[2] = {PageOf(session.instance, templateId, std::move(page)),
-                             PageOf(session.instance, 104, pages::MakePlaceholderPage(session))};
-    apply.saveState = pages::kSaveNotAsked;
-    const intptr_t result = RunSheetOf(rt, specs);
+    frontEnd.ThenEach(steps);
+    const intptr_t result = RunBesideSharedPage(session, templateId, std::move(page));
     EXPECT_EQ(frontEnd.stepsLeft(), 0u);
     return result;
   }
 
   // Control `id` of the page under test as it stands now.
-  ui::ControlState Control(int id) const {
-    for (const ui::ControlState& control : rt.Inspect(Page(0)).controls) {
-      if (control.id == id) {
-        return control;
-      }
-    }
-    ADD_FAILURE() << "no control " << id;
-    return {};
-  }
+  ui::ControlState Control(int id) const { return SessionFixture::Control(0, id); }
 };
-
-inline Step Tab(int page) {
-  return [page](ui::Runtime& rt) { EXPECT_TRUE(rt.InputTab(page)) << rt.LastInputError(); };
-}
-inline Step Close() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()) << rt.LastInputError(); };
-}
-inline Step Click(int id) {
-  return [id](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClick(id)) << rt.LastInputError(); };
-}
-inline Step Select(int id, int position) {
-  return [id, position](ui::Runtime& rt) {
-    EXPECT_TRUE(rt.InputSelect(id, position)) << rt.LastInputError();
-  };
-}
-inline Step Type(int id, std::u16string text) {
-  return
-      [id, text](ui::Runtime& rt) { EXPECT_TRUE(rt.InputType(id, text)) << rt.LastInputError(); };
-}
 
 }  // namespace test_support

@@ -66,7 +66,7 @@ TEST_P(BehaviourPage, CreationActivationAndLeavingClearTheRestoreFlagApplyDoesNo
   // With the defaults just restored the apply asks nothing, reads nothing back, saves nothing.
   steps.push_back([&](ui::Runtime&) {
     h.settings.options = {};
-    EXPECT_TRUE(h.rt.InputOk());
+    test_support::Ok()(h.rt);
   });
   EXPECT_EQ(h.Run(c.templateId, c.make(h.session), steps), 1);
   EXPECT_EQ(h.apply.defaultsJustRestored, 1);
@@ -80,8 +80,8 @@ TEST_P(BehaviourPage, ApplyReadsThePageBackAndSavesTheRecord) {
   BehaviourHarness h;
   std::vector<Step> steps;
   steps.push_back(c.change);
-  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()); });
-  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputAnswer(ui::IDYES)); });
+  steps.push_back(test_support::Ok());
+  steps.push_back(test_support::Answer(ui::IDYES));
   EXPECT_EQ(h.Run(c.templateId, c.make(h.session), steps), 1);
   EXPECT_EQ(h.driver.ops(),
             (std::vector<std::string>{"SKVSaveConfigFileEx", "SKVSetDecodeLearningMode",

@@ -11,11 +11,17 @@
 #include "pages/apply_step.h"
 #include "platform/shell/shell.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/input_steps.h"
 
 namespace {
 
+using test_support::AnswerOk;
+using test_support::Close;
+using test_support::Key;
+using test_support::KeyDown;
+using test_support::Ok;
 using test_support::SessionFixture;
-using Step = test_support::StepFrontEnd::Step;
+using test_support::Step;
 
 ui::Hwnd Dialog(const ui::Runtime& rt) {
   for (ui::Hwnd hwnd : rt.WindowStack()) {
@@ -26,25 +32,6 @@ ui::Hwnd Dialog(const ui::Runtime& rt) {
   return ui::kNoWindow;
 }
 
-Step KeyDown(int code) {
-  return [code](ui::Runtime& rt) { EXPECT_TRUE(rt.InputKeyDown(code)) << rt.LastInputError(); };
-}
-// A trigger key pressed and released, as the front-ends deliver it.
-Step Key(int code) {
-  return [code](ui::Runtime& rt) {
-    EXPECT_TRUE(rt.InputKeyDown(code)) << rt.LastInputError();
-    EXPECT_TRUE(rt.InputKeyUp(code)) << rt.LastInputError();
-  };
-}
-Step Ok() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()) << rt.LastInputError(); };
-}
-Step Cancel() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()) << rt.LastInputError(); };
-}
-Step AnswerOk() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputAnswer(ui::IDOK)) << rt.LastInputError(); };
-}
 // Messages that reach the dialog through the queue while its message box is open: a held key's
 // repeats, a release, the platform's close request.
 Step Queue(std::vector<ui::Message> messages) {
@@ -107,9 +94,7 @@ TEST_P(CalibrationDialog, DriverCallsAndBoxes) {
   for (const auto& [op, results] : c.results) {
     f.driver.Script(op, results);
   }
-  for (const Step& step : c.steps) {
-    f.frontEnd.Then(step);
-  }
+  f.frontEnd.ThenEach(c.steps);
   pages::CalibrationState state;
   EXPECT_EQ(pages::RunCalibrationDialog(f.session, state, ui::kNoWindow), c.result);
 
@@ -162,7 +147,7 @@ const CalibrationCase kCases[] = {
     {"OtherKeysDoNothing",
      7,
      {},
-     {Key(231), Key(232), Key(228), Key(235), Key(0), Key(13), Key(0x1E5), Cancel()},
+     {Key(231), Key(232), Key(228), Key(235), Key(0), Key(13), Key(0x1E5), Close()},
      Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
      {},
      0},
@@ -179,7 +164,7 @@ const CalibrationCase kCases[] = {
     {"CancelBeforeAnyKey",
      7,
      {},
-     {Cancel()},
+     {Close()},
      Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
      {}},
     // The platform's close request: its first parameter's low 16 bits are the result.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <concepts>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -20,6 +21,8 @@
 #include "platform/ui/updown.h"
 #include "settings/catalogue.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/input_steps.h"
+#include "tests/support/session_sheet.h"
 #include "tests/support/sheet_pages.h"
 
 namespace {
@@ -38,7 +41,6 @@ struct Harness : SessionFixture {
     EXPECT_TRUE(settings::DiscoverCapabilities(driver, capabilities));
     driver.ClearCalls();
     settings::UnpackSettings(settings);
-    apply.saveState = pages::kSaveNotAsked;
     ui::WindowProc saver = [this](ui::Hwnd page, uint32_t message, uintptr_t,
                                   intptr_t lParam) -> intptr_t {
       if (message == ui::WM_NOTIFY && pages::NotifyCode(lParam) == ui::PSN_APPLY) {
@@ -50,61 +52,37 @@ struct Harness : SessionFixture {
         test_support::PageOf(session.instance, 105, pages::MakeReadCodesPage(session)),
         test_support::PageOf(session.instance, 104, pages::MakeCodeOptionsPage(session)),
         test_support::PageOf(session.instance, 106, saver)};
-    ui::SheetHeader header{};
-    header.size = 40;
-    header.flags = ui::PSH_PROPSHEETPAGE;
-    header.caption = u"sheet";
-    header.pageCount = 3;
-    header.pages = specs;
-    return rt.PropertySheet(header);
+    return test_support::RunSessionSheet(session, specs);
   }
 
-  ui::ControlState Control(int id) const {
-    for (const ui::ControlState& control : rt.Inspect(Page(kCodeOptions)).controls) {
-      if (control.id == id) {
-        return control;
-      }
-    }
-    ADD_FAILURE() << "no control " << id;
-    return {};
-  }
+  ui::ControlState Control(int id) const { return SessionFixture::Control(kCodeOptions, id); }
 };
 
-using Event = std::function<void(Harness&)>;
+// One wait for input: a look at the harness, or an input step on its runtime.
+struct Event {
+  template <typename F>
+  requires std::invocable<F&, Harness&> Event(F f) : run(std::move(f)) {}
+  Event(test_support::Step step) : run([step = std::move(step)](Harness& h) { step(h.rt); }) {}
+  void operator()(Harness& h) const { run(h); }
+
+  std::function<void(Harness&)> run;
+};
 
 // ---- input
-Event Tab(int page) {
-  return [page](Harness& h) { EXPECT_TRUE(h.rt.InputTab(page)) << h.rt.LastInputError(); };
-}
-Event Select(int id, int position) {
-  return [id, position](Harness& h) {
-    EXPECT_TRUE(h.rt.InputSelect(id, position)) << h.rt.LastInputError();
-  };
-}
-Event Click(int id) {
-  return [id](Harness& h) { EXPECT_TRUE(h.rt.InputClick(id)) << h.rt.LastInputError(); };
-}
-Event Type(int id, std::u16string text) {
-  return [id, text](Harness& h) { EXPECT_TRUE(h.rt.InputType(id, text)) << h.rt.LastInputError(); };
-}
-Event SpinUp(int id) {
-  return [id](Harness& h) { EXPECT_TRUE(h.rt.InputSpin(id, +1)) << h.rt.LastInputError(); };
-}
-Event SpinDown(int id) {
-  return [id](Harness& h) { EXPECT_TRUE(h.rt.InputSpin(id, -1)) << h.rt.LastInputError(); };
-}
+using test_support::Click;
+using test_support::Close;
+using test_support::Ok;
+using test_support::Select;
+using test_support::Tab;
+using test_support::Type;
+Event SpinUp(int id) { return test_support::Spin(id, +1); }
+Event SpinDown(int id) { return test_support::Spin(id, -1); }
 // One scroll notification alone, as half of an arrow press.
 Event Scroll() {
   return [](Harness& h) {
     h.rt.Send(h.Page(kCodeOptions), ui::WM_VSCROLL, ui::MakeWParam(ui::SB_ENDSCROLL, 0),
               pages::kMaxLengthSpin);
   };
-}
-Event Ok() {
-  return [](Harness& h) { EXPECT_TRUE(h.rt.InputOk()) << h.rt.LastInputError(); };
-}
-Event Close() {
-  return [](Harness& h) { EXPECT_TRUE(h.rt.InputClose()) << h.rt.LastInputError(); };
 }
 Event Do(std::function<void(Harness&)> change) { return change; }
 
@@ -116,7 +94,7 @@ Event AnswerBox(std::u16string text, std::u16string caption, uint32_t flags, int
     EXPECT_EQ(box.text, text);
     EXPECT_EQ(box.title, caption);
     EXPECT_EQ(box.flags, flags);
-    EXPECT_TRUE(h.rt.InputAnswer(answer)) << h.rt.LastInputError();
+    test_support::Answer(answer)(h.rt);
   };
 }
 Event LengthWarning() {
@@ -652,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeOptionsSequence, ::testing::ValuesIn(kSequen
 TEST(CodeOptionsPage, AnswersAsItsTableSays) {
   Harness h;
   LoadEverything(h);
-  h.frontEnd.Then([&h](ui::Runtime&) { EXPECT_TRUE(h.rt.InputTab(kCodeOptions)); });
+  h.frontEnd.Then(Tab(kCodeOptions));
   h.frontEnd.Then([&h](ui::Runtime& rt) {
     const ui::Hwnd page = h.Page(kCodeOptions);
     auto command = [&](int id, uint16_t code) {
@@ -674,7 +652,7 @@ TEST(CodeOptionsPage, AnswersAsItsTableSays) {
     // No shell dialog initialisation, unlike the Read codes page.
     EXPECT_EQ(rt.Shell(page).initDialog, 0u);
   });
-  h.frontEnd.Then([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()); });
+  h.frontEnd.Then(Close());
   h.Run();
 }
 

@@ -11,30 +11,24 @@
 #include <vector>
 
 #include "pages/apply_step.h"
-#include "pages/placeholder_page.h"
 #include "pages/shared_page.h"
 #include "platform/kernel/kernel.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/files.h"
-#include "tests/support/sheet_pages.h"
+#include "tests/support/input_steps.h"
+#include "tests/support/session_sheet.h"
 
 namespace {
 
+using test_support::Answer;
+using test_support::AnswerOk;
+using test_support::Click;
+using test_support::Close;
+using test_support::KeyDown;
+using test_support::Ok;
 using test_support::SessionFixture;
-using Step = test_support::StepFrontEnd::Step;
-
-Step Click(int id) {
-  return [id](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClick(id)) << rt.LastInputError(); };
-}
-Step Tab(int page) {
-  return [page](ui::Runtime& rt) { EXPECT_TRUE(rt.InputTab(page)) << rt.LastInputError(); };
-}
-Step Close() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()) << rt.LastInputError(); };
-}
-Step AnswerOk() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputAnswer(ui::IDOK)) << rt.LastInputError(); };
-}
+using test_support::Step;
+using test_support::Tab;
 
 struct Box {
   std::u16string text;
@@ -51,9 +45,7 @@ struct OthersHarness : SessionFixture {
   OthersHarness() { capabilities.lists = driver.lists; }
 
   intptr_t Run(const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
-      frontEnd.Then(step);
-    }
+    frontEnd.ThenEach(steps);
     pages::Session pageSession{rt,
                                session.instance,
                                pageDriver ? *pageDriver : driver,
@@ -75,10 +67,7 @@ struct OthersHarness : SessionFixture {
       }
       return result;
     };
-    const ui::PageSpec specs[2] = {
-        test_support::PageOf(session.instance, 108, watched),
-        test_support::PageOf(session.instance, 109, pages::MakePlaceholderPage(pageSession))};
-    return test_support::RunSheetOf(rt, specs);
+    return test_support::RunBesideSharedPage(pageSession, 108, watched, 109);
   }
 
   std::vector<Box> Boxes() const {
@@ -218,11 +207,11 @@ TEST(OthersPage, CalibrationButtonRunsTheDialogOwnedByThePage) {
            EXPECT_EQ(dialog.kind, ui::WindowKind::Dialog);
            EXPECT_EQ(dialog.title, u"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ");
            EXPECT_EQ(dialog.owner, h.page);
-           EXPECT_TRUE(rt.InputKeyDown(229));
+           KeyDown(229)(rt);
          },
          AnswerOk(),
          // Another calibration needs the button again: a trigger key on the page does nothing.
-         [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputKeyDown(229)); }, Close()});
+         KeyDown(229), Close()});
   EXPECT_EQ(h.Count("SKVSaveCalibration"), 1);
   EXPECT_EQ(h.Boxes(), (std::vector<Box>{{u"設定が成功しました", 64}}));
 }
@@ -441,10 +430,10 @@ TEST(OthersPage, ApplyClearsTheRestoreFlagAsksOnceAndNeverSaves) {
   OthersHarness h;
   h.apply.defaultsJustRestored = 1;
   h.apply.saveState = pages::kSaveNotAsked;
-  EXPECT_EQ(h.Run({[](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()); },
+  EXPECT_EQ(h.Run({Ok(),
                    [&](ui::Runtime& rt) {
                      EXPECT_EQ(h.apply.defaultsJustRestored, 0);
-                     EXPECT_TRUE(rt.InputAnswer(ui::IDYES));
+                     Answer(ui::IDYES)(rt);
                    }}),
             1);
   EXPECT_EQ(h.apply.saveState, pages::kSaveYes);

@@ -9,15 +9,20 @@
 #include <vector>
 
 #include "pages/apply_step.h"
-#include "pages/placeholder_page.h"
 #include "platform/shell/shell.h"
 #include "tests/pages/session_fixture.h"
-#include "tests/support/sheet_pages.h"
+#include "tests/support/input_steps.h"
+#include "tests/support/session_sheet.h"
 
 namespace {
 
+using test_support::Answer;
+using test_support::Click;
+using test_support::Close;
+using test_support::Ok;
 using test_support::SessionFixture;
-using Step = test_support::StepFrontEnd::Step;
+using test_support::Step;
+using test_support::Tab;
 
 struct ReadCodesHarness : SessionFixture {
   // Loads `mask` as the driver's record, then runs a sheet of the Read codes page and one
@@ -28,20 +33,8 @@ struct ReadCodesHarness : SessionFixture {
       settings.options.symbologies[j].minLength = static_cast<uint8_t>(j + 1);
     }
     settings::UnpackSettings(settings);
-    for (const Step& step : steps) {
-      frontEnd.Then(step);
-    }
-    ui::PageSpec specs[2] = {
-        test_support::PageOf(session.instance, 105, pages::MakeReadCodesPage(session)),
-        test_support::PageOf(session.instance, 104, pages::MakePlaceholderPage(session))};
-    apply.saveState = pages::kSaveNotAsked;
-    ui::SheetHeader header{};
-    header.size = 40;
-    header.flags = ui::PSH_PROPSHEETPAGE;
-    header.caption = u"sheet";
-    header.pageCount = 2;
-    header.pages = specs;
-    return rt.PropertySheet(header);
+    frontEnd.ThenEach(steps);
+    return test_support::RunBesideSharedPage(session, 105, pages::MakeReadCodesPage(session));
   }
 
   std::vector<bool> Boxes() const {
@@ -52,16 +45,6 @@ struct ReadCodesHarness : SessionFixture {
     return checked;
   }
 };
-
-Step Click(int id) {
-  return [id](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClick(id)) << rt.LastInputError(); };
-}
-Step Tab(int page) {
-  return [page](ui::Runtime& rt) { EXPECT_TRUE(rt.InputTab(page)) << rt.LastInputError(); };
-}
-Step Close() {
-  return [](ui::Runtime& rt) { EXPECT_TRUE(rt.InputClose()) << rt.LastInputError(); };
-}
 
 std::vector<bool> BitsOf(uint32_t mask) {
   std::vector<bool> bits;
@@ -164,8 +147,8 @@ TEST(ReadCodesPage, ApplySavesBoxesAndSettingsAndKeepsTheToken) {
   steps.push_back(Click(pages::kFirstReadCodeBox + 5));
   // What the Code options page left in the editing copies goes into the saved record.
   steps.push_back([&](ui::Runtime&) { h.settings.edits[3].minLength = 42; });
-  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()); });
-  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputAnswer(ui::IDYES)); });
+  steps.push_back(Ok());
+  steps.push_back(Answer(ui::IDYES));
   EXPECT_EQ(h.Run(0x8001FFFF, steps), 1);
 
   EXPECT_EQ(h.driver.ops(),
@@ -183,9 +166,9 @@ TEST(ReadCodesPage, FailedSaveKeepsTheToken) {
   ReadCodesHarness h;
   h.driver.Script("SKVSetAllOptions", {-5});
   std::vector<Step> steps;
-  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()); });
-  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputAnswer(ui::IDYES)); });
-  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputAnswer(ui::IDOK)); });
+  steps.push_back(Ok());
+  steps.push_back(Answer(ui::IDYES));
+  steps.push_back(Answer(ui::IDOK));
   steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.symbology.readCodesSavesOnApply, 1); });
   steps.push_back(Close());
   EXPECT_EQ(h.Run(0x1FFFF, steps), 0);
@@ -197,7 +180,7 @@ TEST(ReadCodesPage, WithoutTheTokenApplyAsksAndSavesNothing) {
   ReadCodesHarness h;
   std::vector<Step> steps;
   steps.push_back([&](ui::Runtime&) { h.symbology.readCodesSavesOnApply = 0; });
-  steps.push_back([](ui::Runtime& rt) { EXPECT_TRUE(rt.InputOk()); });
+  steps.push_back(Ok());
   EXPECT_EQ(h.Run(0x1FFFF, steps), 1);
   EXPECT_TRUE(h.frontEnd.boxes().empty());
   EXPECT_TRUE(h.driver.calls().empty());

@@ -49,6 +49,16 @@ struct SessionFixture {
     const ui::WindowState sheet = rt.Inspect(Sheet());
     return sheet.pages.at(static_cast<size_t>(index));
   }
+  // Control `id` of page `index` as it stands now.
+  ui::ControlState Control(int index, int id) const {
+    for (const ui::ControlState& control : rt.Inspect(Page(index)).controls) {
+      if (control.id == id) {
+        return control;
+      }
+    }
+    ADD_FAILURE() << "no control " << id << " on page " << index;
+    return {};
+  }
 };
 
 }  // namespace test_support

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pages/apply_step.h"
-#include "pages/placeholder_page.h"
 #include "tests/pages/session_fixture.h"
-#include "tests/support/sheet_pages.h"
+#include "tests/support/input_steps.h"
+#include "tests/support/session_sheet.h"
 
 namespace {
 
@@ -46,16 +45,13 @@ TEST_P(VersionPage, ShowsTheDriversTextsOnce) {
     seen.push_back(rt.GetText(f.Page(0), pages::kFirmwareVersionText));
   };
   f.frontEnd.Then(look)
-      .ThenInput([](ui::Runtime& rt) { return rt.InputTab(1); })
-      .ThenInput([](ui::Runtime& rt) { return rt.InputTab(0); })
+      .Then(test_support::Tab(1))
+      .Then(test_support::Tab(0))
       .Then(look)
-      .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); });
-  const ui::PageSpec specs[2] = {
-      test_support::PageOf(f.session.instance, 109, pages::MakeVersionPage(f.session)),
-      test_support::PageOf(f.session.instance, 104, pages::MakePlaceholderPage(f.session))};
-  f.apply.saveState = pages::kSaveNotAsked;
+      .Then(test_support::Ok());
   // Confirming the sheet on this page asks and saves nothing.
-  EXPECT_EQ(test_support::RunSheetOf(f.rt, specs), 1);
+  EXPECT_EQ(test_support::RunBesideSharedPage(f.session, 109, pages::MakeVersionPage(f.session)),
+            1);
 
   EXPECT_EQ(seen, (std::vector<std::u16string>{c.shownDriver, c.shownFirmware, c.shownDriver,
                                                c.shownFirmware}));

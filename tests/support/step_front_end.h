@@ -16,6 +16,13 @@
 
 namespace test_support {
 
+// An input call that must be accepted; a refusal fails the test with the runtime's reason.
+inline std::function<void(ui::Runtime&)> Input(std::function<bool(ui::Runtime&)> input) {
+  return [input = std::move(input)](ui::Runtime& runtime) {
+    EXPECT_TRUE(input(runtime)) << "input refused: " << runtime.LastInputError();
+  };
+}
+
 class StepFrontEnd : public ui::FrontEnd {
  public:
   using Step = std::function<void(ui::Runtime&)>;
@@ -33,11 +40,14 @@ class StepFrontEnd : public ui::FrontEnd {
     steps_.push_back(std::move(step));
     return *this;
   }
-  // An input call that must be accepted; a refusal fails the test with the runtime's reason.
+  // Runs `steps` at the next waits, one each.
+  StepFrontEnd& ThenEach(const std::vector<Step>& steps) {
+    steps_.insert(steps_.end(), steps.begin(), steps.end());
+    return *this;
+  }
+  // An input call that must be accepted (see Input).
   StepFrontEnd& ThenInput(std::function<bool(ui::Runtime&)> input) {
-    return Then([input = std::move(input)](ui::Runtime& runtime) {
-      EXPECT_TRUE(input(runtime)) << "input refused: " << runtime.LastInputError();
-    });
+    return Then(Input(std::move(input)));
   }
   StepFrontEnd& ThenAnswer(int answer) {
     return ThenInput([answer](ui::Runtime& runtime) { return runtime.InputAnswer(answer); });
@@ -69,5 +79,7 @@ class StepFrontEnd : public ui::FrontEnd {
   std::deque<Step> steps_;
   std::vector<Box> boxes_;
 };
+
+using Step = StepFrontEnd::Step;
 
 }  // namespace test_support

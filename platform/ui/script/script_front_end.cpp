@@ -15,6 +15,34 @@ namespace {
 // A window that keeps refusing to close is given up on, so a script always ends.
 constexpr int kMaxCloseAttempts = 3;
 
+// The longest command line; the rest of a longer one is passed over unread into memory.
+constexpr size_t kMaxLineBytes = 131072;
+
+// Reads one line, without its LF and a CR before it, keeping at most one byte more than
+// kMaxLineBytes so that a longer line can be told; false at the end of input.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* buffer = in.rdbuf();
+  int c = buffer == nullptr ? EOF : buffer->sbumpc();
+  if (c == EOF) {
+    in.setstate(std::ios::eofbit);
+    return false;
+  }
+  for (; c != EOF && c != '\n'; c = buffer->sbumpc()) {
+    if (line.size() <= kMaxLineBytes) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      tooLong = true;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  tooLong = tooLong || line.size() > kMaxLineBytes;
+  return true;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view TrimLeft(std::string_view text) {
@@ -119,13 +147,17 @@ ScriptFrontEnd::ScriptFrontEnd(std::istream& in, std::ostream& out, std::ostream
 bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
   std::string line;
   while (!inputEnded_) {
-    if (!std::getline(in_, line)) {
+    bool tooLong = false;
+    if (!ReadLine(in_, line, tooLong)) {
       inputEnded_ = true;
       break;
     }
     ++lineNumber_;
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
+    if (tooLong) {
+      err_ << "error line " << lineNumber_ << ": the line is longer than " << kMaxLineBytes
+           << " bytes\n";
+      err_.flush();
+      continue;
     }
     const std::string_view command = TrimLeft(line);
     if (command.empty() || command.front() == '#') {
@@ -351,6 +383,10 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
     const std::optional<std::u16string> text = text::FromUtf8(typedText);
     if (!text) {
       return Failure{"text is not UTF-8"};
+    }
+    if (text->size() > ui::kEditTextLimit) {
+      return Failure{"an edit field holds at most " + std::to_string(ui::kEditTextLimit) +
+                     " characters"};
     }
     return deliver(runtime.InputType(*id, *text));
   }

@@ -6,7 +6,8 @@
 
 namespace script {
 
-// The text in double quotes, with \" \\ and \n escapes, as UTF-8.
+// The text in double quotes as UTF-8, with \" \\ \n \t \r escapes and \xNN for any other
+// control byte (below 0x20, and 0x7F).
 std::string Quote(std::u16string_view text);
 
 }  // namespace script

@@ -19,7 +19,23 @@ namespace {
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
-constexpr std::array kFatalSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// The signals whose default action ends the process, besides those the signal pipe turns into
+// a quit (and the real-time ones, which have no fixed numbers): the terminal is given back
+// before each of them ends the process as it would have.
+constexpr std::array kEndingSignals{
+    SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,  SIGTRAP, SIGPIPE, SIGALRM,
+    SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+};
+
+template <typename Fn>
+void ForEachEndingSignal(Fn fn) {
+  for (int sig : kEndingSignals) {
+    fn(sig);
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    fn(sig);
+  }
+}
 
 // What a crash handler needs to give the terminal back. Signal handlers and atexit reach
 // nothing but statics, so this is the one piece of process-wide state; it is written before
@@ -47,7 +63,7 @@ void RestoreNow() {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &r.saved);
 }
 
-void OnFatalSignal(int sig) {
+void OnEndingSignal(int sig) {
   RestoreNow();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -60,18 +76,22 @@ void Append(Restore& r, std::string_view text) {
   r.length += n;
 }
 
-void AppendCapability(Restore& r, const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
-    return;
+// A string capability of the current terminal; nullptr when it has none.
+const char* Capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1) || value[0] == '\0') {
+    return nullptr;
   }
-  Append(r, value);
+  return value;
 }
 
-bool HasMouse() {
-  char* value = tigetstr(const_cast<char*>("kmous"));
-  return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
+void AppendCapability(Restore& r, const char* name) {
+  if (const char* value = Capability(name)) {
+    Append(r, value);
+  }
 }
+
+bool HasMouse() { return Capability("kmous") != nullptr; }
 
 void WriteAll(std::string_view text) {
   while (!text.empty()) {
@@ -102,9 +122,34 @@ attr_t ToCurses(uint8_t attr) {
 
 }  // namespace
 
-std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
+bool CursesScreen::Usable(std::string* error) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     *error = "standard input and output must be a terminal";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    *error = "TERM is not set, so the kind of terminal is unknown";
+    return false;
+  }
+  const std::string type = std::string("\"") + term + "\"";
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+    *error = status == -1 ? "no terminal descriptions are installed"
+                          : "the terminal type " + type + " is unknown here";
+    return false;
+  }
+  const bool addressable = Capability("cup") != nullptr;
+  del_curterm(cur_term);
+  if (!addressable) {
+    *error = "a terminal of type " + type + " cannot move its cursor, so no screen can be drawn";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
+  if (!Usable(error)) {
     return nullptr;
   }
   Restore& restore = TheRestore();
@@ -114,8 +159,7 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   }
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    *error = std::string("cannot drive a terminal of type \"") + (term ? term : "") + "\"";
+    *error = std::string("cannot drive a terminal of type \"") + std::getenv("TERM") + "\"";
     return nullptr;
   }
   std::unique_ptr<CursesScreen> self(new CursesScreen);
@@ -138,13 +182,13 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   restore.active = 1;
   static const bool registered = [] { return std::atexit(RestoreNow) == 0; }();
   (void)registered;
-  for (int sig : kFatalSignals) {
+  ForEachEndingSignal([](int sig) {
     struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
+    action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     sigaction(sig, &action, nullptr);
-  }
+  });
   if (mouse) {
     WriteAll(kMouseOn);
   }
@@ -162,9 +206,7 @@ CursesScreen::~CursesScreen() {
   }
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
-  for (int sig : kFatalSignals) {
-    signal(sig, SIG_DFL);
-  }
+  ForEachEndingSignal([](int sig) { signal(sig, SIG_DFL); });
 }
 
 int CursesScreen::width() const { return COLS; }
@@ -179,6 +221,22 @@ void CursesScreen::Resize() {
 }
 
 void CursesScreen::Repaint() { clearok(curscr, TRUE); }
+
+void CursesScreen::Suspend() {
+  if (mouse_) {
+    WriteAll(kMouseOff);
+  }
+  endwin();
+}
+
+void CursesScreen::Resume() {
+  // The shell may have set the line as it likes while the job was stopped.
+  reset_prog_mode();
+  if (mouse_) {
+    WriteAll(kMouseOn);
+  }
+  Resize();
+}
 
 void CursesScreen::Show(const Grid& grid) {
   const int rows = std::min(grid.height(), LINES);

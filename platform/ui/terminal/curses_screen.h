@@ -1,6 +1,7 @@
 #pragma once
 // The terminal itself: copies a grid to it through curses and gives it back as it was on every
-// way out, a crash of the program included. The only file that knows curses.
+// way out, a crash of the program and every other signal that ends it included. The only file
+// that knows curses.
 
 #include <memory>
 #include <string>
@@ -11,6 +12,9 @@ namespace terminal {
 
 class CursesScreen {
  public:
+  // Whether standard input and output are a terminal that curses can draw a full screen on
+  // (a known type with cursor addressing); false with the reason in `error`.
+  static bool Usable(std::string* error);
   // Takes over the terminal on standard input and output; nullptr with the reason in `error`.
   static std::unique_ptr<CursesScreen> Open(std::string* error);
   ~CursesScreen();  // gives the terminal back
@@ -23,6 +27,11 @@ class CursesScreen {
   void Resize();
   // Draws everything again at the next Show, whatever the terminal now holds.
   void Repaint();
+  // Gives the terminal back for a stop of the job, mouse reports included.
+  void Suspend();
+  // Takes it again once the job goes on, at its current size, and draws everything anew at the
+  // next Show.
+  void Resume();
   void Show(const Grid& grid);
   void Bell();
 

@@ -70,17 +70,25 @@ InputEvent Plain(Key key) { return InputEvent{key}; }
 
 bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
-// Parses "n;m;..." into numbers; missing numbers are 0.
+// No key number or screen position comes near this; a parameter stops growing here, and a
+// sequence with one this large means nothing.
+constexpr int kAbsurdParam = 100000;
+
+// Parses "n;m;..." into numbers; missing numbers are 0, each at most kAbsurdParam.
 std::vector<int> Params(std::string_view text) {
   std::vector<int> params{0};
   for (char c : text) {
     if (c == ';') {
       params.push_back(0);
     } else if (c >= '0' && c <= '9') {
-      params.back() = params.back() * 10 + (c - '0');
+      params.back() = std::min(kAbsurdParam, params.back() * 10 + (c - '0'));
     }
   }
   return params;
+}
+
+bool Absurd(const std::vector<int>& params) {
+  return std::find(params.begin(), params.end(), kAbsurdParam) != params.end();
 }
 
 }  // namespace
@@ -177,9 +185,14 @@ size_t KeyDecoder::DecodeOne(bool final, std::vector<InputEvent>& out) {
     std::string_view body(p.data() + 2, end - 2);
     char last = p[end];
     size_t used = end + 1;
-    if (!body.empty() && body[0] == '<' && (last == 'M' || last == 'm')) {
-      std::vector<int> params = Params(body.substr(1));
-      if (params.size() == 3) {
+    const bool mouse = !body.empty() && body[0] == '<';
+    const std::vector<int> params = Params(mouse ? body.substr(1) : body);
+    if (Absurd(params)) {
+      return used;
+    }
+    if (mouse && (last == 'M' || last == 'm')) {
+      // Cells count from 1; a report of cell 0 lies outside the screen.
+      if (params.size() == 3 && params[1] > 0 && params[2] > 0) {
         InputEvent mouse{Key::Mouse};
         mouse.button = params[0] & ~0x1C;  // without the Shift, Alt and Ctrl bits
         mouse.x = params[1] - 1;
@@ -192,7 +205,7 @@ size_t KeyDecoder::DecodeOne(bool final, std::vector<InputEvent>& out) {
       return used;
     }
     if (last == '~') {
-      int number = Params(body)[0];
+      const int number = params[0];
       for (const TildeKey& k : kTildeKeys) {
         if (k.number == number) {
           out.push_back(Plain(k.key));

@@ -105,8 +105,10 @@ void Painter::Box(int x, int y, int width, int height, std::u32string_view capti
   grid_.Put(x, y + height - 1, U"└");
   grid_.Put(x + width - 1, y + height - 1, U"┘");
   if (!caption.empty()) {
-    std::u32string title = U" " + std::u32string(caption) + U" ";
-    grid_.Put(x + 1, y, title, kBold, x + 1, x + width - 1);
+    const int right = x + width - 1;
+    int col = grid_.Put(x + 1, y, U" ", kBold, x + 1, right);
+    col = grid_.Put(col, y, caption, kBold, x + 1, right);
+    grid_.Put(col, y, U" ", kBold, x + 1, right);
   }
 }
 

@@ -10,7 +10,7 @@
 namespace terminal {
 namespace {
 
-constexpr std::array kCaught{SIGWINCH, SIGINT, SIGTERM, SIGHUP};
+constexpr std::array kCaught{SIGWINCH, SIGTSTP, SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // A handler can reach nothing but a static: the write end of the one open pipe.
 std::atomic<int>& WriteEnd() {
@@ -29,6 +29,14 @@ void OnSignal(int sig) {
   errno = saved;
 }
 
+void Catch(int sig) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
 }  // namespace
 
 bool SignalPipe::Open() {
@@ -44,11 +52,7 @@ bool SignalPipe::Open() {
   write_ = fds[1];
   WriteEnd().store(write_);
   for (int sig : kCaught) {
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(sig, &action, nullptr);
+    Catch(sig);
   }
   return true;
 }
@@ -76,6 +80,12 @@ std::vector<int> SignalPipe::Take() {
     signals.insert(signals.end(), buffer.begin(), buffer.begin() + n);
   }
   return signals;
+}
+
+void SignalPipe::StopProcess() {
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  Catch(SIGTSTP);
 }
 
 }  // namespace terminal

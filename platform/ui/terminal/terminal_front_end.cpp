@@ -87,6 +87,16 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   signals_.reset();
 }
 
+bool TerminalFrontEnd::Usable(std::string* error) {
+  if (!UseUtf8Locale()) {
+    *error =
+        "the screen is drawn in UTF-8, but neither the locale of the environment nor C.UTF-8 "
+        "gives UTF-8 on this system";
+    return false;
+  }
+  return CursesScreen::Usable(error);
+}
+
 bool TerminalFrontEnd::Open() {
   if (screen_ != nullptr) {
     return true;
@@ -95,10 +105,9 @@ bool TerminalFrontEnd::Open() {
     return false;
   }
   failed_ = true;
-  if (!UseUtf8Locale()) {
-    std::fprintf(stderr,
-                 "skvset: the screen is drawn in UTF-8, but neither the locale of the "
-                 "environment nor C.UTF-8 gives UTF-8 on this system\n");
+  std::string error;
+  if (!Usable(&error)) {
+    std::fprintf(stderr, "skvset: %s\n", error.c_str());
     return false;
   }
   signals_ = std::make_unique<SignalPipe>();
@@ -107,7 +116,6 @@ bool TerminalFrontEnd::Open() {
     signals_.reset();
     return false;
   }
-  std::string error;
   screen_ = CursesScreen::Open(&error);
   if (screen_ == nullptr) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());
@@ -192,6 +200,12 @@ Frame TerminalFrontEnd::Draw(ui::Runtime& runtime, Grid& grid) {
 }
 
 void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event) {
+  if (width_ < kMinWidth || height_ < kMinHeight) {
+    return;  // only the request for a larger window shows: nothing there to act on
+  }
+  if (event.key == Key::Mouse && (event.x >= width_ || event.y >= height_)) {
+    return;
+  }
   Situation s = Sync(runtime);
   if (event.key == Key::Mouse) {
     Click(runtime, s, event);
@@ -307,7 +321,9 @@ void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const Inp
       if (kind == ui::ControlKind::Edit) {
         std::u16string text = focused->text;
         text::AppendUtf16(text, event.ch);
-        runtime.InputType(focused->id, text);
+        if (text.size() <= ui::kEditTextLimit) {
+          runtime.InputType(focused->id, text);
+        }
       } else if (event.ch == U' ' &&
                  (kind == ui::ControlKind::Check || kind == ui::ControlKind::Button)) {
         runtime.InputClick(focused->id);
@@ -457,10 +473,20 @@ bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
     if ((fds[1].revents & POLLIN) != 0) {
       bool quit = false;
       for (int sig : signals_->Take()) {
-        if (sig == SIGWINCH) {
-          screen_->Resize();
-        } else {
-          quit = true;
+        switch (sig) {
+          case SIGWINCH:
+            screen_->Resize();
+            break;
+          case SIGTSTP:
+            screen_->Suspend();
+            signals_->StopProcess();
+            break;
+          case SIGCONT:
+            screen_->Resume();
+            break;
+          default:
+            quit = true;
+            break;
         }
       }
       if (quit) {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/ui/terminal/grid.h"
 #include "platform/ui/terminal/keys.h"
@@ -21,8 +22,11 @@ class TerminalFrontEnd : public ui::FrontEnd {
   TerminalFrontEnd();
   ~TerminalFrontEnd() override;
 
-  // Takes over the terminal, switching to a UTF-8 locale for drawing when the user's is not
-  // one; false, with the reason on standard error, when that cannot be done.
+  // Whether the front-end can run here: standard input and output a terminal that can be
+  // drawn on, and a UTF-8 locale for drawing (switched to when the user's is not one); false
+  // with the reason in `error`.
+  static bool Usable(std::string* error);
+  // Takes over the terminal; false, with the reason on standard error, when that cannot be done.
   bool Open();
 
   bool WaitForInput(ui::Runtime& runtime) override;

@@ -10,33 +10,11 @@
 #   read-keys           the two triggers only, settings with bit 0x0004 set
 set -u
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 PAGE SKVSET SKVREAD" >&2
-  exit 2
-fi
-page=$1
 # shellcheck source=lib.sh
-here=${BASH_SOURCE[0]%/*}
-[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
-. "$here/lib.sh"
+. "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+tmux_usage 3 "PAGE SKVSET SKVREAD" "$@"
+page=$1
 tmux_setup "behaviour page $page" "$2" "$3"
-
-step() { tmux_log "$*"; }
-
-keys() { tmx send-keys -t "$tmux_pane" "$@"; }
-
-# The value of KEY in settings.ini, as a number.
-saved() {
-  local line
-  line=$(tmux_skvread show settings | grep "^$1 = ") || tmux_fail "no $1 in settings.ini"
-  printf '%d' "${line#* = }"
-}
-
-expect_saved() {
-  local got
-  got=$(saved "$1")
-  [ "$got" -eq "$2" ] || tmux_fail "settings.ini has $1 = $got, wanted $2"
-}
 
 mkdir -m 700 "$tmux_home" || tmux_fail "cannot make the driver state folder"
 case $page in
@@ -114,27 +92,26 @@ step "Enter, then y"
 keys Enter
 tmux_wait_text "the save question" "ini ファイルを保存しますか？"
 keys y
-tmux_wait_ended
-[ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+tmux_wait_ended_ok
 
 step "checking settings.ini"
 case $page in
   scanner-operation)
-    expect_saved readMode 1
-    expect_saved filterMode 1
-    expect_saved verifyCount 7
-    expect_saved readTimeout 5
+    tmux_expect_value settings readMode 1
+    tmux_expect_value settings filterMode 1
+    tmux_expect_value settings verifyCount 7
+    tmux_expect_value settings readTimeout 5
     ;;
   scanner-operation2)
-    expect_saved gainMode 1
+    tmux_expect_value settings gainMode 1
     ;;
   read-notification)
-    expect_saved led 2
-    expect_saved buzzer 0
-    expect_saved vibrator 0
+    tmux_expect_value settings led 2
+    tmux_expect_value settings buzzer 0
+    tmux_expect_value settings vibrator 0
     ;;
   read-keys)
-    expect_saved triggerKeys 3
+    tmux_expect_value settings triggerKeys 0x0003
     ;;
 esac
 tmux_log "PASS"

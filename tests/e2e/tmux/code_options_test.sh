@@ -7,17 +7,10 @@
 # usage: code_options_test.sh SKVSET SKVREAD
 set -u
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 SKVSET SKVREAD" >&2
-  exit 2
-fi
 # shellcheck source=lib.sh
-here=${BASH_SOURCE[0]%/*}
-[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
-. "$here/lib.sh"
+. "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+tmux_usage 2 "SKVSET SKVREAD" "$@"
 tmux_setup code_options "$1" "$2"
-
-step() { tmux_log "$*"; }
 
 mkdir -m 700 "$tmux_home" || tmux_fail "cannot make the driver state folder"
 printf '[symbology.8]\noutputFormats =\nlengths = 255,70\n' >"$tmux_home/terminal.ini" ||
@@ -27,36 +20,35 @@ tmux_start
 tmux_expect "the sheet on its first page" "row:1:スキャナ設定ツール" "tab:読取ｺｰﾄﾞ" "has:[x] Code39"
 
 step "PgDn to the ｺｰﾄﾞｵﾌﾟｼｮﾝ page"
-tmx send-keys -t "$tmux_pane" NPage
+keys NPage
 tmux_expect "Code39 with its lengths and lists" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "has:[x] 読取有効" \
   "has:[Code39 " "has:[2      ]▲▼" "has:[52        ]▲▼" "has:[Start/Stopｺｰﾄﾞ有り " \
   "has:[ﾁｪｯｸｷｬﾗｸﾀ無し " "has:[ ] ﾁｪｯｸｷｬﾗｸﾀを出力する"
 
 step "Tab to the symbology list, Down eight times to Code93"
-tmx send-keys -t "$tmux_pane" Tab Down Down Down Down Down Down Down Down
+keys Tab Down Down Down Down Down Down Down Down
 # Three lists and two fields with arrows on Code39; Code93 lacks one of each, the headings stay.
 tmux_expect "Code93 without its output-format list and minimum field" "has:[Code93 " \
   "has:[70        ]▲▼" "count:▼]:2" "count:]▲▼:1" "has:出力ﾌｫｰﾏｯﾄ" "has:最小"
 
 step "Down to Code128"
-tmx send-keys -t "$tmux_pane" Down
+keys Down
 tmux_expect "Code128 with both fields and its output formats" "has:[Code128 " \
   "has:[1      ]▲▼" "has:[98        ]▲▼" "has:[C128 ASCII + E128 ASCII " "count:▼]:3"
 
 step "Tab to the minimum, type 5; Tab to the maximum, type 40 and press Up"
-tmx send-keys -t "$tmux_pane" Tab BSpace 5 Tab BSpace BSpace 4 0 Up
+keys Tab BSpace 5 Tab BSpace BSpace 4 0 Up
 tmux_expect "the lengths typed and stepped" "has:[5      ]▲▼" "has:[41        ]▲▼"
 
 step "Tab to the output formats, Down three times"
-tmx send-keys -t "$tmux_pane" Tab Down Down Down
+keys Tab Down Down Down
 tmux_expect "the fourth output format" "has:[C128 ASCII + E128 ﾊﾞｲﾅﾘ "
 
 step "Enter and y: save"
-tmx send-keys -t "$tmux_pane" Enter
+keys Enter
 tmux_expect "the save question" "has:ini ファイルを保存しますか？"
-tmx send-keys -t "$tmux_pane" y
-tmux_wait_ended
-[ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+keys y
+tmux_wait_ended_ok
 tmux_check_restored
 
 step "checking the saved settings"
@@ -65,6 +57,6 @@ code128=$(printf '%s\n' "$settings" | sed -n '/^\[symbology\.9\]$/,/^$/p')
 for want in "minLength = 5" "maxLength = 41" "outputFormat = 32"; do
   grep -qx "$want" <<<"$code128" || tmux_fail "settings.ini has no '$want' for Code128: $code128"
 done
-tmux_skvread check >/dev/null || tmux_fail "skvread check finds fault with the driver state"
+tmux_check_state
 
 tmux_log "PASS"

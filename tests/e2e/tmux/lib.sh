@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Shared by the tmux scripts: a private tmux server with one 80x24 pane that runs skvset with its
-# own driver state, and waits on what the pane shows. Source it; then call tmux_setup.
+# own driver state, and waits on what the pane shows. Source it; then call tmux_usage and
+# tmux_setup.
 #
 # Every look at the screen is a wait: tmux draws what skvset writes as it arrives, so one capture
 # may hold half a frame. A check on the screen therefore polls until all its parts hold on one
@@ -31,6 +32,22 @@ tmux_fail() {
 }
 
 tmx() { tmux -u -L "$tmux_socket" -f /dev/null "$@"; }
+
+# tmux_usage N USAGE ARGS...: ends the script with its usage unless it was given N arguments.
+tmux_usage() {
+  local want=$1 usage=$2
+  shift 2
+  if [ $# -ne "$want" ]; then
+    echo "usage: $0 $usage" >&2
+    exit 2
+  fi
+}
+
+# What the script does next, in the log.
+step() { tmux_log "$*"; }
+
+# Keys to the pane, by tmux's names for them.
+keys() { tmx send-keys -t "$tmux_pane" "$@"; }
 
 tmux_cleanup() {
   local status=$?
@@ -108,6 +125,10 @@ tmux_pane_env() {
 # terminal's settings before and after, writes skvset's exit status to $tmux_scratch/status and
 # then stays, so that the pane can still be looked at once skvset has gone (the server's end
 # takes it down).
+#
+# With tmux_job_control set the pane's shell runs skvset as a job, as an interactive shell
+# would: when the job stops (Ctrl-Z) the shell notes the terminal's settings in stty.stopped,
+# makes the file `stopped`, waits for the file `resume` and then brings the job back with fg.
 tmux_start() {
   local home run dir skvset attempt
   printf -v home '%q' "$tmux_home"
@@ -119,10 +140,24 @@ tmux_start() {
     cat <<PANE
 export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
 cd $dir || exit 99
+${tmux_job_control:+set -m}
 stty -g >stty.before
 stty -a >stty.before-all
 bash -c 'echo \$\$ >skvset.pid.tmp && mv skvset.pid.tmp skvset.pid && exec "\$0"' $skvset
 rc=\$?
+# A job that stops breaks the shell out of any loop it runs, so this goes on by recursion.
+stopped() {
+  stty -g >stty.stopped
+  stty -a >stty.stopped-all
+  echo stopped >stopped.tmp && mv stopped.tmp stopped
+  until [ -e resume ]; do sleep 0.1; done
+  rm -f resume stopped
+  fg >/dev/null
+  rc=\$?
+  [ "\$rc" -ne 148 ] || stopped
+}
+# 148 is 128 + SIGTSTP: the job stopped.
+[ -z "${tmux_job_control:-}" ] || [ "\$rc" -ne 148 ] || stopped
 stty -g >stty.after
 stty -a >stty.after-all
 echo "skvset ended with status \$rc"
@@ -158,9 +193,35 @@ tmux_skvset_pid() {
   cat "$tmux_scratch/skvset.pid"
 }
 
+# The bytes skvset has read so far. While it waits it reads nothing but its terminal and its
+# signal pipe, so this tells when keys sent to it have been taken in.
+tmux_bytes_read() { sed -n 's/^rchar: //p' "/proc/$1/io"; }
+
+# tmux_wait_read PID COUNT: waits until skvset (process PID) has read COUNT bytes in all.
+tmux_wait_read() {
+  local end=$((SECONDS + tmux_deadline)) got
+  while got=$(tmux_bytes_read "$1") && [ "${got:-0}" -lt "$2" ]; do
+    [ "$SECONDS" -lt "$end" ] || tmux_fail "skvset has read $got bytes, not the $2 expected"
+    sleep 0.1
+  done
+}
+
 # The skvread console on this run's driver state.
 tmux_skvread() {
   SKVREAD_HOME=$tmux_home XDG_RUNTIME_DIR=$tmux_scratch/run "$tmux_skvread" "$@"
+}
+
+# The driver state is one the console finds sound.
+tmux_check_state() {
+  tmux_skvread check >/dev/null || tmux_fail "skvread check finds fault with the driver state"
+}
+
+# tmux_expect_value WHAT KEY WANT: `skvread show WHAT` (settings, running) has the line
+# "KEY = WANT", the value written as the console writes it.
+tmux_expect_value() {
+  local line
+  line=$(tmux_skvread show "$1" | grep -m 1 "^$2 = ") || tmux_fail "no $2 in skvread show $1"
+  [ "$line" = "$2 = $3" ] || tmux_fail "skvread show $1 has '$line', wanted '$2 = $3'"
 }
 
 tmux_screen() { tmx capture-pane -p -t "$tmux_pane"; }
@@ -303,6 +364,12 @@ tmux_wait_ended() {
     sleep 0.1
   done
   tmux_status=$(cat "$tmux_scratch/status")
+}
+
+# The same, and the status is 0.
+tmux_wait_ended_ok() {
+  tmux_wait_ended
+  [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
 }
 
 # After tmux_wait_ended: the terminal as skvset left it is the one it found. Main screen, cursor

@@ -9,20 +9,18 @@
 #   resize         a window below 70x22 asks to be enlarged; back at 80x24 the sheet is as it was
 #   sigterm        SIGTERM with the save question open ends it, restored and unsaved
 #   sighup         the same with SIGHUP on the sheet
+#   ctrl-backslash Ctrl-\ (SIGQUIT) ends it cleanly the same way
+#   sigpipe        SIGPIPE ends it as the signal does, with the terminal given back first
+#   suspend        Ctrl-Z gives the terminal back while the job is stopped; fg takes it again
+#   unusable       no terminal, an unknown TERM or one without cursor addressing: skvset ends
+#                  at once with the reason and a nonzero status, and never calls the driver
 set -u
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 PHASE SKVSET SKVREAD" >&2
-  exit 2
-fi
-phase=$1
 # shellcheck source=lib.sh
-here=${BASH_SOURCE[0]%/*}
-[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
-. "$here/lib.sh"
+. "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+tmux_usage 3 "PHASE SKVSET SKVREAD" "$@"
+phase=$1
 tmux_setup "lifecycle $phase" "$2" "$3"
-
-step() { tmux_log "$*"; }
 
 too_small="画面を 70x22 以上に広げてください"
 
@@ -35,14 +33,16 @@ expect_first_page() {
 # Nothing may have been saved: no settings file, and a driver state the console finds sound.
 expect_nothing_saved() {
   [ ! -e "$tmux_home/settings.ini" ] || tmux_fail "settings.ini was written: $(cat "$tmux_home/settings.ini")"
-  tmux_skvread check >/dev/null || tmux_fail "skvread check finds fault with the driver state"
+  tmux_check_state
 }
 
 # Starts skvset again in a second window of the session, with the same driver state and runtime
-# folder, from a terminal like the first; its output goes to files. The second window becomes
-# the current one, so tmux flags a bell in the first.
+# folder, on a terminal like the first. Everything the second window's terminal is sent goes to
+# second.out, up to the line the window's shell writes once skvset has ended; standard error
+# goes to second.err. The second window becomes the current one, so tmux flags a bell in the
+# first.
 start_second() {
-  local home run dir skvset
+  local home run dir skvset pane
   printf -v home '%q' "$tmux_home"
   printf -v run '%q' "$tmux_scratch/run"
   printf -v dir '%q' "$tmux_scratch"
@@ -52,16 +52,21 @@ start_second() {
     cat <<SECOND
 export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
 cd $dir || exit 99
+until [ -e second.go ]; do sleep 0.1; done
 bash -c 'echo \$\$ >second.pid.tmp && mv second.pid.tmp second.pid && exec "\$0"' $skvset \
-  >second.out 2>second.err
+  2>second.err
 echo \$? >second.tmp && mv second.tmp second.status
+echo second-ended
 exec sleep 100000
 SECOND
   } >"$tmux_scratch/second.sh"
-  tmx new-window -t skv "exec bash $dir/second.sh" 2>>"$tmux_scratch/tmux.err" ||
-    tmux_fail "cannot open a second tmux window"
+  pane=$(tmx new-window -P -F '#{pane_id}' -t skv "exec bash $dir/second.sh" \
+    2>>"$tmux_scratch/tmux.err") || tmux_fail "cannot open a second tmux window"
+  tmx pipe-pane -t "$pane" "exec cat >$dir/second.out" 2>>"$tmux_scratch/tmux.err" ||
+    tmux_fail "cannot record the second window's output"
+  touch "$tmux_scratch/second.go"
   local end=$((SECONDS + tmux_deadline))
-  until [ -e "$tmux_scratch/second.status" ]; do
+  until grep -qs second-ended "$tmux_scratch/second.out"; do
     [ "$SECONDS" -lt "$end" ] ||
       tmux_fail "the second skvset (pid $(cat "$tmux_scratch/second.pid" 2>/dev/null)) has not ended within ${tmux_deadline}s"
     sleep 0.1
@@ -69,6 +74,7 @@ SECOND
   second_pid=$(cat "$tmux_scratch/second.pid" 2>/dev/null)
   [ -n "$second_pid" ] || tmux_fail "the second window's shell did not start skvset"
   second_status=$(cat "$tmux_scratch/second.status")
+  second_output=$(sed '/second-ended/,$d' "$tmux_scratch/second.out")
 }
 
 # second-start, and with `spoil` set raise-repaint.
@@ -90,8 +96,8 @@ phase_second_start() {
   step "starting skvset a second time"
   start_second
   [ "$second_status" = 0 ] || tmux_fail "the second skvset ended with status $second_status"
-  [ ! -s "$tmux_scratch/second.out" ] ||
-    tmux_fail "the second skvset wrote to its output: $(od -c "$tmux_scratch/second.out" | head -n 5)"
+  [ -z "$second_output" ] ||
+    tmux_fail "the second skvset wrote to its terminal: $(od -c <<<"$second_output" | head -n 5)"
   [ ! -s "$tmux_scratch/second.err" ] ||
     tmux_fail "the second skvset wrote errors: $(cat "$tmux_scratch/second.err")"
   journal=$(tmux_skvread journal) || tmux_fail "skvread journal failed"
@@ -114,11 +120,10 @@ phase_second_start() {
   fi
 
   # It still takes keys, and ends as usual.
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "Code39 unticked after the second start" "has:[ ] Code39" "count:[ ]:1"
-  tmx send-keys -t "$tmux_pane" Escape
-  tmux_wait_ended
-  [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+  keys Escape
+  tmux_wait_ended_ok
   tmux_check_restored
   expect_nothing_saved
 }
@@ -127,15 +132,16 @@ phase_resize() {
   tmux_start
   expect_first_page
   step "Space on Code39, PgDn, Space on the second page's first box"
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "Code39 unticked" "has:[ ] Code39" "count:[ ]:1"
-  tmx send-keys -t "$tmux_pane" NPage
+  keys NPage
   tmux_expect "the second page" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "has:[ ] 読取有効" "lacks:NW-7"
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "読取有効 ticked" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "has:[x] 読取有効"
 
   # Columns, rows, and whether the sheet fits there: each limit alone, just below and at it.
-  local size cols rows fits
+  local size cols rows fits pid read
+  pid=$(tmux_skvset_pid)
   for size in "60 20 no" "69 24 no" "80 21 no" "70 22 yes" "60 20 no" "80 24 yes"; do
     read -r cols rows fits <<<"$size"
     step "resizing the window to ${cols}x$rows"
@@ -148,39 +154,143 @@ phase_resize() {
     else
       tmux_expect "the request for a larger window at ${cols}x$rows" "row:1:$too_small" \
         "lacks:スキャナ設定ツール" "lacks:読取有効"
+      # Keys on the screen nobody can see: untick, OK, Yes to a save question, next page.
+      step "Space, Enter, y and PgDn at ${cols}x$rows"
+      read=$(tmux_bytes_read "$pid")
+      keys Space Enter y NPage
+      # Space, CR and y are a byte each, PgDn is ESC [ 6 ~.
+      tmux_wait_read "$pid" $((read + 7))
+      tmux_expect "still only the request at ${cols}x$rows" "row:1:$too_small"
     fi
   done
 
   step "PgUp: the first page with the box ticked again on the second"
-  tmx send-keys -t "$tmux_pane" PPage
+  keys PPage
   tmux_expect "the first page as the second left it" "tab:読取ｺｰﾄﾞ" "has:[x] Code39" \
     "has:[x] NW-7" "count:[ ]:0"
-  tmx send-keys -t "$tmux_pane" Escape
-  tmux_wait_ended
-  [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+  keys Escape
+  tmux_wait_ended_ok
   tmux_check_restored
   expect_nothing_saved
 }
 
-# phase_signal SIGNAL WHERE: a change on the sheet, then SIGNAL with the sheet alone or with the
-# save question open.
+# phase_signal SIGNAL WHERE [STATUS]: a change on the sheet, then SIGNAL with the sheet alone or
+# with the save question open; skvset ends with STATUS (0). SIGNAL `ctrl-backslash` is the key
+# that sends SIGQUIT.
 phase_signal() {
-  local sig=$1 where=$2 pid
+  local sig=$1 where=$2 status=${3:-0} pid
   tmux_start
   expect_first_page
   pid=$(tmux_skvset_pid)
-  tmx send-keys -t "$tmux_pane" Space
+  keys Space
   tmux_expect "Code39 unticked" "has:[ ] Code39" "count:[ ]:1"
   if [ "$where" = question ]; then
-    tmx send-keys -t "$tmux_pane" Enter
+    keys Enter
     tmux_expect "the save question" "has:ini ファイルを保存しますか？" "has:[はい]" "has:[いいえ]"
   fi
-  step "SIG$sig to skvset (pid $pid)"
-  kill -s "$sig" "$pid" || tmux_fail "cannot send SIG$sig to skvset (pid $pid)"
+  if [ "$sig" = ctrl-backslash ]; then
+    step "Ctrl-\\ in skvset's terminal"
+    keys 'C-\'
+  else
+    step "SIG$sig to skvset (pid $pid)"
+    kill -s "$sig" "$pid" || tmux_fail "cannot send SIG$sig to skvset (pid $pid)"
+  fi
   tmux_wait_ended
-  [ "$tmux_status" = 0 ] || tmux_fail "after SIG$sig skvset ended with status $tmux_status"
+  [ "$tmux_status" = "$status" ] ||
+    tmux_fail "after $sig skvset ended with status $tmux_status, not $status"
   tmux_check_restored
   expect_nothing_saved
+}
+
+# The line settings of the pane's terminal.
+line_settings() { stty -a -F "$(tmx display -p -t "$tmux_pane" '#{pane_tty}')"; }
+
+phase_suspend() {
+  local pid round
+  tmux_job_control=1
+  tmux_start
+  expect_first_page
+  pid=$(tmux_skvset_pid)
+  keys Space
+  tmux_expect "Code39 unticked" "has:[ ] Code39" "count:[ ]:1"
+  # Twice, so that taking the terminal again leaves it as ready to be given back as at first.
+  for round in 1 2; do
+    step "Ctrl-Z, round $round"
+    keys C-z
+    local end=$((SECONDS + tmux_deadline))
+    until [ -e "$tmux_scratch/stopped" ]; do
+      [ ! -e "$tmux_scratch/status" ] || tmux_fail "skvset ended on Ctrl-Z (status $(cat "$tmux_scratch/status"))"
+      [ "$SECONDS" -lt "$end" ] || tmux_fail "the job did not stop on Ctrl-Z"
+      sleep 0.1
+    done
+    [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || tmux_fail "skvset (pid $pid) is not stopped"
+    tmux_wait_format "while stopped, the terminal given back" \
+      'alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag}' \
+      "alternate=0 cursor=1 mouse=0000"
+    cmp -s "$tmux_scratch/stty.before" "$tmux_scratch/stty.stopped" || {
+      diff "$tmux_scratch/stty.before-all" "$tmux_scratch/stty.stopped-all" >&2
+      tmux_fail "while stopped the line settings differ from before skvset"
+    }
+
+    step "fg, round $round"
+    touch "$tmux_scratch/resume"
+    tmux_expect "the sheet drawn again as it was" "row:1:スキャナ設定ツール" "tab:読取ｺｰﾄﾞ" \
+      "has:[ ] Code39" "count:[ ]:1"
+    tmux_wait_format "after fg, the alternate screen and mouse reports again" \
+      'alternate=#{alternate_on} mouse=#{mouse_standard_flag}#{mouse_sgr_flag}' "alternate=1 mouse=11"
+    local settings
+    settings=$(line_settings) || tmux_fail "cannot read the pane's line settings"
+    [[ " $settings " == *" -icanon "* && " $settings " == *" -echo "* ]] ||
+      tmux_fail "after fg the terminal is not in skvset's mode: $settings"
+  done
+
+  step "keys after fg"
+  keys Space
+  tmux_expect "Code39 ticked again" "has:[x] Code39" "lacks:[ ]"
+  keys Escape
+  tmux_wait_ended_ok
+  tmux_check_restored
+  expect_nothing_saved
+}
+
+# Each way a terminal cannot be used, in one pane: skvset's status and standard error are noted.
+phase_unusable() {
+  local dir skvset home run
+  printf -v dir '%q' "$tmux_scratch"
+  printf -v skvset '%q' "$tmux_skvset"
+  printf -v home '%q' "$tmux_home"
+  printf -v run '%q' "$tmux_scratch/run"
+  {
+    tmux_pane_env
+    cat <<PANE
+export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
+cd $dir || exit 99
+timeout 10 $skvset </dev/null 2>no-input.err; echo \$? >no-input.status
+TERM=skv-no-such-terminal timeout 10 $skvset 2>unknown.err; echo \$? >unknown.status
+TERM=dumb timeout 10 $skvset 2>dumb.err; echo \$? >dumb.status
+echo done >status
+exec sleep 100000
+PANE
+  } >"$tmux_scratch/pane.sh"
+  tmux_pane=$(tmx new-session -d -P -F '#{pane_id}' -s skv -x 80 -y 24 "exec bash $dir/pane.sh" \
+    2>>"$tmux_scratch/tmux.err") || tmux_fail "cannot start a tmux server with a session"
+  local end=$((SECONDS + tmux_deadline))
+  until [ -e "$tmux_scratch/status" ]; do
+    [ "$SECONDS" -lt "$end" ] || tmux_fail "the pane did not get through the three starts"
+    sleep 0.1
+  done
+  local way status err
+  for way in "no-input:must be a terminal" "unknown:\"skv-no-such-terminal\" is unknown" \
+    "dumb:\"dumb\" cannot move its cursor"; do
+    status=$(cat "$tmux_scratch/${way%%:*}.status")
+    err=$(cat "$tmux_scratch/${way%%:*}.err")
+    step "${way%%:*}: status $status, $err"
+    [ "$status" != 0 ] && [ "$status" != 124 ] ||
+      tmux_fail "${way%%:*}: skvset ended with status $status"
+    [[ "$err" == "skvset: "*"${way#*:}"* ]] ||
+      tmux_fail "${way%%:*}: standard error is '$err', without '${way#*:}'"
+  done
+  [ ! -e "$tmux_home/journal.log" ] || tmux_fail "the driver was called: $(cat "$tmux_home/journal.log")"
 }
 
 case $phase in
@@ -189,6 +299,10 @@ case $phase in
   resize) phase_resize ;;
   sigterm) phase_signal TERM question ;;
   sighup) phase_signal HUP sheet ;;
+  ctrl-backslash) phase_signal ctrl-backslash sheet ;;
+  sigpipe) phase_signal PIPE question 141 ;;
+  suspend) phase_suspend ;;
+  unusable) phase_unusable ;;
   *)
     tmux_log "no phase '$phase'"
     exit 2

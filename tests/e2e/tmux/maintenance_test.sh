@@ -11,20 +11,11 @@
 #   version      the Version page shows terminal.ini's [info] texts
 set -u
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 PHASE SKVSET SKVREAD" >&2
-  exit 2
-fi
-phase=$1
 # shellcheck source=lib.sh
-here=${BASH_SOURCE[0]%/*}
-[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
-. "$here/lib.sh"
+. "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+tmux_usage 3 "PHASE SKVSET SKVREAD" "$@"
+phase=$1
 tmux_setup "maintenance $phase" "$2" "$3"
-
-step() { tmux_log "$*"; }
-
-keys() { tmx send-keys -t "$tmux_pane" "$@"; }
 
 # PgDn from the first page to page N (0-based), waiting for its tab.
 page() {
@@ -39,8 +30,7 @@ page() {
 close_and_end() {
   step "Esc: close the sheet"
   keys Escape
-  tmux_wait_ended
-  [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+  tmux_wait_ended_ok
   tmux_check_restored
 }
 
@@ -82,8 +72,7 @@ case $phase in
     keys Tab Space
     tmux_expect "the restored box" "has:デフォルト設定に戻しました"
     keys Enter
-    tmux_wait_ended
-    [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+    tmux_wait_ended_ok
     tmux_check_restored
     [ -e "$tmux_home/settings.ini" ] || tmux_fail "Restore defaults wrote no settings.ini"
     # The defaults carry a comment line of their own.

@@ -5,15 +5,10 @@
 # usage: readme_captures.sh SKVSET SKVREAD OUT.md
 set -u
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 SKVSET SKVREAD OUT.md" >&2
-  exit 2
-fi
-out=$3
 # shellcheck source=lib.sh
-here=${BASH_SOURCE[0]%/*}
-[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
-. "$here/lib.sh"
+. "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+tmux_usage 3 "SKVSET SKVREAD OUT.md" "$@"
+out=$3
 tmux_setup readme_captures "$1" "$2"
 
 # Waits until two captures a little apart are the same, so that a redraw is not caught halfway.
@@ -52,27 +47,26 @@ while :; do
   pages+=$'\n'"#### $title"$'\n\n'$(block "$tmux_last")$'\n'
   if [ "$title" = "その他" ]; then
     # Space on the focused calibration button opens the dialog; Esc cancels it.
-    tmx send-keys -t "$tmux_pane" Space
+    keys Space
     tmux_wait_text "the calibration dialog" "ﾄﾘｶﾞｷｰを押すと"
     tmux_wait_still
     pages+=$'\n'"#### The calibration dialog after Space on その他"$'\n\n'$(block "$tmux_last")$'\n'
-    tmx send-keys -t "$tmux_pane" Escape
+    keys Escape
     tmux_expect "the calibration dialog closed" "lacks:ﾄﾘｶﾞｷｰを押すと"
     tmux_wait_still
   fi
   [ "$count" -lt 8 ] || break
-  tmx send-keys -t "$tmux_pane" NPage
+  keys NPage
   tmux_wait "the page after '$title'" _tmux_tab_moved "$title"
   tmux_wait_still
 done
 
-tmx send-keys -t "$tmux_pane" Enter
+keys Enter
 tmux_wait_text "the save question" "ini ファイルを保存しますか？"
 tmux_wait_still
 question=$tmux_last
-tmx send-keys -t "$tmux_pane" n
-tmux_wait_ended
-[ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
+keys n
+tmux_wait_ended_ok
 
 {
   cat <<'TEXT'

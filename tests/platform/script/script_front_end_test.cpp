@@ -102,14 +102,31 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// A line of a script and the reason it is refused; empty for a line that fits.
+struct Line {
+  std::string text;
+  std::string reason;
+};
+
+// The script of `lines`, and the errors it must give.
+std::pair<std::string, std::string> ScriptOf(const std::vector<Line>& lines) {
+  std::string script;
+  std::string errors;
+  int number = 0;
+  for (const Line& line : lines) {
+    script += line.text + "\n";
+    ++number;
+    if (!line.reason.empty()) {
+      errors += "error line " + std::to_string(number) + ": " + line.reason + "\n";
+    }
+  }
+  return {script, errors};
+}
+
 // Every line that does not fit is reported with its number and skipped; the lines around it
 // still take effect. An empty reason marks a line that fits.
 TEST(ScriptErrors, LinesThatDoNotFitAreReportedAndSkipped) {
-  struct Line {
-    std::string text;
-    std::string reason;
-  };
-  const Line lines[] = {
+  const std::vector<Line> lines = {
       {"# the sheet opens on page 0", ""},
       {"", ""},
       {"frobnicate 1", "unknown command \"frobnicate\""},
@@ -162,16 +179,7 @@ TEST(ScriptErrors, LinesThatDoNotFitAreReportedAndSkipped) {
       {"tab 0", ""},
       {"show", ""},
   };
-  std::string scriptText;
-  std::string expectedErrors;
-  int number = 0;
-  for (const Line& line : lines) {
-    scriptText += line.text + "\n";
-    ++number;
-    if (!line.reason.empty()) {
-      expectedErrors += "error line " + std::to_string(number) + ": " + line.reason + "\n";
-    }
-  }
+  const auto [scriptText, expectedErrors] = ScriptOf(lines);
   Harness harness(scriptText);
   PageEvents events;
   RunSheet(harness, events);
@@ -190,7 +198,7 @@ TEST(ScriptErrors, LinesThatDoNotFitAreReportedAndSkipped) {
   EXPECT_EQ(events.cancelQueries, 1) << "the sheet is closed at the end of input";
 }
 
-TEST(ScriptOutput, QuotingEscapesQuotesBackslashesAndLineFeeds) {
+TEST(ScriptOutput, QuotingEscapesQuotesBackslashesAndControlBytes) {
   struct Case {
     std::u16string text;
     std::string quoted;
@@ -204,6 +212,11 @@ TEST(ScriptOutput, QuotingEscapesQuotesBackslashesAndLineFeeds) {
       {u"\\\"\n", "\"\\\\\\\"\\n\""},
       {u"ｽｷｬﾅ動作", "\"\xEF\xBD\xBD\xEF\xBD\xB7\xEF\xBD\xAC\xEF\xBE\x85\xE5\x8B\x95\xE4\xBD\x9C\""},
       {u"\u00e9\U0001F600", "\"\xC3\xA9\xF0\x9F\x98\x80\""},
+      // No control byte reaches the output as it is: a terminal would act on it.
+      {u"a\tb\rc", "\"a\\tb\\rc\""},
+      {u"\x1b[2J\x1b]0;title\x07", "\"\\x1B[2J\\x1B]0;title\\x07\""},
+      {std::u16string(u"a\0b", 3), "\"a\\x00b\""},
+      {u"\x01\x1f\x7f~", "\"\\x01\\x1F\\x7F~\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Quote(c.text), c.quoted) << text::ToUtf8(c.text);
@@ -226,6 +239,35 @@ TEST(ScriptOutput, ShowEscapesControlTexts) {
       Contains(harness.OutputLines(),
                "control 1087 static shown at=8,45 text=\"Driver \\\"A\\\" 1.0\\nC:\\\\drv\""));
   EXPECT_EQ(harness.err.str(), "");
+}
+
+// A line is read up to 131,072 bytes (a CR before its LF not counted); a longer one is refused
+// and skipped, and the script goes on. An edit field takes at most 32,767 characters.
+TEST(ScriptLimits, LongLinesAndLongTextsAreRefusedAndTheScriptGoesOn) {
+  const std::string longest = "# " + std::string(131070, 'x');
+  const std::string tooLong = longest + "y";
+  const std::string fullField(32767, '7');
+  const std::vector<Line> lines = {
+      {"tab 2", ""},
+      {longest, ""},
+      {longest + "\r", ""},
+      {tooLong, "the line is longer than 131072 bytes"},
+      {"type 1042 " + std::string(1 << 20, '9'), "the line is longer than 131072 bytes"},
+      {"type 1042 " + fullField, ""},
+      {"type 1042 8" + fullField, "an edit field holds at most 32767 characters"},
+      {"type 1042 " + std::string(32768, '9'), "an edit field holds at most 32767 characters"},
+      {"show", ""},
+      {"type 1042 \x1b[2J\tfield", ""},
+      {"show", ""},
+  };
+  const auto [scriptText, expectedErrors] = ScriptOf(lines);
+  Harness harness(scriptText);
+  PageEvents events;
+  RunSheet(harness, events);
+  EXPECT_EQ(harness.err.str(), expectedErrors);
+  const std::vector<std::string> out = harness.OutputLines();
+  EXPECT_TRUE(Contains(out, "control 1042 edit shown at=6,122 text=\"" + fullField + "\""));
+  EXPECT_TRUE(Contains(out, "control 1042 edit shown at=6,122 text=\"\\x1B[2J\\tfield\""));
 }
 
 struct Recorded {

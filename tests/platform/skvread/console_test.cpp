@@ -169,6 +169,10 @@ TEST_F(Console, ResetRemovesTheStateFiles) {
   ASSERT_EQ(Save(RandomRecord(1)), SKV_OK);
   ASSERT_EQ(SKVSetScanningKey(2), SKV_OK);
   ASSERT_EQ(SKVSaveLogFile(), SKV_OK);
+  // Temporary files, whoever left them, and the journal moved aside.
+  Write(".settings.ini.tmp-1-abcdef", "half");
+  Write(".running.ini.tmp-ghijkl", "half");
+  Write("journal.log.1", "old\n");
   const Result r = Run({"reset"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const auto& entry : std::filesystem::directory_iterator(home_)) {
@@ -184,6 +188,70 @@ TEST_F(Console, JournalPrintsTheJournal) {
   const Result r = Run({"journal"});
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("SKVSetScanningKey key=12 -> 0"), std::string::npos) << r.out;
+}
+
+// A journal of any size is read: a long one left from before is moved aside by the next call,
+// and both files come out oldest first; nothing in them reaches the terminal unescaped.
+TEST_F(Console, JournalPrintsBothFilesOfALongJournalEscaped) {
+  std::string old = "hostile \x1b]0;title\x07 line\n";
+  for (int i = 0; old.size() < (5u << 20); ++i) {
+    old += "old line " + std::to_string(i) + "\n";
+  }
+  Write("journal.log", old);
+  ASSERT_EQ(SKVSetScanningKey(12), SKV_OK);
+  const Result r = Run({"journal"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines.back().find("SKVSetScanningKey key=12 -> 0"), std::string::npos);
+  const std::vector<std::string> oldLines = Lines(old);
+  EXPECT_EQ(lines[lines.size() - 2], oldLines.back());
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  // The old journal is 5 MiB: its newest 4 MiB are shown, from a line's start.
+  EXPECT_GT(r.out.size(), 3u << 20);
+  EXPECT_EQ(r.out.rfind("old line ", 0), 0u) << r.out.substr(0, 80);
+}
+
+TEST_F(Console, RefusedStateFolderOrJournalIsReportedWithTheReason) {
+  struct Case {
+    const char* label;
+    std::function<void()> prepare;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"folder open to everyone",
+       [this] { std::filesystem::permissions(home_, std::filesystem::perms::all); },
+       "can be written by other users (mode 777)"},
+      {"symlinked journal",
+       [this] {
+         test_support::WriteFile(root_ + "/elsewhere", "x\n");
+         std::filesystem::create_symlink(root_ + "/elsewhere", Home("journal.log"));
+       },
+       "journal.log: cannot read the file: it is a symbolic link"},
+      {"folder as the old journal",
+       [this] { std::filesystem::create_directory(Home("journal.log.1")); },
+       "journal.log.1: cannot read the file: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(home_);
+    std::filesystem::remove(root_ + "/elsewhere");
+    Write("terminal.ini", "");
+    c.prepare();
+    const Result r = Run({"check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(Console, CheckQuotesALongValueCutShort) {
+  Write("settings.ini", "[options]\nbuzzer = " + std::string(3'000'000, '1') + "x\n");
+  const Result r = Run({"check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"" + std::string(64, '1') + "\"... (3000001 characters)"),
+            std::string::npos)
+      << r.err.substr(0, 300);
+  EXPECT_LT(r.err.size(), 1000u);
 }
 
 TEST_F(Console, UsageErrorsExitWithTwo) {

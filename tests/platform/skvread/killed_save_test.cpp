@@ -74,6 +74,7 @@ TEST_F(KilledSaves, LeaveEachFileTheOldRecordOrTheNewOne) {
   int changedRunning = 0;
   int lastSettings = 0;
   int lastRunning = 0;
+  int leftovers = 0;
   for (uint32_t k = 0; k < kills; ++k) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -100,6 +101,7 @@ TEST_F(KilledSaves, LeaveEachFileTheOldRecordOrTheNewOne) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << k;
+    leftovers += TempFiles();
 
     // The next start: the settings file loads whole, and so does the running driver's file.
     Record loaded{};
@@ -123,15 +125,16 @@ TEST_F(KilledSaves, LeaveEachFileTheOldRecordOrTheNewOne) {
     lastSettings = settingsNow;
     lastRunning = runningNow;
   }
-  // A save after the kills still works and leaves its file whole.
+  // A save after the kills still works, leaves its file whole and clears what they left.
   ASSERT_EQ(Save(records_[0]), SKV_OK);
   Record loaded{};
   ASSERT_EQ(Load(loaded), SKV_OK);
   EXPECT_EQ(loaded, records_[0]);
+  EXPECT_EQ(TempFiles(), 0);
   std::printf(
       "%u saves killed: settings.ini changed %d times, running.ini %d times; %d "
-      "temporary files left by killed saves\n",
-      kills, changedSettings, changedRunning, TempFiles());
+      "temporary files left by the killed saves, cleared by the next ones\n",
+      kills, changedSettings, changedRunning, leftovers);
 }
 
 }  // namespace

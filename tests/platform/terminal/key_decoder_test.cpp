@@ -30,7 +30,9 @@ InputEvent M(int button, int x, int y, bool pressed) {
 std::string Show(const std::vector<InputEvent>& events) {
   std::string out;
   for (const InputEvent& e : events) {
-    out += "[" + terminal::Describe(e) + "] ";
+    out += '[';
+    out += terminal::Describe(e);
+    out += "] ";
   }
   return out;
 }
@@ -92,6 +94,40 @@ TEST(KeyDecoder, BytesToEvents) {
       decoder.Timeout(events);
       EXPECT_FALSE(decoder.Pending()) << c.name;
     }
+    EXPECT_EQ(events, c.events) << c.name << ": got " << Show(events) << "want " << Show(c.events);
+  }
+}
+
+// Parameters too large for any key or screen: each sequence gives nothing and what follows it
+// decodes as usual. 4294967302 and 4294967306 are 6 and 10 once wrapped to 32 bits, so a
+// parser that overflows would find PageDown or a click in them.
+TEST(KeyDecoder, AbsurdParametersSaturateAndGiveNoKey) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<InputEvent> events;
+  };
+  const std::vector<Case> cases{
+      {"tilde key", "\x1b[99999999999999~x", {T('x')}},
+      {"tilde key that wraps to PageDown", "\x1b[4294967302~x", {T('x')}},
+      {"arrow with an absurd modifier", "\x1b[1;99999999999Bx", {T('x')}},
+      {"a thousand digits", "\x1b[" + std::string(1000, '9') + "~x", {T('x')}},
+      {"mouse column", "\x1b[<0;99999999999;5Mx", {T('x')}},
+      {"mouse column that wraps to 10", "\x1b[<0;4294967306;5Mx", {T('x')}},
+      {"mouse row", "\x1b[<0;5;99999999999Mx", {T('x')}},
+      {"mouse button", "\x1b[<4294967296;5;5Mx", {T('x')}},
+      {"mouse at column 0, outside the screen", "\x1b[<0;0;5Mx", {T('x')}},
+      {"mouse at row 0, outside the screen", "\x1b[<0;5;0mx", {T('x')}},
+      {"large but not absurd: the front-end judges it against the screen",
+       "\x1b[<0;99999;5M",
+       {M(0, 99998, 4, true)}},
+      {"then a key as usual", "\x1b[99999999999~\x1b[6~", {K(Key::PageDown)}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.Feed(c.bytes, events);
+    EXPECT_FALSE(decoder.Pending()) << c.name;
     EXPECT_EQ(events, c.events) << c.name << ": got " << Show(events) << "want " << Show(c.events);
   }
 }

@@ -336,5 +336,65 @@ TEST_F(ScreenTest, TooSmallATerminalAsksForMoreRoom) {
   runtime.PropertySheet(header);
 }
 
+// Typing into a field stops at the most an edit field holds; Backspace still works there.
+TEST_F(ScreenTest, TypingStopsAtTheEditLimit) {
+  steps
+      .Then([this](Runtime& rt) {
+        Feed({Press(Key::PageDown), Press(Key::PageDown)});
+        const Hwnd page = rt.Inspect(rt.ActiveWindow()).pages[2];
+        const auto focused = [&] {
+          return rt.Inspect(page).controls[static_cast<size_t>(screen.view().focusIndex)];
+        };
+        for (int k = 0; k < 20 && focused().kind != ui::ControlKind::Edit; ++k) {
+          Feed({Press(Key::Tab)});
+        }
+        const int field = focused().id;
+        ASSERT_EQ(focused().kind, ui::ControlKind::Edit);
+        ASSERT_TRUE(rt.InputType(field, std::u16string(ui::kEditTextLimit - 1, u'1')));
+        Feed({Typed(U'2'), Typed(U'3')});
+        std::u16string text = rt.GetText(page, field);
+        EXPECT_EQ(text.size(), ui::kEditTextLimit);
+        EXPECT_EQ(text.back(), u'2');
+        Feed({Press(Key::Backspace), Typed(U'4')});
+        text = rt.GetText(page, field);
+        EXPECT_EQ(text.size(), ui::kEditTextLimit);
+        EXPECT_EQ(text.back(), u'4');
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+  EXPECT_EQ(steps.stepsLeft(), 0u);
+}
+
+// Below the smallest size only the request for a larger window shows, so no key or click may
+// tick, change page, or reach the sheet's OK and close; back at full size keys act again.
+TEST_F(ScreenTest, NothingActsWhileTheTerminalIsTooSmall) {
+  Hwnd page = ui::kNoWindow;
+  procs[105] = [&page](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+    if (message == ui::WM_INITDIALOG) {
+      page = hwnd;
+    }
+    return 0;
+  };
+  const std::vector<std::pair<int, int>> sizes{
+      {terminal::kMinWidth - 1, 24}, {80, terminal::kMinHeight - 1}, {20, 5}};
+  steps
+      .Then([&](Runtime& rt) {
+        for (const auto& [width, height] : sizes) {
+          SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+          Screen(width, height);
+          Feed({Typed(U' '), ClickAt(2, 2), Press(Key::PageDown), Typed(U'y'), Press(Key::Enter),
+                Press(Key::Escape), Press(Key::F5)});
+          EXPECT_FALSE(rt.IsButtonChecked(page, 1013));
+          EXPECT_EQ(rt.Inspect(rt.GetParent(page)).currentPage, 0);
+        }
+        Screen();
+        Feed({Typed(U' ')});
+        EXPECT_TRUE(rt.IsButtonChecked(page, 1013));
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+  EXPECT_EQ(steps.stepsLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace terminal_test

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Writes the README section on the terminal front-end: the keys, and each page of the sheet and the
-# save question as the terminal shows them at 80x24, taken from a private tmux server.
+# Writes into the README each page of the sheet, the calibration dialog and the save question as
+# the terminal shows them at 80x24, taken from a private tmux server.
 #
-# usage: readme_captures.sh SKVSET SKVREAD OUT.md
+# usage: readme_captures.sh SKVSET SKVREAD README.md
 set -u
 
 # shellcheck source=lib.sh
 . "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
-tmux_usage 3 "SKVSET SKVREAD OUT.md" "$@"
+tmux_usage 3 "SKVSET SKVREAD README.md" "$@"
 out=$3
 tmux_setup readme_captures "$1" "$2"
 
@@ -68,43 +68,14 @@ question=$tmux_last
 keys n
 tmux_wait_ended_ok
 
-{
-  cat <<'TEXT'
-## Using skvset in a terminal
-
-When standard input and output are a terminal, `skvset` runs full screen in it (`SKV_FRONTEND=terminal`
-chooses this front-end explicitly, `SKV_FRONTEND=script` the line protocol for automation). The
-terminal must be at least 70 columns by 22 rows and use UTF-8; a smaller terminal shows
-"画面を 70x22 以上に広げてください" until it is enlarged, and a resize redraws the screen. The top row
-holds the sheet's title with its `[OK]` and `[×]` buttons, the second row the page tabs with the
-current one in brackets, and below them the current page; the control with the focus is shown in
-reverse video. Message boxes and the calibration dialog open as framed boxes over the dimmed sheet.
-On every way out, Ctrl-C and a crash included, the terminal is given back as it was. The settings
-are written only after `[OK]` (Enter) and a Yes to "ini ファイルを保存しますか？".
-
-| Key | What it does |
-|---|---|
-| Tab, Shift-Tab | focus the next or previous control that can take the focus (wraps around) |
-| Space | tick or clear the focused check box, push the focused button |
-| Up, Down | previous or next entry of the focused list; on a number field with arrows, Up raises and Down lowers the number |
-| printable keys, Backspace | type into or delete from the end of the focused text field |
-| PgUp, PgDn | previous or next page of the sheet |
-| Enter | the sheet's `[OK]`; in a dialog its OK; in a message box the first button (`[はい]` or `[OK]`) |
-| Esc | the sheet's `[×]`; in a dialog its Cancel; in a message box `[いいえ]` or `[OK]` |
-| y, n | `[はい]` (Yes), `[いいえ]` (No) in a question box |
-| F5, F6, F7, F8 | the handheld's trigger keys 229, 230, 233 and 234 (pressed and released) |
-| mouse click (left button) | whatever is under the pointer: ticks a check box, pushes a button, changes to a page's tab, steps a number with its `▲` `▼` arrows, `[OK]` and `[×]` of the sheet, `[×]` of a dialog, the buttons of a message box |
-| mouse click on a list | opens the list below (or above) the field; Up and Down move the selection in it, a click on an entry chooses that entry, and Enter, Esc, Space or a click elsewhere closes it |
-| Ctrl-C | ends the program at once, saving nothing |
-
-### The screens at 80×24
-
-Taken from a terminal of 80 columns by 24 rows with `tests/e2e/tmux/readme_captures.sh`, paging
-through the sheet with PgDn (opening and cancelling the calibration dialog on その他) and then
-pressing Enter.
-TEXT
-  printf '%s' "$pages"
-  printf '\n#### The save question after Enter\n\n'
-  block "$question"
-} >"$out" || tmux_fail "cannot write $out"
+# The captures replace what stands between the two marker lines of the README.
+captures=$pages$'\n#### The save question after Enter\n\n'$(block "$question")
+begin='<!-- captures: begin -->'
+end='<!-- captures: end -->'
+grep -qxF "$begin" "$out" && grep -qxF "$end" "$out" || tmux_fail "$out lacks the capture markers"
+CAPTURES=$captures awk -v begin="$begin" -v end="$end" '
+  $0 == begin { print; print ENVIRON["CAPTURES"]; skip = 1; next }
+  $0 == end { skip = 0 }
+  !skip
+' "$out" >"$out.new" && mv "$out.new" "$out" || tmux_fail "cannot write $out"
 tmux_log "wrote $out"

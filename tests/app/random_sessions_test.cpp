@@ -965,133 +965,84 @@ class RandomSession : public ui::FrontEnd {
   // ---- Code options
   Offer offer() const { return {fake_.available, fake_.lists}; }
 
-  void CodeOptions(const Step& s) {
-    const Offer o = offer();
-    const ui::WindowState& b = s.before;
-    const int lo = SpinPosition(b, kMinSpin) & 0xFF;
-    const int hi = SpinPosition(b, kMaxSpin) & 0xFF;
-    const bool wrong = lo > hi;
-    const std::u16string warning = u"設定内容の書き込みに失敗しました";
-    const int id = model_.current;
-    Edit& e = model_.edits[id];
-    const auto selectedFormat = [&](uint8_t stored) -> uint8_t {
+  // What the Code options page showed when an event came, and how the page stores it.
+  struct Shown {
+    Offer o;
+    const ui::WindowState& b;
+    Model& m;
+    int id;  // the symbology shown
+    int lo;  // the low bytes of the spins' positions
+    int hi;
+
+    bool Wrong() const { return lo > hi; }
+    bool Ticked(int box) const { return Control(b, box).checked; }
+    Edit& edit() const { return m.edits[id]; }
+    // The code at the selection of a list; a list without one keeps the stored code.
+    uint8_t Format(uint8_t stored) const {
       const int p = Control(b, kFormatList).selection;
       return p >= 0 && p < o.FormatCount(id) ? o.Row(id).outputFormats[p] : stored;
-    };
-    const auto selectedMode = [&](uint8_t stored) -> uint8_t {
+    }
+    uint8_t Mode(uint8_t stored) const {
       const int p = Control(b, kModeList).selection;
       return p >= 0 && p < o.ModeCount(id) ? o.ModeCode(id, p) : stored;
-    };
-    const auto storeEnabled = [&] {
-      const bool on = Control(b, kEnableBox).checked;
-      model_.checks[id] = on ? 1 : 0;
-      e.enabled = on ? 1 : 0;
-    };
-    const auto takeOver = [&] {
-      storeEnabled();
+    }
+    void StoreEnabled() const {
+      m.checks[id] = Ticked(kEnableBox) ? 1 : 0;
+      edit().enabled = Ticked(kEnableBox) ? 1 : 0;
+    }
+    void StoreLengths() const {
+      edit().min = static_cast<uint8_t>(lo);
+      edit().max = static_cast<uint8_t>(hi);
+    }
+    void TakeOver() const {
+      StoreEnabled();
       if (lo != 255 && hi != 255) {
-        e.min = static_cast<uint8_t>(lo);
-        e.max = static_cast<uint8_t>(hi);
+        StoreLengths();
       }
-      e.format = o.FormatOffered(id) ? selectedFormat(e.format) : 0;
-      e.mode = selectedMode(e.mode);
-      e.output = Control(b, kOutputBox).checked ? 1 : 0;
-      model_.PackEnables();
-      model_.PackSettings();
-    };
+      edit().format = o.FormatOffered(id) ? Format(edit().format) : 0;
+      edit().mode = Mode(edit().mode);
+      edit().output = Ticked(kOutputBox) ? 1 : 0;
+      m.PackEnables();
+      m.PackSettings();
+    }
+  };
+
+  static constexpr char16_t kLengthWarning[] = u"設定内容の書き込みに失敗しました";
+
+  void CodeOptions(const Step& s) {
+    const Shown shown{offer(),
+                      s.before,
+                      model_,
+                      model_.current,
+                      SpinPosition(s.before, kMinSpin) & 0xFF,
+                      SpinPosition(s.before, kMaxSpin) & 0xFF};
+    const int control = s.message == ui::WM_COMMAND ? ui::LowWord(s.w) : 0;
+    const int code = ui::HighWord(s.w);
     if (s.message == ui::WM_INITDIALOG) {
-      model_.restored = 0;
-      model_.codeOptionsToken = 1;
-      model_.readCodesToken = 0;
-      model_.Unpack();
-      model_.current = 0;
-      ExpectQuiet(s);
-      CheckSpins(s, 0);
-      const ui::WindowState after = rt_.Inspect(s.page);
-      EXPECT_EQ(Control(after, kEnableBox).checked, (model_.record.enabledSymbologies & 1) != 0)
-          << Where(s);
-      EXPECT_EQ(Control(after, kOutputBox).checked,
-                model_.record.symbologies[0].checkCharOutput == 1)
-          << Where(s);
+      CodeOptionsCreated(s);
     } else if (s.code == ui::PSN_SETACTIVE) {
-      model_.codeOptionsToken = 1;
-      model_.readCodesToken = 0;
-      const int p = Control(b, kSymbologyList).selection;
-      model_.current = p >= 0 ? p : model_.current;
-      model_.Unpack();
-      ExpectQuiet(s);
-      const ui::WindowState after = rt_.Inspect(s.page);
-      EXPECT_EQ(Control(after, kEnableBox).checked, model_.checks[model_.current] != 0) << Where(s);
-      CheckSpins(s, model_.current);
-    } else if (s.message == ui::WM_COMMAND) {
-      const int control = ui::LowWord(s.w);
-      const int code = ui::HighWord(s.w);
-      if (control == kSymbologyList && code == ui::CBN_SELCHANGE) {
-        model_.restored = 0;
-        if (wrong) {
-          ExpectQuiet(s, {warning});
-        } else {
-          ExpectQuiet(s);
-          if (o.Lower(id) != 255) {
-            e.min = static_cast<uint8_t>(lo);
-            e.max = static_cast<uint8_t>(hi);
-          }
-        }
-        if (o.FormatOffered(id)) {
-          e.format = selectedFormat(e.format);
-        }
-        if (o.ModeOffered(id)) {
-          e.mode = selectedMode(e.mode);
-        }
-        storeEnabled();
-        if (o.OutputOffered(id)) {
-          e.output = Control(b, kOutputBox).checked ? 1 : 0;
-        }
-        model_.current = wrong ? id : Control(b, kSymbologyList).selection;
-        CheckRefresh(s, model_.current);
-      } else if (control == kFormatList && code == ui::CBN_SELCHANGE) {
-        e.format = o.FormatOffered(id) ? selectedFormat(e.format) : 0;
-        model_.restored = 0;
-        ExpectQuiet(s);
-      } else if (control == kModeList && code == ui::CBN_SELCHANGE) {
-        e.mode = selectedMode(e.mode);
-        model_.restored = 0;
-        ExpectQuiet(s);
-      } else if (control == kEnableBox && code == ui::BN_CLICKED) {
-        storeEnabled();
-        model_.PackEnables();
-        ExpectQuiet(s);
-        const auto [low, high] = o.Range(id, model_.record.enabledSymbologies);
-        const ui::WindowState after = rt_.Inspect(s.page);
-        for (auto [spin, was] : {std::pair{kMinSpin, SpinPosition(b, kMinSpin)},
-                                 std::pair{kMaxSpin, SpinPosition(b, kMaxSpin)}}) {
-          const ui::ControlState& c = Control(after, spin);
-          EXPECT_EQ(c.low, low) << Where(s);
-          EXPECT_EQ(c.high, high) << Where(s);
-          EXPECT_EQ(c.position, std::clamp(was, std::min(low, high), std::max(low, high)))
-              << Where(s) << " spin " << spin;
-        }
-      } else {
-        ExpectQuiet(s);
-      }
-    } else if (s.message == ui::WM_VSCROLL) {
+      CodeOptionsActivated(s);
+    } else if (control == kSymbologyList && code == ui::CBN_SELCHANGE) {
+      SymbologySwitched(s, shown);
+    } else if (control == kFormatList && code == ui::CBN_SELCHANGE) {
+      shown.edit().format = shown.o.FormatOffered(shown.id) ? shown.Format(shown.edit().format) : 0;
       model_.restored = 0;
-      if (wrong && model_.toggle == 0) {
-        model_.toggle = 1;
-        ExpectQuiet(s, {warning});
-      } else {
-        if (wrong) {
-          model_.toggle = 0;
-        }
-        ExpectQuiet(s);
-      }
+      ExpectQuiet(s);
+    } else if (control == kModeList && code == ui::CBN_SELCHANGE) {
+      shown.edit().mode = shown.Mode(shown.edit().mode);
+      model_.restored = 0;
+      ExpectQuiet(s);
+    } else if (control == kEnableBox && code == ui::BN_CLICKED) {
+      EnableClicked(s, shown);
+    } else if (s.message == ui::WM_VSCROLL) {
+      SpinChecked(s, shown);
     } else if (s.code == ui::PSN_KILLACTIVE) {
       model_.restored = 0;
-      if (wrong) {
-        ExpectQuiet(s, {warning});
+      if (shown.Wrong()) {
+        ExpectQuiet(s, {kLengthWarning});
         EXPECT_NE(s.result, 0) << Where(s);
       } else {
-        takeOver();
+        shown.TakeOver();
         ExpectQuiet(s);
         EXPECT_EQ(s.result, 0) << Where(s);
       }
@@ -1099,12 +1050,96 @@ class RandomSession : public ui::FrontEnd {
       Hooks hooks;
       hooks.maySave = model_.codeOptionsToken == 1;
       hooks.hasValidate = true;
-      hooks.valid = !wrong;
-      hooks.readBack = takeOver;
+      hooks.valid = !shown.Wrong();
+      hooks.readBack = [&shown] { shown.TakeOver(); };
       ApplyStep(s, hooks);
     } else {
       ExpectQuiet(s);
     }
+  }
+
+  void CodeOptionsCreated(const Step& s) {
+    model_.restored = 0;
+    model_.codeOptionsToken = 1;
+    model_.readCodesToken = 0;
+    model_.Unpack();
+    model_.current = 0;
+    ExpectQuiet(s);
+    CheckSpins(s, 0);
+    const ui::WindowState after = rt_.Inspect(s.page);
+    EXPECT_EQ(Control(after, kEnableBox).checked, (model_.record.enabledSymbologies & 1) != 0)
+        << Where(s);
+    EXPECT_EQ(Control(after, kOutputBox).checked, model_.record.symbologies[0].checkCharOutput == 1)
+        << Where(s);
+  }
+
+  void CodeOptionsActivated(const Step& s) {
+    model_.codeOptionsToken = 1;
+    model_.readCodesToken = 0;
+    const int p = Control(s.before, kSymbologyList).selection;
+    model_.current = p >= 0 ? p : model_.current;
+    model_.Unpack();
+    ExpectQuiet(s);
+    const ui::WindowState after = rt_.Inspect(s.page);
+    EXPECT_EQ(Control(after, kEnableBox).checked, model_.checks[model_.current] != 0) << Where(s);
+    CheckSpins(s, model_.current);
+  }
+
+  // The shown symbology's controls go into its copy; a wrong pair warns and keeps it shown.
+  void SymbologySwitched(const Step& s, const Shown& shown) {
+    model_.restored = 0;
+    const int id = shown.id;
+    if (shown.Wrong()) {
+      ExpectQuiet(s, {kLengthWarning});
+    } else {
+      ExpectQuiet(s);
+      if (shown.o.Lower(id) != 255) {
+        shown.StoreLengths();
+      }
+    }
+    if (shown.o.FormatOffered(id)) {
+      shown.edit().format = shown.Format(shown.edit().format);
+    }
+    if (shown.o.ModeOffered(id)) {
+      shown.edit().mode = shown.Mode(shown.edit().mode);
+    }
+    shown.StoreEnabled();
+    if (shown.o.OutputOffered(id)) {
+      shown.edit().output = shown.Ticked(kOutputBox) ? 1 : 0;
+    }
+    model_.current = shown.Wrong() ? id : Control(s.before, kSymbologyList).selection;
+    CheckRefresh(s, model_.current);
+  }
+
+  // The enable bit follows at once; the spins keep their numbers within the new range.
+  void EnableClicked(const Step& s, const Shown& shown) {
+    shown.StoreEnabled();
+    model_.PackEnables();
+    ExpectQuiet(s);
+    const auto [low, high] = shown.o.Range(shown.id, model_.record.enabledSymbologies);
+    const ui::WindowState after = rt_.Inspect(s.page);
+    for (auto [spin, was] : {std::pair{kMinSpin, SpinPosition(s.before, kMinSpin)},
+                             std::pair{kMaxSpin, SpinPosition(s.before, kMaxSpin)}}) {
+      const ui::ControlState& c = Control(after, spin);
+      EXPECT_EQ(c.low, low) << Where(s);
+      EXPECT_EQ(c.high, high) << Where(s);
+      EXPECT_EQ(c.position, std::clamp(was, std::min(low, high), std::max(low, high)))
+          << Where(s) << " spin " << spin;
+    }
+  }
+
+  // A wrong pair warns on every second scroll notification.
+  void SpinChecked(const Step& s, const Shown& shown) {
+    model_.restored = 0;
+    if (shown.Wrong() && model_.toggle == 0) {
+      model_.toggle = 1;
+      ExpectQuiet(s, {kLengthWarning});
+      return;
+    }
+    if (shown.Wrong()) {
+      model_.toggle = 0;
+    }
+    ExpectQuiet(s);
   }
 
   // Both spins over the symbology's range, at its stored lengths as far as the range allows.

@@ -367,7 +367,7 @@ int32_t BoxNumber(const std::u16string& text) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The model: the state the Parts give, changed only by what the pages showed.
+// The model: the state the tool must hold, changed only by what the pages showed.
 
 struct Edit {
   uint32_t enabled;

@@ -1,15 +1,19 @@
 // The tool as a real process on the simulated driver, driven through the script front-end.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -193,6 +197,51 @@ TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
   EXPECT_TRUE(ReadUntilSheet(first));
   CloseInput(first);
   EXPECT_EQ(Wait(first), 0);
+}
+
+// Many starts at once, each with its input open: one tool runs, every other start ends by itself
+// with 0, prints nothing and leaves the driver alone. SKV_RACE_STARTS sets the number (the long
+// run takes 100).
+TEST_F(SkvsetProcess, SimultaneousStartsLeaveExactlyOneRunningTool) {
+  const char* count = std::getenv("SKV_RACE_STARTS");
+  const int starts = count != nullptr && *count != '\0' ? std::atoi(count) : 12;
+  alarm(300);  // a second tool that kept running would keep the others' wait below from ending
+  // A gate the starts wait at, opened once all of them exist, so that they race for real.
+  const std::string gate = runtime_.path() + "/start-gate";
+  const int gateFd = open(gate.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(gateFd, 0);
+  ASSERT_EQ(flock(gateFd, LOCK_EX), 0);
+  std::map<pid_t, Child> children;
+  for (int i = 0; i < starts; ++i) {
+    Child child =
+        Start({"/bin/sh", "-c", "flock -s \"$1\" true && exec \"$0\"", bin_ + "skvset", gate});
+    children.emplace(child.pid, child);
+  }
+  close(gateFd);
+  // Every start but one ends without any input.
+  for (int ended = 0; ended < starts - 1; ++ended) {
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    ASSERT_GT(pid, 0) << "waitpid: " << std::strerror(errno);
+    ASSERT_EQ(children.count(pid), 1u);
+    Child& child = children.at(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    CloseInput(child);
+    EXPECT_EQ(test_support::ReadAll(child.out), "") << "pid " << pid;
+    test_support::CloseFd(child.out);
+    test_support::CloseFd(child.err);
+    EXPECT_TRUE(JournalOf(pid).empty()) << "pid " << pid;
+    children.erase(pid);
+  }
+  ASSERT_EQ(children.size(), 1u);
+  Child& running = children.begin()->second;
+  EXPECT_EQ(waitpid(running.pid, nullptr, WNOHANG), 0) << "no tool is running";
+  Write(running, "show\n");
+  EXPECT_TRUE(ReadUntilSheet(running)) << "the running tool shows no sheet";
+  CloseInput(running);
+  EXPECT_EQ(Wait(running), 0);
+  std::printf("%d simultaneous starts: one tool ran, %d ended at once with 0\n", starts,
+              starts - 1);
 }
 
 TEST_F(SkvsetProcess, WaitsWhileTheConsoleHoldsTheReadMutex) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,28 @@
 #include <vector>
 
 namespace test_support {
+
+#if defined(_WIN32)
+// The Windows build's stand-ins for the two POSIX calls below: a folder made under a random name
+// (creating fails when it exists) and the C runtime's environment.
+inline char* mkdtemp(char* pattern) {
+  std::string base(pattern);
+  base.resize(base.size() - 6);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = base + std::to_string(random() % 1000000);
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) {
+      std::memcpy(pattern, path.c_str(), path.size() + 1);
+      return pattern;
+    }
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
 
 // A fresh 0700 folder, removed with everything in it. `prefix` names it in the temp folder.
 class TempFolder {

@@ -1,0 +1,1517 @@
+// Random sessions over the whole sheet: random driver answers, random user actions on every page
+// (ticks, selections, typed text, arrows, tab changes, OK, answers, trigger keys), each session
+// ending in a confirmation answered Yes. A model of what each page must store, built from what
+// its controls showed at each notification, follows the run; after every notification the
+// record must equal the model's, and every save must write the model's record. The bytes no
+// page edits, and the fields of pages never created, are checked against the loaded record on
+// their own.
+//
+// SKV_SESSION_SEED (the first session's seed) and SKV_SESSION_COUNT choose the run. A failure
+// names its session's seed; SKV_SESSION_SEED=<seed> SKV_SESSION_COUNT=1 repeats it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/run_sheet.h"
+#include "pages/session.h"
+#include "platform/ui/ui.h"
+#include "resources/resources.h"
+#include "settings/capabilities.h"
+#include "settings/settings.h"
+#include "tests/support/fake_driver.h"
+
+namespace {
+
+using settings::AllOptions;
+using settings::AvailableValueLists;
+using test_support::FakeDriver;
+
+constexpr int kSymbologies = 17;
+constexpr int32_t kLoadedDefaults = -63738;
+constexpr int32_t kNoLearning = -63728;
+
+// Page indexes in tab order.
+enum PageIndex { kReadCodes, kCodeOptions, kOperation, kOperation2, kNotice, kKeys, kOthers, kVer };
+
+// ---------------------------------------------------------------------------------------------
+// Randomness
+
+class Rng {
+ public:
+  explicit Rng(uint32_t seed) : gen_(seed) {}
+  int Below(int n) { return static_cast<int>(gen_() % static_cast<uint32_t>(n)); }
+  bool Percent(int p) { return Below(100) < p; }
+  uint8_t Byte() { return static_cast<uint8_t>(gen_()); }
+  uint32_t Word() { return gen_(); }
+
+ private:
+  std::mt19937 gen_;
+};
+
+uint32_t EnvNumber(const char* name, uint32_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0))
+                                          : fallback;
+}
+
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// Text of every kind a person or a paste can put into a field.
+std::u16string RandomText(Rng& rng) {
+  switch (rng.Below(12)) {
+    case 0:
+      return u"";
+    case 1:
+    case 2:
+      return Ascii(std::to_string(rng.Below(300)));
+    case 3:
+      return Ascii(std::to_string(-rng.Below(300)));
+    case 4:
+      return Ascii(std::to_string(rng.Word()) + std::to_string(rng.Word()));
+    case 5: {
+      const char* blanks[] = {" ", "  ", "\t", "+", "-", " +", "\v"};
+      return Ascii(std::string(blanks[rng.Below(7)]) + std::to_string(rng.Below(100)) +
+                   (rng.Percent(50) ? " " : ""));
+    }
+    case 6:
+      return Ascii(std::to_string(rng.Below(100)) + (rng.Percent(50) ? "x" : "abc 1"));
+    case 7: {
+      const char16_t* words[] = {u"abc", u"0x10", u"255", u"256", u"-1", u"2147483648"};
+      return words[rng.Below(6)];
+    }
+    case 8:
+      return rng.Percent(50) ? u"１２" : u"ﾃｽﾄ３";
+    case 9: {
+      std::u16string odd = {static_cast<char16_t>(rng.Below(32)), u'5',
+                            static_cast<char16_t>(0xD800 + rng.Below(0x800)), u'\x7f'};
+      return odd;
+    }
+    case 10:
+      return std::u16string(static_cast<size_t>(rng.Below(5000)), u"0123456789a "[rng.Below(12)]);
+    default:
+      return Ascii(std::to_string(rng.Below(10)));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Driver answers
+
+template <typename T, size_t N>
+void RandomList(Rng& rng, T (&slots)[N], T empty, int maxValue) {
+  const int style = rng.Below(4);
+  const int used = rng.Below(static_cast<int>(N) + 1);
+  for (size_t i = 0; i < N; ++i) {
+    if (style == 0) {
+      slots[i] = empty;  // nothing offered
+    } else if (style == 1) {
+      slots[i] = rng.Percent(50) ? empty : static_cast<T>(rng.Below(maxValue));  // scattered
+    } else {
+      slots[i] = static_cast<int>(i) < used ? static_cast<T>(rng.Below(maxValue)) : empty;
+    }
+  }
+  if (style == 3 && rng.Percent(50)) {
+    for (size_t i = static_cast<size_t>(used) + 1; i < N; ++i) {
+      slots[i] = static_cast<T>(rng.Below(maxValue));  // garbage after the end mark
+    }
+  }
+}
+
+AllOptions RandomRecord(Rng& rng) {
+  AllOptions record;
+  auto* bytes = reinterpret_cast<uint8_t*>(&record);
+  for (size_t i = 0; i < sizeof record; ++i) {
+    bytes[i] = rng.Byte();
+  }
+  // Small values often, so that lists and spins show them.
+  if (rng.Percent(70)) {
+    for (uint8_t* b = &record.readMode; b <= &record.readMethod; ++b) {
+      *b = static_cast<uint8_t>(rng.Below(rng.Percent(80) ? 6 : 256));
+    }
+    for (uint32_t* w = &record.verifyCount; w <= &record.decodeLevel; ++w) {
+      if (w != &record.unused244 && rng.Percent(80)) {
+        *w = static_cast<uint32_t>(rng.Below(rng.Percent(90) ? 5 : 300));
+      }
+    }
+    for (int j = 0; j < kSymbologies; ++j) {
+      settings::SymbologySettings& e = record.symbologies[j];
+      e.minLength = static_cast<uint8_t>(rng.Below(40));
+      e.maxLength = static_cast<uint8_t>(rng.Below(80));
+      e.outputFormat = static_cast<uint8_t>(rng.Below(rng.Percent(80) ? 4 : 256));
+      e.checkCharMode = static_cast<uint8_t>(rng.Below(rng.Percent(80) ? 4 : 256));
+      e.checkCharOutput = static_cast<uint8_t>(rng.Below(rng.Percent(80) ? 2 : 256));
+    }
+  }
+  // One symbology alone, so that the single-symbology lower lengths apply.
+  if (rng.Percent(25)) {
+    const int alone[] = {0, 1, 7, rng.Below(kSymbologies)};
+    record.enabledSymbologies = 1u << alone[rng.Below(4)];
+  }
+  return record;
+}
+
+void RandomAnswers(Rng& rng, FakeDriver& driver) {
+  AllOptions& available = driver.available;
+  available = RandomRecord(rng);
+  for (int j = 0; j < 32; ++j) {
+    settings::SymbologySettings& e = available.symbologies[j];
+    const int kind = rng.Below(8);
+    e.minLength = kind == 0 ? 255 : static_cast<uint8_t>(rng.Below(kind == 1 ? 256 : 20));
+    e.maxLength = kind == 2 ? 255 : static_cast<uint8_t>(rng.Below(kind == 3 ? 256 : 100));
+  }
+  auto* bytes = reinterpret_cast<uint8_t*>(&available);
+  for (int b : {190, 192, 194}) {
+    bytes[b] = rng.Percent(50) ? 0 : static_cast<uint8_t>(rng.Below(10));
+  }
+  available.triggerKeys = rng.Percent(20) ? rng.Word() : (rng.Word() & 0x01FF);
+
+  AvailableValueLists& lists = driver.lists;
+  std::memset(&lists, 0xFF, sizeof lists);
+  for (int j = 0; j < 32; ++j) {
+    settings::SymbologyValueLists& row = lists.symbologies[j];
+    const bool code128Codes = j == settings::kCode128 && rng.Percent(70);
+    RandomList<uint8_t>(rng, row.outputFormats, 0xFF, code128Codes ? 255 : 8);
+    if (code128Codes) {
+      const uint8_t labelled[] = {0, 2, 4, 6, 8, 10, 16, 20, 24, 32, 34, 48, 64, 128, 192};
+      for (uint8_t& code : row.outputFormats) {
+        if (code != 0xFF && rng.Percent(80)) {
+          code = labelled[rng.Below(15)];
+        }
+      }
+    }
+    RandomList<uint8_t>(rng, row.checkCharModes, 0xFF, rng.Percent(80) ? 6 : 255);
+    RandomList<uint8_t>(rng, row.checkCharOutputs, 0xFF, 3);
+  }
+  RandomList<uint8_t>(rng, lists.readMode, 0xFF, 3);
+  RandomList<uint8_t>(rng, lists.gainMode, 0xFF, 200);
+  RandomList<uint8_t>(rng, lists.buzzer, 0xFF, 3);
+  RandomList<uint8_t>(rng, lists.led, 0xFF, 3);
+  RandomList<uint8_t>(rng, lists.outputDestination, 0xFF, 5);
+  RandomList<uint8_t>(rng, lists.suffixCode, 0xFF, 5);
+  RandomList<uint8_t>(rng, lists.readMethod, 0xFF, 3);
+  RandomList<int32_t>(rng, lists.verifyCount, -1, 10);
+  RandomList<int32_t>(rng, lists.readCount, -1, 10);
+  RandomList<int32_t>(rng, lists.readTimeout, -1, 10);
+  RandomList<int32_t>(rng, lists.filterMode, -1, 4);
+  RandomList<int32_t>(rng, lists.filterStartTime, -1, 10);
+  RandomList<int32_t>(rng, lists.decoderLearning, -1, 2);
+  RandomList<int32_t>(rng, lists.vibrator, -1, 2);
+  RandomList<int32_t>(rng, lists.swingAngleMode, -1, 4);
+  RandomList<int32_t>(rng, lists.laserFocus, -1, 2);
+  RandomList<int32_t>(rng, lists.decodeLevel, -1, 300);
+
+  if (rng.Percent(80)) {
+    driver.settingsFile = RandomRecord(rng);
+  }
+  driver.defaults = RandomRecord(rng);
+  driver.decodeLearningMode = rng.Percent(50) ? rng.Word() : static_cast<uint32_t>(rng.Below(3));
+  driver.scanningKey = rng.Percent(20) ? 0 : rng.Word();
+  for (char16_t* text : {driver.scannerInfo.driverVersion, driver.scannerInfo.firmwareVersion}) {
+    const int length = rng.Percent(20) ? 128 : rng.Below(128);  // 128: no NUL at all
+    for (int i = 0; i < 128; ++i) {
+      text[i] = i < length ? static_cast<char16_t>(1 + rng.Below(0xFFFE)) : u'\0';
+    }
+    if (length < 127) {
+      text[length + 1] = u'Z';  // after the NUL: never shown
+    }
+  }
+}
+
+// Failures a driver may answer with, queued per operation for the coming calls.
+void RandomResults(Rng& rng, FakeDriver& driver) {
+  const char* ops[] = {"SKVSaveConfigFileEx",
+                       "SKVSetDecodeLearningMode",
+                       "SKVSetAllOptions",
+                       "SKVLoadConfigFileEx",
+                       "SKVGetDecodeLearningMode",
+                       "SKVGetScanningKey",
+                       "SKVOpen",
+                       "SKVSaveCalibration",
+                       "SKVSaveLogFile",
+                       "SKVGetScannerInfo"};
+  for (const char* op : ops) {
+    if (!rng.Percent(30)) {
+      continue;
+    }
+    std::vector<int32_t> results;
+    const int n = 1 + rng.Below(4);
+    for (int i = 0; i < n; ++i) {
+      const int pick = rng.Below(5);
+      const bool learning = std::strstr(op, "DecodeLearning") != nullptr;
+      const bool load = std::strcmp(op, "SKVLoadConfigFileEx") == 0;
+      results.push_back(pick == 0   ? 0
+                        : pick == 1 ? (learning ? kNoLearning
+                                       : load   ? kLoadedDefaults
+                                                : -5)
+                                    : -1 - rng.Below(3));
+    }
+    driver.Script(op, results);
+  }
+}
+
+// Every call's result, with what it was handed.
+class LoggingDriver : public settings::Driver {
+ public:
+  struct Call {
+    std::string op;
+    int32_t result;
+    AllOptions record{};  // save and set all options
+    uint32_t value = 0;   // set decode-learning mode
+  };
+
+  explicit LoggingDriver(FakeDriver& inner) : inner_(inner) {}
+  std::vector<Call> calls;
+
+  int32_t SKVLoadConfigFileEx(AllOptions& options, const char16_t* fileName) override {
+    return Log("SKVLoadConfigFileEx", inner_.SKVLoadConfigFileEx(options, fileName));
+  }
+  int32_t SKVGetDecodeLearningMode(uint32_t& mode) override {
+    return Log("SKVGetDecodeLearningMode", inner_.SKVGetDecodeLearningMode(mode));
+  }
+  int32_t SKVGetAvailableOptions(AllOptions& available, AvailableValueLists& lists,
+                                 uint32_t reserved) override {
+    return Log("SKVGetAvailableOptions", inner_.SKVGetAvailableOptions(available, lists, reserved));
+  }
+  int32_t SKVSaveConfigFileEx(const AllOptions& options, const char16_t* fileName) override {
+    return Log("SKVSaveConfigFileEx", inner_.SKVSaveConfigFileEx(options, fileName), options);
+  }
+  int32_t SKVSetDecodeLearningMode(uint32_t mode) override {
+    return Log("SKVSetDecodeLearningMode", inner_.SKVSetDecodeLearningMode(mode), {}, mode);
+  }
+  int32_t SKVSetAllOptions(const AllOptions& options) override {
+    return Log("SKVSetAllOptions", inner_.SKVSetAllOptions(options), options);
+  }
+  int32_t SKVGetScanningKey(uint32_t& key) override {
+    return Log("SKVGetScanningKey", inner_.SKVGetScanningKey(key));
+  }
+  int32_t SKVSetScanningKey(uint32_t key) override {
+    return Log("SKVSetScanningKey", inner_.SKVSetScanningKey(key), {}, key);
+  }
+  int32_t SKVOpen(uint32_t a, uint32_t b) override { return Log("SKVOpen", inner_.SKVOpen(a, b)); }
+  int32_t SKVSaveCalibration() override {
+    return Log("SKVSaveCalibration", inner_.SKVSaveCalibration());
+  }
+  int32_t SKVSaveLogFile() override { return Log("SKVSaveLogFile", inner_.SKVSaveLogFile()); }
+  int32_t SKVClose() override { return Log("SKVClose", inner_.SKVClose()); }
+  int32_t SKVGetScannerInfo(settings::ScannerInfo& info) override {
+    return Log("SKVGetScannerInfo", inner_.SKVGetScannerInfo(info));
+  }
+
+ private:
+  int32_t Log(const char* op, int32_t result, const AllOptions& record = {}, uint32_t value = 0) {
+    calls.push_back(Call{op, result, record, value});
+    return result;
+  }
+  FakeDriver& inner_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// What the controls showed
+
+const ui::ControlState& Control(const ui::WindowState& state, int id) {
+  for (const ui::ControlState& c : state.controls) {
+    if (c.id == id) {
+      return c;
+    }
+  }
+  ADD_FAILURE() << "no control " << id;
+  static const ui::ControlState none{};
+  return none;
+}
+
+// The position an up-down control reports: a whole number in its buddy within the range, else
+// its last position.
+int SpinPosition(const ui::WindowState& state, int id) {
+  const ui::ControlState& spin = Control(state, id);
+  const int lo = std::min(spin.low, spin.high);
+  const int hi = std::max(spin.low, spin.high);
+  if (spin.buddyIndex < 0) {
+    return spin.position;
+  }
+  std::u16string text = state.controls[static_cast<size_t>(spin.buddyIndex)].text;
+  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) {
+    text.erase(text.begin());
+  }
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) {
+    text.pop_back();
+  }
+  const size_t sign = !text.empty() && (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
+  if (sign == text.size()) {
+    return spin.position;
+  }
+  long long number = 0;
+  for (size_t k = sign; k < text.size(); ++k) {
+    if (text[k] < u'0' || text[k] > u'9') {
+      return spin.position;
+    }
+    number = std::min(number * 10 + (text[k] - u'0'), 1LL << 40);
+  }
+  number = text[0] == u'-' ? -number : number;
+  return number >= lo && number <= hi ? static_cast<int>(number) : spin.position;
+}
+
+// The number a scanner-operation box stores: C's conversion of its first seven characters.
+int32_t BoxNumber(const std::u16string& text) {
+  std::string narrow;
+  for (size_t i = 0; i < text.size() && i < 7; ++i) {
+    narrow += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+  }
+  return static_cast<int32_t>(std::strtol(narrow.c_str(), nullptr, 10));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The model: the state the tool must hold, changed only by what the pages showed.
+
+struct Edit {
+  uint32_t enabled;
+  uint8_t min, max, format, mode, output;
+  bool operator==(const Edit&) const = default;
+};
+
+struct Model {
+  AllOptions record{};
+  uint32_t learningMode = 0;
+  std::array<Edit, kSymbologies> edits{};
+  std::array<uint16_t, kSymbologies> checks{};
+  int32_t saveState = 255;
+  int32_t restored = 0;
+  int32_t readCodesToken = 0;
+  int32_t codeOptionsToken = 0;
+  int current = 0;
+  int toggle = 0;
+
+  void Unpack() {
+    for (int j = 0; j < kSymbologies; ++j) {
+      const settings::SymbologySettings& e = record.symbologies[j];
+      const uint32_t on = (record.enabledSymbologies >> j) & 1;
+      edits[j] = {on, e.minLength, e.maxLength, e.outputFormat, e.checkCharMode, e.checkCharOutput};
+      checks[j] = static_cast<uint16_t>(on);
+    }
+  }
+  void PackEnables() {
+    for (int j = 0; j < kSymbologies; ++j) {
+      record.enabledSymbologies = edits[j].enabled == 1 ? record.enabledSymbologies | (1u << j)
+                                                        : record.enabledSymbologies & ~(1u << j);
+      checks[j] = edits[j].enabled != 0 ? 1 : 0;
+    }
+  }
+  void PackSettings() {
+    for (int j = 0; j < kSymbologies; ++j) {
+      settings::SymbologySettings& e = record.symbologies[j];
+      e.minLength = edits[j].min;
+      e.maxLength = edits[j].max;
+      e.outputFormat = edits[j].format;
+      e.checkCharMode = edits[j].mode;
+      e.checkCharOutput = edits[j].output;
+    }
+  }
+};
+
+// The choice tables' values by list position; positions beyond hold 0.
+struct Choices {
+  int id;
+  std::vector<uint32_t> values;
+  uint8_t AllOptions::*byte = nullptr;
+  uint32_t AllOptions::*word = nullptr;
+
+  uint32_t Get(const AllOptions& r) const { return byte != nullptr ? r.*byte : r.*word; }
+  void Set(AllOptions& r, uint32_t v) const {
+    if (byte != nullptr) {
+      r.*byte = static_cast<uint8_t>(v);
+    } else {
+      r.*word = v;
+    }
+  }
+  uint32_t At(int p) const { return p < static_cast<int>(values.size()) ? values[p] : 0; }
+  // Read back: the value at the selection; a list without one keeps the field.
+  void ReadBack(AllOptions& r, const ui::WindowState& shown) const {
+    const int p = Control(shown, id).selection;
+    if (p >= 0) {
+      Set(r, At(p));
+    }
+  }
+};
+
+const Choices readMode{1032, {0, 1}, &AllOptions::readMode};
+const Choices swingAngle{1083, {0, 1, 2, 3}, nullptr, &AllOptions::swingAngleMode};
+const Choices laserFocus{1084, {0, 1}, nullptr, &AllOptions::laserFocus};
+const Choices destination{1030, {0, 3, 4}, &AllOptions::outputDestination};
+const Choices suffix{1033, {0, 1, 2, 3, 4}, &AllOptions::suffixCode};
+const Choices decodeLevel{1038, {0, 1, 256}, nullptr, &AllOptions::decodeLevel};
+const Choices readMethod{1034, {0, 1}, &AllOptions::readMethod};
+const Choices filter{1072, {0, 1, 2, 3}, nullptr, &AllOptions::filterMode};
+const Choices gain{1085, {0, 1, 2, 3, 128}, &AllOptions::gainMode};
+const Choices learning{1086, {0, 1}, nullptr, &AllOptions::decoderLearning};
+const Choices led{1029, {0, 1, 2}, &AllOptions::led};
+const Choices buzzer{1028, {0, 1}, &AllOptions::buzzer};
+const Choices vibrator{1074, {0, 1}, nullptr, &AllOptions::vibrator};
+
+struct NumberBox {
+  int box, arrows, caption;
+  uint32_t AllOptions::*field;
+  int32_t (AvailableValueLists::*pair)[2];
+};
+const NumberBox numberBoxes[] = {
+    {1042, 1059, 1035, &AllOptions::verifyCount, &AvailableValueLists::verifyCount},
+    {1043, 1061, 1036, &AllOptions::readCount, &AvailableValueLists::readCount},
+    {1044, 1062, 1039, &AllOptions::readTimeout, &AvailableValueLists::readTimeout},
+    {1037, 1010, 1090, &AllOptions::filterStartTime, &AvailableValueLists::filterStartTime},
+};
+
+struct KeyBox {
+  int id;
+  uint32_t bit;
+};
+const KeyBox keyBoxes[] = {{1075, 0x01}, {1076, 0x02}, {1078, 0x08},  {1079, 0x10},
+                           {1080, 0x20}, {1081, 0x40}, {1083, 0x100}, {1082, 0x80}};
+
+// Code options controls.
+constexpr int kEnableBox = 1047, kSymbologyList = 1003, kSubtype = 1091, kMinField = 1004,
+              kMinSpin = 1065, kMaxField = 1007, kMaxSpin = 1066, kFormatList = 1049,
+              kModeList = 1052, kOutputBox = 1027;
+
+template <typename T, size_t N>
+int CountBefore(const T (&list)[N], T end) {
+  return static_cast<int>(std::find(std::begin(list), std::end(list), end) - std::begin(list));
+}
+template <typename T, size_t N>
+bool AnyBut(const T (&list)[N], T empty) {
+  return std::any_of(std::begin(list), std::end(list), [&](T v) { return v != empty; });
+}
+
+// What the driver's answer offers each symbology, read from the raw records.
+struct Offer {
+  const AllOptions& available;
+  const AvailableValueLists& lists;
+
+  static int Source(int id) { return id == 3 ? 2 : id == 15 ? 12 : id == 16 ? 14 : id; }
+  int Lower(int id) const { return available.symbologies[Source(id)].minLength; }
+  int Upper(int id) const { return available.symbologies[Source(id)].maxLength; }
+  int Single(int id) const {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&available);
+    return id == 0 ? bytes[194] : id == 1 ? bytes[192] : id == 7 ? bytes[190] : 0;
+  }
+  std::pair<int, int> Range(int id, uint32_t enabled) const {
+    const bool alone = enabled == (1u << id);
+    return {Single(id) != 0 && alone ? Single(id) : Lower(id), Upper(id)};
+  }
+  const settings::SymbologyValueLists& Row(int id) const { return lists.symbologies[id]; }
+  int FormatCount(int id) const {
+    return std::min(CountBefore<uint8_t>(Row(id).outputFormats, 0xFF), 15);
+  }
+  bool FormatOffered(int id) const { return Row(id).outputFormats[0] != 0xFF; }
+  int ModeCount(int id) const { return CountBefore<uint8_t>(Row(id).checkCharModes, 0xFF); }
+  bool ModeOffered(int id) const { return ModeCount(id) >= 1; }
+  uint8_t ModeCode(int id, int i) const {
+    return i < ModeCount(id) ? Row(id).checkCharModes[i] : 0;
+  }
+  bool OutputOffered(int id) const {
+    return CountBefore<uint8_t>(Row(id).checkCharOutputs, 0xFF) >= 2;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// One session
+
+struct Box {
+  std::u16string text;
+  uint32_t flags;
+  int answer = 0;
+};
+
+// What a run went through, so that its figures show it reached every page.
+struct Figures {
+  long events = 0;
+  long saves = 0;
+  long confirmations = 0;
+  long restores = 0;
+  long calibrations = 0;
+  std::array<long, app::kPageCount> created{};
+};
+
+class RandomSession : public ui::FrontEnd {
+ public:
+  RandomSession(uint32_t seed, Figures& figures) : seed_(seed), rng_(seed), figures_(figures) {}
+
+  void Run() {
+    RandomAnswers(rng_, fake_);
+    rt_.SetFrontEnd(this);
+    const int32_t loaded = settings::LoadSettings(driver_, settings_);
+    ASSERT_EQ(loaded, 0);
+    settings::UnpackSettings(settings_);
+    baseline_ = settings_.options;
+    model_.record = settings_.options;
+    model_.learningMode = settings_.decodeLearningMode;
+    model_.Unpack();
+    initialKey_ = fake_.scanningKey;
+    ASSERT_TRUE(settings::DiscoverCapabilities(driver_, capabilities_));
+    RandomResults(rng_, fake_);
+    budget_ = 1 + rng_.Below(rng_.Percent(20) ? 300 : 80);
+
+    session_.instance.LoadString(1, title_.text, pages::TitleBuffer::kSize);
+    app::PageTable table = app::MakePageTable(session_);
+    for (int i = 0; i < app::kPageCount; ++i) {
+      ui::WindowProc real = std::move(table[i].proc);
+      table[i].proc = [this, i, real](ui::Hwnd page, uint32_t message, uintptr_t w,
+                                      intptr_t l) -> intptr_t {
+        return Dispatch(i, real, page, message, w, l);
+      };
+    }
+    apply_.saveState = 255;
+    ui::SheetHeader header{};
+    header.size = app::kSheetHeaderSize;
+    header.flags = app::kSheetFlags;
+    header.instance = &session_.instance;
+    header.iconId = app::kSheetIconId;
+    header.caption = title_.text;
+    header.pageCount = app::kPageCount;
+    header.pages = table.data();
+    header.callback = app::SheetCallback;
+    if (rt_.PropertySheet(header) == 1) {
+      ++figures_.confirmations;
+    }
+    rt_.SetFrontEnd(nullptr);
+    for (int i = 0; i < app::kPageCount; ++i) {
+      figures_.created[i] += created_[i] ? 1 : 0;
+    }
+    CheckEnd();
+  }
+
+  // ---- the front-end: one random action per wait
+  bool WaitForInput(ui::Runtime& rt) override {
+    if (++waits_ > 20000 || ::testing::Test::HasFatalFailure()) {
+      ADD_FAILURE() << "the session does not end";
+      return false;
+    }
+    const ui::Hwnd active = rt.ActiveWindow();
+    const ui::WindowState top = rt.Inspect(active);
+    if (top.kind == ui::WindowKind::MessageBox) {
+      Answer(rt, top);
+    } else if (top.kind == ui::WindowKind::Dialog) {
+      InDialog(rt);
+    } else if (top.kind == ui::WindowKind::Sheet) {
+      EXPECT_EQ(depth_, 0) << "input asked for inside a page's own handling";
+      if (budget_ > 0) {
+        --budget_;
+        OnSheet(rt, top);
+      } else {
+        Finish(rt, top);
+      }
+    } else {
+      ADD_FAILURE() << "no sheet, dialog or box is active";
+      return false;
+    }
+    return true;
+  }
+
+  void MessageBoxOpened(ui::Runtime& rt, ui::Hwnd box) override {
+    const ui::WindowState state = rt.Inspect(box);
+    boxes_.push_back({state.text, state.flags});
+  }
+
+ private:
+  void Answer(ui::Runtime& rt, const ui::WindowState& box) {
+    int answer = ui::IDOK;
+    if ((box.flags & 0x0F) == ui::MB_YESNO) {
+      answer = budget_ > 0 && rng_.Percent(10) ? ui::IDNO : ui::IDYES;
+    }
+    if (!boxes_.empty()) {
+      boxes_.back().answer = answer;
+    }
+    EXPECT_TRUE(rt.InputAnswer(answer)) << rt.LastInputError();
+  }
+
+  void InDialog(ui::Runtime& rt) {
+    const int keys[] = {229, 230, 233, 234, 231, 232, 13, 27, 65};
+    switch (rng_.Below(6)) {
+      case 0:
+        rt.InputOk();
+        break;
+      case 1:
+        rt.InputClose();
+        break;
+      case 2:
+        rt.InputKeyUp(keys[rng_.Below(9)]);
+        break;
+      default:
+        rt.InputKeyDown(keys[rng_.Below(9)]);
+        break;
+    }
+  }
+
+  void OnSheet(ui::Runtime& rt, const ui::WindowState& sheet) {
+    const int roll = rng_.Below(100);
+    if (roll < 15) {
+      rt.InputTab(rng_.Below(app::kPageCount));
+      return;
+    }
+    if (roll < 17) {
+      rt.InputOk();
+      return;
+    }
+    if (roll < 19) {
+      rt.InputKeyDown(rng_.Percent(50) ? 229 : rng_.Below(256));
+      return;
+    }
+    const ui::WindowState page = rt.Inspect(sheet.pages[static_cast<size_t>(sheet.currentPage)]);
+    if (page.controls.empty()) {
+      return;
+    }
+    const ui::ControlState& c =
+        page.controls[static_cast<size_t>(rng_.Below(static_cast<int>(page.controls.size())))];
+    switch (c.kind) {
+      case ui::ControlKind::Check:
+        rt.InputClick(c.id);
+        break;
+      case ui::ControlKind::Button:
+        // Restoring the defaults ends the session: rarely.
+        if (c.id != 1046 || rng_.Percent(10)) {
+          rt.InputClick(c.id);
+        }
+        break;
+      case ui::ControlKind::List:
+        rt.InputSelect(c.id, c.items.empty() ? 0 : rng_.Below(static_cast<int>(c.items.size())));
+        break;
+      case ui::ControlKind::Edit:
+        rt.InputType(c.id, RandomText(rng_));
+        break;
+      case ui::ControlKind::UpDown:
+        for (int n = 1 + rng_.Below(3); n > 0; --n) {
+          rt.InputSpin(c.id, rng_.Percent(50) ? 1 : -1);
+        }
+        break;
+      default:
+        rt.InputClick(c.id);  // refused: not a button
+        break;
+    }
+  }
+
+  // The confirmation: OK until the sheet closes, mending a wrong pair of lengths first.
+  void Finish(ui::Runtime& rt, const ui::WindowState& sheet) {
+    if (++finishes_ > 60) {
+      ADD_FAILURE() << "the sheet does not close on OK";
+      rt.PostQuit(1);
+      return;
+    }
+    if (sheet.currentPage == kCodeOptions) {
+      const ui::WindowState page = rt.Inspect(sheet.pages[kCodeOptions]);
+      const int lo = SpinPosition(page, kMinSpin) & 0xFF;
+      const int hi = SpinPosition(page, kMaxSpin) & 0xFF;
+      if (lo > hi) {
+        // Arrows to the ends of the range always mend the pair.
+        const bool down = ++mends_ % 2 == 0;
+        EXPECT_TRUE(rt.InputSpin(down ? kMinSpin : kMaxSpin, down ? -1 : 1)) << rt.LastInputError();
+        --finishes_;
+        return;
+      }
+    }
+    EXPECT_TRUE(rt.InputOk()) << rt.LastInputError();
+  }
+
+  // ---- the pages, watched
+  intptr_t Dispatch(int index, const ui::WindowProc& real, ui::Hwnd page, uint32_t message,
+                    uintptr_t w, intptr_t l) {
+    if (message == ui::WM_ACTIVATE ||
+        (message == ui::WM_NOTIFY && Code(l) == ui::PSN_QUERYCANCEL)) {
+      return real(page, message, w, l);
+    }
+    const ui::WindowState before = rt_.Inspect(page);
+    const size_t calls = driver_.calls.size();
+    const size_t boxes = boxes_.size();
+    ++depth_;
+    const intptr_t result = real(page, message, w, l);
+    --depth_;
+    if (message == ui::WM_INITDIALOG) {
+      created_[index] = true;
+    }
+    ++figures_.events;
+    Step step{index,  page,   message, w,    message == ui::WM_NOTIFY ? Code(l) : 0,
+              before, result, calls,   boxes};
+    Follow(step);
+    CheckState(step);
+    return result;
+  }
+
+  static int32_t Code(intptr_t l) { return reinterpret_cast<const ui::NotifyHeader*>(l)->code; }
+
+  struct Step {
+    int index;
+    ui::Hwnd page;
+    uint32_t message;
+    uintptr_t w;
+    int32_t code;
+    ui::WindowState before;  // the page as it showed when the event came
+    intptr_t result;
+    size_t calls;  // driver calls and boxes before the event
+    size_t boxes;
+  };
+
+  std::string Where(const Step& s) const {
+    return "seed " + std::to_string(seed_) + ", page " + std::to_string(s.index) + ", message " +
+           std::to_string(s.message) + " code " + std::to_string(s.code) + " w " +
+           std::to_string(s.w);
+  }
+
+  void Follow(const Step& s) {
+    switch (s.index) {
+      case kReadCodes:
+        return ReadCodes(s);
+      case kCodeOptions:
+        return CodeOptions(s);
+      case kOperation:
+      case kOperation2:
+      case kNotice:
+      case kKeys:
+        return Behaviour(s);
+      case kOthers:
+        return Others(s);
+      default:
+        return Version(s);
+    }
+  }
+
+  // The texts of the boxes the event opened.
+  std::vector<std::u16string> NewBoxes(const Step& s) const {
+    std::vector<std::u16string> texts;
+    for (size_t i = s.boxes; i < boxes_.size(); ++i) {
+      texts.push_back(boxes_[i].text);
+    }
+    return texts;
+  }
+  std::vector<std::string> NewCalls(const Step& s) const {
+    std::vector<std::string> ops;
+    for (size_t i = s.calls; i < driver_.calls.size(); ++i) {
+      ops.push_back(driver_.calls[i].op);
+    }
+    return ops;
+  }
+  void ExpectQuiet(const Step& s, std::vector<std::u16string> boxes = {}) {
+    EXPECT_EQ(NewCalls(s), std::vector<std::string>{}) << Where(s);
+    EXPECT_EQ(NewBoxes(s), boxes) << Where(s);
+  }
+
+  // ---- the save: the model's record, then the decode-learning mode, then the running driver
+  bool ExpectSave(const Step& s, size_t& at) {
+    const auto next = [&](const char* op) -> const LoggingDriver::Call* {
+      if (at >= driver_.calls.size() || driver_.calls[at].op != op) {
+        ADD_FAILURE() << "expected " << op << " at " << Where(s);
+        return nullptr;
+      }
+      return &driver_.calls[at++];
+    };
+    const LoggingDriver::Call* save = next("SKVSaveConfigFileEx");
+    if (save == nullptr) {
+      return false;
+    }
+    CheckWritten(s, save->record);
+    if (save->result != 0) {
+      return false;
+    }
+    savedFile_ = save->record;
+    ++figures_.saves;
+    const LoggingDriver::Call* mode = next("SKVSetDecodeLearningMode");
+    if (mode == nullptr) {
+      return false;
+    }
+    EXPECT_EQ(mode->value, model_.learningMode) << Where(s);
+    if (mode->result != 0 && mode->result != kNoLearning) {
+      return false;
+    }
+    const LoggingDriver::Call* all = next("SKVSetAllOptions");
+    if (all == nullptr) {
+      return false;
+    }
+    CheckWritten(s, all->record);
+    if (all->result == 0) {
+      applied_ = all->record;
+    }
+    return all->result == 0;
+  }
+
+  // A record on its way to the driver: the model's, and the bytes nobody edits as loaded.
+  void CheckWritten(const Step& s, const AllOptions& written) {
+    EXPECT_EQ(std::memcmp(&written, &model_.record, sizeof written), 0)
+        << Where(s) << ": the record differs from the model at byte "
+        << FirstDiff(written, model_.record);
+    const auto* out = reinterpret_cast<const uint8_t*>(&written);
+    const auto* in = reinterpret_cast<const uint8_t*>(&baseline_);
+    EXPECT_EQ(written.enabledSymbologies & 0xFFFE0000u, baseline_.enabledSymbologies & 0xFFFE0000u)
+        << Where(s);
+    for (int offset = 4; offset < 196; ++offset) {
+      const int entry = (offset - 4) / 6;
+      if (entry >= kSymbologies || (offset - 4) % 6 == 0 || !created_[kCodeOptions]) {
+        EXPECT_EQ(out[offset], in[offset]) << Where(s) << ": byte " << offset;
+      }
+    }
+    EXPECT_EQ(written.unused203, baseline_.unused203) << Where(s);
+    EXPECT_EQ(written.unused244, baseline_.unused244) << Where(s);
+    // Fields of the pages never created.
+    const auto same = [&](int page, std::initializer_list<std::pair<int, int>> spans) {
+      if (created_[page]) {
+        return;
+      }
+      for (auto [from, to] : spans) {
+        for (int offset = from; offset < to; ++offset) {
+          EXPECT_EQ(out[offset], in[offset])
+              << Where(s) << ": byte " << offset << " of page " << page;
+        }
+      }
+    };
+    same(kOperation, {{196, 197}, {200, 203}, {204, 224}, {236, 244}, {248, 252}});
+    same(kOperation2, {{197, 198}, {224, 228}});
+    same(kNotice, {{198, 200}, {228, 232}});
+    same(kKeys, {{232, 236}});
+  }
+
+  static int FirstDiff(const AllOptions& a, const AllOptions& b) {
+    const auto* x = reinterpret_cast<const uint8_t*>(&a);
+    const auto* y = reinterpret_cast<const uint8_t*>(&b);
+    for (int i = 0; i < static_cast<int>(sizeof a); ++i) {
+      if (x[i] != y[i]) {
+        return i;
+      }
+    }
+    return -1;
+  }
+
+  // The apply step of an editing page, as it must have run.
+  struct Hooks {
+    bool maySave = true;
+    bool hasValidate = false;
+    bool valid = true;
+    std::function<void()> readBack;
+  };
+  void ApplyStep(const Step& s, const Hooks& hooks) {
+    std::vector<std::u16string> boxes;
+    intptr_t answer = ui::PSNRET_NOERROR;
+    size_t at = s.calls;
+    size_t box = s.boxes;
+    if (model_.restored == 1 || !hooks.maySave || model_.saveState == 0) {
+      return Done(s, boxes, answer, at);
+    }
+    if (model_.saveState == 255) {
+      boxes.push_back(u"ini ファイルを保存しますか？");
+      const bool yes = box < boxes_.size() && boxes_[box].answer == ui::IDYES;
+      ++box;
+      model_.saveState = yes ? 1 : 0;
+      if (!yes) {
+        return Done(s, boxes, answer, at);
+      }
+    }
+    if (hooks.hasValidate && !hooks.valid) {
+      boxes.push_back(u"設定内容の書き込みに失敗しました");
+      return Done(s, boxes, ui::PSNRET_INVALID_NOCHANGEPAGE, at);
+    }
+    hooks.readBack();
+    if (!ExpectSave(s, at)) {
+      boxes.push_back(u"設定内容の書き込みに失敗しました");
+      answer = ui::PSNRET_INVALID_NOCHANGEPAGE;
+    }
+    Done(s, boxes, answer, at);
+  }
+  void Done(const Step& s, const std::vector<std::u16string>& boxes, intptr_t answer, size_t at) {
+    EXPECT_EQ(at, driver_.calls.size()) << Where(s) << ": more driver calls than a save";
+    EXPECT_EQ(NewBoxes(s), boxes) << Where(s);
+    EXPECT_EQ(s.result, answer) << Where(s);
+  }
+
+  // ---- Read codes
+  void ReadCodes(const Step& s) {
+    const auto readBoxes = [&] {
+      for (int n = 0; n < kSymbologies; ++n) {
+        const bool on = Control(s.before, 1013 + n).checked;
+        model_.checks[n] = on ? 1 : 0;
+        model_.edits[n].enabled = on ? 1 : 0;
+      }
+    };
+    if (s.message == ui::WM_INITDIALOG || s.code == ui::PSN_SETACTIVE) {
+      model_.readCodesToken = 1;
+      model_.codeOptionsToken = 0;
+      model_.restored = 0;
+      model_.Unpack();
+      ExpectQuiet(s);
+      const ui::WindowState after = rt_.Inspect(s.page);
+      for (int n = 0; n < kSymbologies; ++n) {
+        EXPECT_EQ(Control(after, 1013 + n).checked, model_.checks[n] != 0)
+            << Where(s) << " box " << n;
+      }
+    } else if (s.code == ui::PSN_KILLACTIVE) {
+      model_.restored = 0;
+      readBoxes();
+      model_.PackEnables();
+      ExpectQuiet(s);
+      EXPECT_EQ(s.result, 0) << Where(s);
+    } else if (s.code == ui::PSN_APPLY) {
+      Hooks hooks;
+      hooks.maySave = model_.readCodesToken == 1;
+      hooks.readBack = [&] {
+        readBoxes();
+        model_.PackEnables();
+        model_.PackSettings();
+      };
+      ApplyStep(s, hooks);
+    } else {
+      ExpectQuiet(s);
+    }
+  }
+
+  // ---- Code options
+  Offer offer() const { return {fake_.available, fake_.lists}; }
+
+  // What the Code options page showed when an event came, and how the page stores it.
+  struct Shown {
+    Offer o;
+    const ui::WindowState& b;
+    Model& m;
+    int id;  // the symbology shown
+    int lo;  // the low bytes of the spins' positions
+    int hi;
+
+    bool Wrong() const { return lo > hi; }
+    bool Ticked(int box) const { return Control(b, box).checked; }
+    Edit& edit() const { return m.edits[id]; }
+    // The code at the selection of a list; a list without one keeps the stored code.
+    uint8_t Format(uint8_t stored) const {
+      const int p = Control(b, kFormatList).selection;
+      return p >= 0 && p < o.FormatCount(id) ? o.Row(id).outputFormats[p] : stored;
+    }
+    uint8_t Mode(uint8_t stored) const {
+      const int p = Control(b, kModeList).selection;
+      return p >= 0 && p < o.ModeCount(id) ? o.ModeCode(id, p) : stored;
+    }
+    void StoreEnabled() const {
+      m.checks[id] = Ticked(kEnableBox) ? 1 : 0;
+      edit().enabled = Ticked(kEnableBox) ? 1 : 0;
+    }
+    void StoreLengths() const {
+      edit().min = static_cast<uint8_t>(lo);
+      edit().max = static_cast<uint8_t>(hi);
+    }
+    void TakeOver() const {
+      StoreEnabled();
+      if (lo != 255 && hi != 255) {
+        StoreLengths();
+      }
+      edit().format = o.FormatOffered(id) ? Format(edit().format) : 0;
+      edit().mode = Mode(edit().mode);
+      edit().output = Ticked(kOutputBox) ? 1 : 0;
+      m.PackEnables();
+      m.PackSettings();
+    }
+  };
+
+  static constexpr char16_t kLengthWarning[] = u"設定内容の書き込みに失敗しました";
+
+  void CodeOptions(const Step& s) {
+    const Shown shown{offer(),
+                      s.before,
+                      model_,
+                      model_.current,
+                      SpinPosition(s.before, kMinSpin) & 0xFF,
+                      SpinPosition(s.before, kMaxSpin) & 0xFF};
+    const int control = s.message == ui::WM_COMMAND ? ui::LowWord(s.w) : 0;
+    const int code = ui::HighWord(s.w);
+    if (s.message == ui::WM_INITDIALOG) {
+      CodeOptionsCreated(s);
+    } else if (s.code == ui::PSN_SETACTIVE) {
+      CodeOptionsActivated(s);
+    } else if (control == kSymbologyList && code == ui::CBN_SELCHANGE) {
+      SymbologySwitched(s, shown);
+    } else if (control == kFormatList && code == ui::CBN_SELCHANGE) {
+      shown.edit().format = shown.o.FormatOffered(shown.id) ? shown.Format(shown.edit().format) : 0;
+      model_.restored = 0;
+      ExpectQuiet(s);
+    } else if (control == kModeList && code == ui::CBN_SELCHANGE) {
+      shown.edit().mode = shown.Mode(shown.edit().mode);
+      model_.restored = 0;
+      ExpectQuiet(s);
+    } else if (control == kEnableBox && code == ui::BN_CLICKED) {
+      EnableClicked(s, shown);
+    } else if (s.message == ui::WM_VSCROLL) {
+      SpinChecked(s, shown);
+    } else if (s.code == ui::PSN_KILLACTIVE) {
+      model_.restored = 0;
+      if (shown.Wrong()) {
+        ExpectQuiet(s, {kLengthWarning});
+        EXPECT_NE(s.result, 0) << Where(s);
+      } else {
+        shown.TakeOver();
+        ExpectQuiet(s);
+        EXPECT_EQ(s.result, 0) << Where(s);
+      }
+    } else if (s.code == ui::PSN_APPLY) {
+      Hooks hooks;
+      hooks.maySave = model_.codeOptionsToken == 1;
+      hooks.hasValidate = true;
+      hooks.valid = !shown.Wrong();
+      hooks.readBack = [&shown] { shown.TakeOver(); };
+      ApplyStep(s, hooks);
+    } else {
+      ExpectQuiet(s);
+    }
+  }
+
+  void CodeOptionsCreated(const Step& s) {
+    model_.restored = 0;
+    model_.codeOptionsToken = 1;
+    model_.readCodesToken = 0;
+    model_.Unpack();
+    model_.current = 0;
+    ExpectQuiet(s);
+    CheckSpins(s, 0);
+    const ui::WindowState after = rt_.Inspect(s.page);
+    EXPECT_EQ(Control(after, kEnableBox).checked, (model_.record.enabledSymbologies & 1) != 0)
+        << Where(s);
+    EXPECT_EQ(Control(after, kOutputBox).checked, model_.record.symbologies[0].checkCharOutput == 1)
+        << Where(s);
+  }
+
+  void CodeOptionsActivated(const Step& s) {
+    model_.codeOptionsToken = 1;
+    model_.readCodesToken = 0;
+    const int p = Control(s.before, kSymbologyList).selection;
+    model_.current = p >= 0 ? p : model_.current;
+    model_.Unpack();
+    ExpectQuiet(s);
+    const ui::WindowState after = rt_.Inspect(s.page);
+    EXPECT_EQ(Control(after, kEnableBox).checked, model_.checks[model_.current] != 0) << Where(s);
+    CheckSpins(s, model_.current);
+  }
+
+  // The shown symbology's controls go into its copy; a wrong pair warns and keeps it shown.
+  void SymbologySwitched(const Step& s, const Shown& shown) {
+    model_.restored = 0;
+    const int id = shown.id;
+    if (shown.Wrong()) {
+      ExpectQuiet(s, {kLengthWarning});
+    } else {
+      ExpectQuiet(s);
+      if (shown.o.Lower(id) != 255) {
+        shown.StoreLengths();
+      }
+    }
+    if (shown.o.FormatOffered(id)) {
+      shown.edit().format = shown.Format(shown.edit().format);
+    }
+    if (shown.o.ModeOffered(id)) {
+      shown.edit().mode = shown.Mode(shown.edit().mode);
+    }
+    shown.StoreEnabled();
+    if (shown.o.OutputOffered(id)) {
+      shown.edit().output = shown.Ticked(kOutputBox) ? 1 : 0;
+    }
+    model_.current = shown.Wrong() ? id : Control(s.before, kSymbologyList).selection;
+    CheckRefresh(s, model_.current);
+  }
+
+  // The enable bit follows at once; the spins keep their numbers within the new range.
+  void EnableClicked(const Step& s, const Shown& shown) {
+    shown.StoreEnabled();
+    model_.PackEnables();
+    ExpectQuiet(s);
+    const auto [low, high] = shown.o.Range(shown.id, model_.record.enabledSymbologies);
+    const ui::WindowState after = rt_.Inspect(s.page);
+    for (auto [spin, was] : {std::pair{kMinSpin, SpinPosition(s.before, kMinSpin)},
+                             std::pair{kMaxSpin, SpinPosition(s.before, kMaxSpin)}}) {
+      const ui::ControlState& c = Control(after, spin);
+      EXPECT_EQ(c.low, low) << Where(s);
+      EXPECT_EQ(c.high, high) << Where(s);
+      EXPECT_EQ(c.position, std::clamp(was, std::min(low, high), std::max(low, high)))
+          << Where(s) << " spin " << spin;
+    }
+  }
+
+  // A wrong pair warns on every second scroll notification.
+  void SpinChecked(const Step& s, const Shown& shown) {
+    model_.restored = 0;
+    if (shown.Wrong() && model_.toggle == 0) {
+      model_.toggle = 1;
+      ExpectQuiet(s, {kLengthWarning});
+      return;
+    }
+    if (shown.Wrong()) {
+      model_.toggle = 0;
+    }
+    ExpectQuiet(s);
+  }
+
+  // Both spins over the symbology's range, at its stored lengths as far as the range allows.
+  void CheckSpins(const Step& s, int id) {
+    const auto [low, high] = offer().Range(id, model_.record.enabledSymbologies);
+    const ui::WindowState after = rt_.Inspect(s.page);
+    for (auto [spin, stored] :
+         {std::pair{kMinSpin, model_.edits[id].min}, std::pair{kMaxSpin, model_.edits[id].max}}) {
+      const ui::ControlState& c = Control(after, spin);
+      EXPECT_EQ(c.low, low) << Where(s);
+      EXPECT_EQ(c.high, high) << Where(s);
+      EXPECT_EQ(c.position, std::clamp<int>(stored, std::min(low, high), std::max(low, high)))
+          << Where(s) << " spin " << spin;
+      EXPECT_EQ(after.controls[static_cast<size_t>(c.buddyIndex)].text,
+                Ascii(std::to_string(c.position)))
+          << Where(s);
+    }
+  }
+
+  void CheckRefresh(const Step& s, int id) {
+    const Offer o = offer();
+    const Edit& e = model_.edits[id];
+    const ui::WindowState after = rt_.Inspect(s.page);
+    EXPECT_EQ(Control(after, kSymbologyList).selection, id) << Where(s);
+    EXPECT_EQ(Control(after, kMinField).visible, o.Lower(id) != 255) << Where(s);
+    EXPECT_EQ(Control(after, kMaxField).visible, o.Upper(id) != 255) << Where(s);
+    EXPECT_EQ(Control(after, kOutputBox).checked, e.output == 1) << Where(s);
+    EXPECT_EQ(Control(after, kOutputBox).visible, o.OutputOffered(id)) << Where(s);
+    EXPECT_EQ(Control(after, kEnableBox).checked, model_.checks[id] != 0) << Where(s);
+    CheckSpins(s, id);
+    const ui::ControlState& formats = Control(after, kFormatList);
+    EXPECT_EQ(formats.visible, o.FormatOffered(id)) << Where(s);
+    const int formatCount = o.FormatOffered(id) ? o.FormatCount(id) : 0;
+    EXPECT_EQ(static_cast<int>(formats.items.size()), formatCount) << Where(s);
+    int position = e.format;
+    for (int i = 0; i < formatCount; ++i) {
+      position = o.Row(id).outputFormats[i] == e.format ? i : position;
+    }
+    EXPECT_EQ(formats.selection, position < formatCount ? position : -1) << Where(s);
+    const ui::ControlState& modes = Control(after, kModeList);
+    EXPECT_EQ(modes.visible, o.ModeOffered(id)) << Where(s);
+    EXPECT_EQ(static_cast<int>(modes.items.size()), o.ModeCount(id)) << Where(s);
+    int mode = 0;
+    if (o.ModeCount(id) >= 2) {
+      for (int i = 23; i >= 0; --i) {
+        mode = o.ModeCode(id, i) == e.mode ? i : mode;
+      }
+    }
+    EXPECT_EQ(modes.selection, mode < o.ModeCount(id) ? mode : -1) << Where(s);
+    static const char16_t* subtypes[] = {u"(RSS-14)", u"(RSS Limited)", u"(RSS Expanded)",
+                                         u"(RSS-14 Stacked)", u"(RSS Expanded Stacked)"};
+    EXPECT_EQ(Control(after, kSubtype).text, id >= 12 ? subtypes[id - 12] : u"") << Where(s);
+  }
+
+  // ---- the four behaviour pages
+  struct Row {
+    const Choices* choices;
+    bool shown;
+    int listed;
+    int bound;  // -1: direct
+  };
+  std::vector<Row> Rows(int index) const {
+    const AvailableValueLists& l = fake_.lists;
+    switch (index) {
+      case kOperation: {
+        const int levels = std::find(std::begin(l.decodeLevel), std::end(l.decodeLevel), -1) ==
+                                   std::end(l.decodeLevel)
+                               ? 0
+                               : CountBefore<int32_t>(l.decodeLevel, -1);
+        return {{&readMode, AnyBut<uint8_t>(l.readMode, 0xFF), 2, -1},
+                {&swingAngle, AnyBut<int32_t>(l.swingAngleMode, -1), 4, -1},
+                {&laserFocus, AnyBut<int32_t>(l.laserFocus, -1), 2, -1},
+                {&destination, AnyBut<uint8_t>(l.outputDestination, 0xFF), 3, 3},
+                {&suffix, AnyBut<uint8_t>(l.suffixCode, 0xFF), 5, -1},
+                {&decodeLevel, AnyBut<int32_t>(l.decodeLevel, -1), levels, levels},
+                {&readMethod, AnyBut<uint8_t>(l.readMethod, 0xFF), 2, -1},
+                {&filter, AnyBut<int32_t>(l.filterMode, -1), 4, -1}};
+      }
+      case kOperation2: {
+        const int modes = CountBefore<uint8_t>(l.gainMode, 0xFF);
+        return {{&gain, modes >= 1, modes, 5},
+                {&learning, AnyBut<int32_t>(l.decoderLearning, -1), 2, 2}};
+      }
+      case kNotice:
+        return {{&led, AnyBut<uint8_t>(l.led, 0xFF), 3, -1},
+                {&buzzer, AnyBut<uint8_t>(l.buzzer, 0xFF), 2, -1},
+                {&vibrator, l.vibrator[0] != -1 && l.vibrator[1] != -1, 2, -1}};
+      default:
+        return {};
+    }
+  }
+
+  void Behaviour(const Step& s) {
+    const std::vector<Row> rows = Rows(s.index);
+    const auto readBack = [&] {
+      for (const Row& row : rows) {
+        row.choices->ReadBack(model_.record, s.before);
+      }
+      if (s.index == kOperation) {
+        for (const NumberBox& n : numberBoxes) {
+          model_.record.*n.field = static_cast<uint32_t>(BoxNumber(Control(s.before, n.box).text));
+        }
+      }
+      if (s.index == kKeys) {
+        model_.record.triggerKeys = 0;
+        for (const KeyBox& k : keyBoxes) {
+          model_.record.triggerKeys |= Control(s.before, k.id).checked ? k.bit : 0;
+        }
+      }
+    };
+    if (s.message == ui::WM_INITDIALOG || s.code == ui::PSN_SETACTIVE) {
+      model_.restored = 0;
+      ExpectQuiet(s);
+      CheckDisplay(s, rows);
+    } else if (s.code == ui::PSN_KILLACTIVE) {
+      model_.restored = 0;
+      readBack();
+      ExpectQuiet(s);
+    } else if (s.code == ui::PSN_APPLY) {
+      Hooks hooks;
+      hooks.readBack = readBack;
+      ApplyStep(s, hooks);
+    } else {
+      ExpectQuiet(s);
+    }
+  }
+
+  void CheckDisplay(const Step& s, const std::vector<Row>& rows) {
+    const ui::WindowState after = rt_.Inspect(s.page);
+    const AllOptions& r = model_.record;
+    int slot = 0;
+    for (const Row& row : rows) {
+      const ui::ControlState& list = Control(after, row.choices->id);
+      const uint32_t value = row.choices->Get(r);
+      int position = -1;
+      if (row.bound < 0) {
+        position = value < static_cast<uint32_t>(list.items.size()) ? static_cast<int>(value) : -1;
+      } else {
+        position = row.bound;
+        for (int k = row.bound - 1; k >= 0; --k) {
+          const uint32_t v = row.choices->At(k);
+          position = (row.choices->byte != nullptr ? (v & 0xFF) == (value & 0xFF) : v == value)
+                         ? k
+                         : position;
+        }
+        position = position < static_cast<int>(list.items.size()) ? position : -1;
+      }
+      // Scanner operation 2 shows no values at creation; its activation follows at once.
+      if (s.index != kOperation2 || s.message != ui::WM_INITDIALOG) {
+        EXPECT_EQ(list.selection, position)
+            << Where(s) << " list " << list.id << " value " << value;
+      }
+      EXPECT_EQ(list.visible, row.shown) << Where(s) << " list " << list.id;
+      if (s.message == ui::WM_INITDIALOG) {
+        const int filled = s.index == kNotice ? static_cast<int>(row.choices->values.size())
+                           : row.shown        ? row.listed
+                                              : 0;
+        EXPECT_EQ(static_cast<int>(list.items.size()), filled) << Where(s) << " list " << list.id;
+      }
+      if (s.index == kOperation) {
+        const ui::Point at{list.rect.x, list.rect.y};
+        const ui::Point slotAt = row.shown ? ui::Point{6, 6 + 12 * slot++} : ui::Point{-1, -1};
+        EXPECT_EQ(at, slotAt) << Where(s) << " list " << list.id;
+      }
+    }
+    if (s.index == kOperation) {
+      for (const NumberBox& n : numberBoxes) {
+        EXPECT_EQ(Control(after, n.box).text,
+                  Ascii(std::to_string(static_cast<int32_t>(r.*n.field))))
+            << Where(s);
+        if (s.code == ui::PSN_SETACTIVE) {
+          const bool offered = AnyBut<int32_t>(fake_.lists.*n.pair, -1);
+          for (int id : {n.box, n.arrows, n.caption}) {
+            EXPECT_EQ(Control(after, id).visible, offered) << Where(s) << " control " << id;
+          }
+        }
+      }
+    }
+    if (s.index == kOperation2 && s.message == ui::WM_INITDIALOG) {
+      EXPECT_EQ(Control(after, 1089).visible, !rows[0].shown && !rows[1].shown) << Where(s);
+    }
+    if (s.index == kKeys) {
+      for (const KeyBox& k : keyBoxes) {
+        EXPECT_EQ(Control(after, k.id).checked, (r.triggerKeys & k.bit) != 0) << Where(s);
+        EXPECT_EQ(Control(after, k.id).visible, (fake_.available.triggerKeys & k.bit) != 0)
+            << Where(s);
+      }
+    }
+  }
+
+  // ---- Others
+  void Others(const Step& s) {
+    const std::u16string failed = u"設定が失敗しました";
+    if (s.code == ui::PSN_SETACTIVE) {
+      ExpectQuiet(s);
+      EXPECT_EQ(Control(rt_.Inspect(s.page), 1047).visible, fake_.lists.swingAngleMode[1] != -1)
+          << Where(s);
+    } else if (s.code == ui::PSN_APPLY) {
+      std::vector<std::u16string> boxes;
+      model_.restored = 0;
+      if (model_.saveState == 255) {
+        boxes.push_back(u"ini ファイルを保存しますか？");
+        model_.saveState = s.boxes < boxes_.size() && boxes_[s.boxes].answer == ui::IDYES ? 1 : 0;
+      }
+      ExpectQuiet(s, boxes);
+      EXPECT_EQ(s.result, ui::PSNRET_NOERROR) << Where(s);
+    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1046 &&
+               ui::HighWord(s.w) == ui::BN_CLICKED) {
+      RestoreDefaults(s);
+    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1073 &&
+               ui::HighWord(s.w) == ui::BN_CLICKED) {
+      const std::vector<std::string> ops = {"SKVOpen", "SKVSaveLogFile", "SKVClose"};
+      EXPECT_EQ(NewCalls(s), ops) << Where(s);
+      const bool ok = NewCalls(s) == ops && driver_.calls[s.calls + 1].result == 0;
+      EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{ok ? u"ログ情報取得しました"
+                                                            : u"ログ情報取得に失敗しました"})
+          << Where(s);
+    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1047) {
+      // The calibration dialog ran: the scanning keys are back and the scanner is closed.
+      ++figures_.calibrations;
+      EXPECT_EQ(fake_.scanningKey, initialKey_) << Where(s);
+      EXPECT_FALSE(fake_.open) << Where(s);
+      const std::vector<std::string> ops = NewCalls(s);
+      EXPECT_LE(std::count(ops.begin(), ops.end(), "SKVSaveCalibration"), 1) << Where(s);
+      const std::vector<std::string> allowed = {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen",
+                                                "SKVSaveCalibration", "SKVClose"};
+      for (const std::string& op : NewCalls(s)) {
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), op), allowed.end()) << Where(s) << op;
+      }
+    } else {
+      ExpectQuiet(s);
+    }
+  }
+
+  void RestoreDefaults(const Step& s) {
+    size_t at = s.calls;
+    ASSERT_GE(driver_.calls.size(), at + 2) << Where(s);
+    const LoggingDriver::Call& load = driver_.calls[at++];
+    const LoggingDriver::Call& mode = driver_.calls[at++];
+    EXPECT_EQ(load.op, "SKVLoadConfigFileEx") << Where(s);
+    EXPECT_EQ(mode.op, "SKVGetDecodeLearningMode") << Where(s);
+    if (mode.result == 0 || mode.result == kNoLearning) {
+      model_.learningMode = fake_.decodeLearningMode;
+    }
+    if (load.result != 0) {
+      EXPECT_EQ(at, driver_.calls.size()) << Where(s);
+      EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{u"設定が失敗しました"}) << Where(s);
+      return;
+    }
+    ++figures_.restores;
+    model_.record = fake_.defaults;
+    model_.Unpack();
+    baseline_ = fake_.defaults;
+    const bool saved = ExpectSave(s, at);
+    model_.restored = 1;
+    EXPECT_EQ(at, driver_.calls.size()) << Where(s);
+    EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{saved ? u"デフォルト設定に戻しました"
+                                                             : u"設定が失敗しました"})
+        << Where(s);
+  }
+
+  // ---- Version
+  void Version(const Step& s) {
+    if (s.message != ui::WM_INITDIALOG) {
+      return ExpectQuiet(s);
+    }
+    EXPECT_EQ(NewCalls(s), std::vector<std::string>{"SKVGetScannerInfo"}) << Where(s);
+    const bool answered = driver_.calls.back().result == 0;
+    const auto text = [&](const char16_t* slot) {
+      return std::u16string(slot, std::find(slot, slot + 128, u'\0'));
+    };
+    const ui::WindowState after = rt_.Inspect(s.page);
+    EXPECT_EQ(Control(after, 1087).text,
+              answered ? text(fake_.scannerInfo.driverVersion) : u"Laser Scannerer Driver")
+        << Where(s);
+    EXPECT_EQ(Control(after, 1088).text,
+              answered ? text(fake_.scannerInfo.firmwareVersion) : u"Farmware")
+        << Where(s);
+  }
+
+  // After every event: the record, the editing copies and the shared flags as the model says.
+  void CheckState(const Step& s) {
+    EXPECT_EQ(std::memcmp(&settings_.options, &model_.record, sizeof(AllOptions)), 0)
+        << Where(s) << ": the record differs from the model at byte "
+        << FirstDiff(settings_.options, model_.record);
+    for (int j = 0; j < kSymbologies; ++j) {
+      const settings::SymbologyEdit& e = settings_.edits[j];
+      EXPECT_EQ((Edit{e.enabled, e.minLength, e.maxLength, e.outputFormat, e.checkCharMode,
+                      e.checkCharOutput}),
+                model_.edits[j])
+          << Where(s) << " edit " << j;
+      EXPECT_EQ(settings_.enableChecks[j], model_.checks[j]) << Where(s) << " check " << j;
+    }
+    EXPECT_EQ(apply_.saveState, model_.saveState) << Where(s);
+    EXPECT_EQ(apply_.defaultsJustRestored, model_.restored) << Where(s);
+    EXPECT_EQ(settings_.decodeLearningMode, model_.learningMode) << Where(s);
+    if (created_[kCodeOptions] || created_[kReadCodes]) {
+      EXPECT_EQ(symbology_.readCodesSavesOnApply, model_.readCodesToken) << Where(s);
+      EXPECT_EQ(symbology_.codeOptionsSavesOnApply, model_.codeOptionsToken) << Where(s);
+    }
+    if (created_[kCodeOptions]) {
+      EXPECT_EQ(symbology_.currentSymbology, model_.current) << Where(s);
+      EXPECT_EQ(symbology_.lengthWarningToggle, model_.toggle) << Where(s);
+    }
+  }
+
+  // The driver holds the last record saved and the last one applied.
+  void CheckEnd() {
+    if (savedFile_) {
+      ASSERT_TRUE(fake_.settingsFile.has_value()) << "seed " << seed_;
+      EXPECT_EQ(std::memcmp(&*fake_.settingsFile, &*savedFile_, sizeof(AllOptions)), 0)
+          << "seed " << seed_;
+    }
+    if (applied_) {
+      EXPECT_EQ(std::memcmp(&fake_.running, &*applied_, sizeof(AllOptions)), 0) << "seed " << seed_;
+    }
+    EXPECT_EQ(fake_.scanningKey, initialKey_) << "seed " << seed_;
+    EXPECT_FALSE(fake_.open) << "seed " << seed_;
+  }
+
+  const uint32_t seed_;
+  Rng rng_;
+  Figures& figures_;
+  FakeDriver fake_;
+  LoggingDriver driver_{fake_};
+  settings::Settings settings_;
+  settings::Capabilities capabilities_{};
+  pages::ApplyState apply_;
+  pages::SymbologyPagesState symbology_;
+  pages::TitleBuffer title_;
+  ui::Runtime rt_{resources::SkvsetModule()};
+  pages::Session session_{
+      rt_,   resources::SkvsetModule(), driver_, settings_, capabilities_, apply_, symbology_,
+      title_};
+
+  Model model_;
+  AllOptions baseline_{};
+  std::optional<AllOptions> savedFile_;
+  std::optional<AllOptions> applied_;
+  uint32_t initialKey_ = 0;
+  std::array<bool, app::kPageCount> created_{};
+  std::vector<Box> boxes_;
+  int budget_ = 0;
+  int waits_ = 0;
+  int finishes_ = 0;
+  int mends_ = 0;
+  int depth_ = 0;
+};
+
+TEST(RandomSessions, EveryPageStoresWhatItShowedAndNothingElseChanges) {
+  const uint32_t first = EnvNumber("SKV_SESSION_SEED", 1);
+  const uint32_t count = EnvNumber("SKV_SESSION_COUNT", 300);
+  Figures figures;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t seed = first + i;
+    RandomSession(seed, figures).Run();
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "session with seed " << seed
+                    << " failed; repeat it with SKV_SESSION_SEED=" << seed
+                    << " SKV_SESSION_COUNT=1";
+      return;
+    }
+  }
+  std::printf(
+      "%u random sessions from seed %u: %ld page events, %ld saves checked, %ld sheets "
+      "closed by OK, %ld defaults restored, %ld calibration dialogs\npages created:",
+      count, first, figures.events, figures.saves, figures.confirmations, figures.restores,
+      figures.calibrations);
+  for (long n : figures.created) {
+    std::printf(" %ld", n);
+  }
+  std::printf("\n");
+}
+
+}  // namespace

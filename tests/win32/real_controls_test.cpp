@@ -1,0 +1,141 @@
+// Where the platform's own sheet and controls behave otherwise than the stand-in runtime: each
+// difference the README lists, shown on the real windows. The pages tests that rest on the
+// stand-in's side of these rows are left out of the Windows run (CMakeLists.txt beside this).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+#include "resources/resources.h"
+#include "tests/support/sheet_pages.h"
+#include "tests/support/step_front_end.h"
+
+namespace {
+
+constexpr int kScannerOperation = 106;
+constexpr int kTimeoutField = 1042;  // 6,122 28x14, its up-down 1059 at 24,111 10x17
+constexpr int kTimeoutSpin = 1059;
+
+struct Fixture {
+  Fixture() { rt.SetFrontEnd(&frontEnd); }
+  ~Fixture() { rt.SetFrontEnd(nullptr); }
+  ui::Runtime rt{resources::SkvsetModule()};
+  test_support::StepFrontEnd frontEnd;
+  std::vector<std::string> seen;
+
+  // A page that records the sheet's notifications and answers each with 0.
+  ui::WindowProc Recorder(const std::string& name) {
+    return [this, name](ui::Hwnd, uint32_t message, uintptr_t, intptr_t lParam) -> intptr_t {
+      if (message != ui::WM_NOTIFY) {
+        return message == ui::WM_INITDIALOG ? 1 : 0;
+      }
+      const int32_t code = reinterpret_cast<const ui::NotifyHeader*>(lParam)->code;
+      if (code == ui::PSN_SETACTIVE || code == ui::PSN_KILLACTIVE || code == ui::PSN_APPLY) {
+        seen.push_back(name + (code == ui::PSN_SETACTIVE    ? " active"
+                               : code == ui::PSN_KILLACTIVE ? " left"
+                                                            : " apply"));
+      }
+      return 0;
+    };
+  }
+  ui::Hwnd Page(int index) const {
+    for (ui::Hwnd hwnd : rt.WindowStack()) {
+      const ui::WindowState state = rt.Inspect(hwnd);
+      if (state.kind == ui::WindowKind::Sheet) {
+        return state.pages.at(static_cast<size_t>(index));
+      }
+    }
+    return ui::kNoWindow;
+  }
+  ui::ControlState Control(int id) const {
+    for (const ui::ControlState& control : rt.Inspect(Page(0)).controls) {
+      if (control.id == id) {
+        return control;
+      }
+    }
+    ADD_FAILURE() << "no control " << id;
+    return {};
+  }
+};
+
+// The desktop's OK asks the current page to be left before any page applies; the terminal's
+// goes straight to the applies.
+TEST(RealSheet, OkAsksTheCurrentPageToBeLeftBeforeTheApplies) {
+  Fixture f;
+  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputTab(1); })
+      .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); });
+  const ui::PageSpec pages[2] = {
+      test_support::PageOf(f.rt.module(), kScannerOperation, f.Recorder("A")),
+      test_support::PageOf(f.rt.module(), kScannerOperation, f.Recorder("B"))};
+  EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 1);
+  EXPECT_EQ(f.seen, (std::vector<std::string>{"A active", "A left", "B active", "B left", "A apply",
+                                              "B apply"}));
+}
+
+// An up-down aligned to the right of its field takes its place at the field's right edge and
+// the field gives up that width; the stand-in leaves both where the template put them.
+TEST(RealSheet, UpDownTakesTheRightEdgeOfItsField) {
+  Fixture f;
+  f.frontEnd.Then([&](ui::Runtime&) {
+    const ui::Rect field = f.Control(kTimeoutField).rect;
+    const ui::Rect spin = f.Control(kTimeoutSpin).rect;
+    EXPECT_EQ(field.x, 6);
+    EXPECT_EQ(field.y, 122);
+    EXPECT_LT(field.width, 28);
+    EXPECT_NEAR(spin.x, field.x + field.width, 1);  // it overlaps the field's border
+    EXPECT_EQ(spin.y, field.y);
+    EXPECT_EQ(spin.height, field.height);
+  });
+  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputClose(); });
+  const ui::PageSpec pages[1] = {
+      test_support::PageOf(f.rt.module(), kScannerOperation, f.Recorder("A"))};
+  EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 0);
+}
+
+struct SpinCase {
+  const char* name;
+  int low, high, start;
+  std::u16string typed;  // empty: nothing typed
+  int delta;
+  int position;  // after the arrow, as the real control reports it
+};
+
+void PrintTo(const SpinCase& c, std::ostream* os) { *os << c.name; }
+
+class RealUpDown : public ::testing::TestWithParam<SpinCase> {};
+
+// A range given high to low runs the arrows the other way (the stand-in treats it as low to
+// high), and a number with blanks around it is no number to the real control.
+TEST_P(RealUpDown, ArrowPressAfterTyping) {
+  const SpinCase& c = GetParam();
+  Fixture f;
+  f.frontEnd.Then([&](ui::Runtime& rt) {
+    const ui::Hwnd page = f.Page(0);
+    rt.SetUpDownRange(page, kTimeoutSpin, c.low, c.high);
+    rt.SetUpDownPos(page, kTimeoutSpin, c.start);
+    if (!c.typed.empty()) {
+      EXPECT_TRUE(rt.InputType(kTimeoutField, c.typed)) << rt.LastInputError();
+    }
+    EXPECT_TRUE(rt.InputSpin(kTimeoutSpin, c.delta)) << rt.LastInputError();
+    EXPECT_EQ(rt.GetUpDownPos(page, kTimeoutSpin), c.position);
+  });
+  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputClose(); });
+  const ui::PageSpec pages[1] = {
+      test_support::PageOf(f.rt.module(), kScannerOperation, f.Recorder("A"))};
+  test_support::RunSheetOf(f.rt, pages);
+}
+
+const SpinCase kSpinCases[] = {
+    {"UpWithinRange", 0, 99, 5, u"", +1, 6},
+    {"UpStopsAtTheTop", 0, 99, 99, u"", +1, 99},
+    {"UpInAHighToLowRangeGoesDown", 255, 67, 80, u"", +1, 79},
+    {"TypedNumberIsTakenFirst", 0, 99, 5, u"40", +1, 41},
+    {"TypedNumberWithBlanksIsRefused", 0, 99, 5, u" 9 ", +1, 6},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealUpDown, ::testing::ValuesIn(kSpinCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -123,12 +124,15 @@ std::string PlatformLibraryFolder() {
   // Resolved once, from the program's own file: a symbolic link to it, the current folder and
   // the environment play no part, and a whole installation can be moved.
   static const std::string folder = [] {
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec) {
+    // The kernel's link already names the real file, so one readlink does what canonical()
+    // does with one per path component.
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof program || program[0] != '/') {
       return std::string();
     }
-    return (program.parent_path() / SKV_BIN_TO_PLATFORM_LIBDIR).lexically_normal().string();
+    const std::filesystem::path path(std::string(program, static_cast<size_t>(length)));
+    return (path.parent_path() / SKV_BIN_TO_PLATFORM_LIBDIR).lexically_normal().string();
   }();
   return folder;
 }

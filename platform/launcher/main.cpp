@@ -5,11 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ext/stdio_sync_filebuf.h>
-#include <istream>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -72,17 +69,6 @@ int AnswerOptions(int argc, char** argv) {
   return 0;
 }
 
-// The script's streams, made only when a script runs: <iostream>'s standard streams would be
-// built at every start, the terminal's included, and with them the whole C++ locale.
-struct StandardStreams {
-  __gnu_cxx::stdio_sync_filebuf<char> inBuffer{stdin};
-  __gnu_cxx::stdio_sync_filebuf<char> outBuffer{stdout};
-  __gnu_cxx::stdio_sync_filebuf<char> errBuffer{stderr};
-  std::istream in{&inBuffer};
-  std::ostream out{&outBuffer};
-  std::ostream err{&errBuffer};
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,12 +96,10 @@ int main(int argc, char** argv) {
   const ui::Module& module = resources::SkvsetModule();
   ui::Runtime runtime(module);
   std::unique_ptr<ui::FrontEnd> frontEnd;
-  std::optional<StandardStreams> streams;
   if (choice == FrontEndChoice::Terminal) {
     frontEnd = std::make_unique<terminal::TerminalFrontEnd>();
   } else {
-    streams.emplace();
-    frontEnd = std::make_unique<script::ScriptFrontEnd>(streams->in, streams->out, streams->err);
+    frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr);
   }
   runtime.SetFrontEnd(frontEnd.get());
   std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();

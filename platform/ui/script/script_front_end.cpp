@@ -2,11 +2,14 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/text/utf.h"
+#include "platform/ui/script/script_io.h"
 #include "platform/ui/script/script_text.h"
 
 namespace script {
@@ -20,16 +23,14 @@ constexpr size_t kMaxLineBytes = 131072;
 
 // Reads one line, without its LF and a CR before it, keeping at most one byte more than
 // kMaxLineBytes so that a longer line can be told; false at the end of input.
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+bool ReadLine(ScriptIo& in, std::string& line, bool& tooLong) {
   line.clear();
   tooLong = false;
-  std::streambuf* buffer = in.rdbuf();
-  int c = buffer == nullptr ? EOF : buffer->sbumpc();
+  int c = in.ReadByte();
   if (c == EOF) {
-    in.setstate(std::ios::eofbit);
     return false;
   }
-  for (; c != EOF && c != '\n'; c = buffer->sbumpc()) {
+  for (; c != EOF && c != '\n'; c = in.ReadByte()) {
     if (line.size() <= kMaxLineBytes) {
       line.push_back(static_cast<char>(c));
     } else {
@@ -139,24 +140,44 @@ std::string NotANumber(std::string_view word) {
   return "not a number: \"" + std::string(word) + "\"";
 }
 
+class FileIo final : public ScriptIo {
+ public:
+  FileIo(std::FILE* in, std::FILE* out, std::FILE* err) : in_(in), out_(out), err_(err) {}
+
+  int ReadByte() override { return std::getc(in_); }
+  void Write(std::string_view text) override { Put(out_, text); }
+  void WriteError(std::string_view text) override { Put(err_, text); }
+
+ private:
+  static void Put(std::FILE* file, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fflush(file);
+  }
+
+  std::FILE* in_;
+  std::FILE* out_;
+  std::FILE* err_;
+};
+
 }  // namespace
 
-ScriptFrontEnd::ScriptFrontEnd(std::istream& in, std::ostream& out, std::ostream& err)
-    : in_(in), out_(out), err_(err) {}
+ScriptFrontEnd::ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err)
+    : io_(std::make_unique<FileIo>(in, out, err)) {}
+
+ScriptFrontEnd::~ScriptFrontEnd() = default;
 
 bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
   std::string line;
   while (!inputEnded_) {
     bool tooLong = false;
-    if (!ReadLine(in_, line, tooLong)) {
+    if (!ReadLine(*io_, line, tooLong)) {
       inputEnded_ = true;
       break;
     }
     ++lineNumber_;
     if (tooLong) {
-      err_ << "error line " << lineNumber_ << ": the line is longer than " << kMaxLineBytes
-           << " bytes\n";
-      err_.flush();
+      io_->WriteError("error line " + std::to_string(lineNumber_) + ": the line is longer than " +
+                      std::to_string(kMaxLineBytes) + " bytes\n");
       continue;
     }
     const std::string_view command = TrimLeft(line);
@@ -165,8 +186,7 @@ bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
     }
     Outcome outcome = Outcome::Printed;
     if (const std::optional<Failure> failure = Execute(runtime, command, outcome)) {
-      err_ << "error line " << lineNumber_ << ": " << failure->reason << '\n';
-      err_.flush();
+      io_->WriteError("error line " + std::to_string(lineNumber_) + ": " + failure->reason + '\n');
       continue;
     }
     if (outcome == Outcome::Delivered) {
@@ -178,9 +198,8 @@ bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
 
 void ScriptFrontEnd::MessageBoxOpened(ui::Runtime& runtime, ui::Hwnd box) {
   const ui::WindowState state = runtime.Inspect(box);
-  out_ << "msgbox caption=" << Quote(state.title) << " text=" << Quote(state.text)
-       << " flags=" << state.flags << '\n';
-  out_.flush();
+  io_->Write("msgbox caption=" + Quote(state.title) + " text=" + Quote(state.text) +
+             " flags=" + std::to_string(state.flags) + '\n');
 }
 
 std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runtime,
@@ -400,51 +419,54 @@ std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runt
 void ScriptFrontEnd::Show(ui::Runtime& runtime, ui::Hwnd window) {
   const ui::WindowState state = runtime.Inspect(window);
   ui::Hwnd controlsOf = ui::kNoWindow;
+  std::string text;
   if (state.kind == ui::WindowKind::Sheet) {
     const int page = state.currentPage;
     const bool known = page >= 0 && page < static_cast<int>(state.tabs.size());
-    out_ << "window sheet caption=" << Quote(state.title) << " page=" << page
-         << " tab=" << Quote(known ? std::u16string_view(state.tabs[page]) : u"") << '\n';
+    text += "window sheet caption=" + Quote(state.title) + " page=" + std::to_string(page) +
+            " tab=" + Quote(known ? std::u16string_view(state.tabs[page]) : u"") + '\n';
     if (page >= 0 && page < static_cast<int>(state.pages.size())) {
       controlsOf = state.pages[page];
     }
   } else if (state.kind == ui::WindowKind::Dialog) {
-    out_ << "window dialog caption=" << Quote(state.title) << '\n';
+    text += "window dialog caption=" + Quote(state.title) + '\n';
     controlsOf = window;
   } else {
-    out_ << "window plain caption=" << Quote(state.title) << '\n';
+    text += "window plain caption=" + Quote(state.title) + '\n';
   }
   if (controlsOf != ui::kNoWindow) {
     for (const ui::ControlState& control : runtime.Inspect(controlsOf).controls) {
-      out_ << "control " << control.id << ' ' << KindName(control.kind) << ' '
-           << (control.visible ? "shown" : "hidden") << " at=" << control.rect.x << ','
-           << control.rect.y;
+      text += "control " + std::to_string(control.id) + ' ' + KindName(control.kind) + ' ' +
+              (control.visible ? "shown" : "hidden") + " at=" + std::to_string(control.rect.x) +
+              ',' + std::to_string(control.rect.y);
       switch (control.kind) {
         case ui::ControlKind::Check:
-          out_ << " checked=" << (control.checked ? 1 : 0) << " text=" << Quote(control.text);
+          text += std::string(" checked=") + (control.checked ? "1" : "0") +
+                  " text=" + Quote(control.text);
           break;
         case ui::ControlKind::List:
-          out_ << " sel=" << control.selection << " items=";
+          text += " sel=" + std::to_string(control.selection) + " items=";
           for (size_t i = 0; i < control.items.size(); ++i) {
-            out_ << (i == 0 ? "" : ",") << Quote(control.items[i]);
+            text += (i == 0 ? "" : ",") + Quote(control.items[i]);
           }
           break;
         case ui::ControlKind::UpDown:
-          out_ << " pos=" << control.position << " range=" << control.low << ',' << control.high;
+          text += " pos=" + std::to_string(control.position) +
+                  " range=" + std::to_string(control.low) + ',' + std::to_string(control.high);
           break;
         case ui::ControlKind::Icon:
-          out_ << " icon=" << control.iconId;
+          text += " icon=" + std::to_string(control.iconId);
           break;
         case ui::ControlKind::Button:
         case ui::ControlKind::Edit:
         case ui::ControlKind::Static:
-          out_ << " text=" << Quote(control.text);
+          text += " text=" + Quote(control.text);
           break;
       }
-      out_ << '\n';
+      text += '\n';
     }
   }
-  out_.flush();
+  io_->Write(text);
 }
 
 bool ScriptFrontEnd::CloseTop(ui::Runtime& runtime) {

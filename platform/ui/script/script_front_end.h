@@ -2,9 +2,10 @@
 // The line-protocol front-end: one command per input line, what the screen shows on the output,
 // script errors on the error stream. At the end of input it closes what is open, top down.
 
-#include <istream>
+#include <cstdio>
+#include <iosfwd>
+#include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,16 @@
 
 namespace script {
 
+class ScriptIo;  // script_io.h
+
 class ScriptFrontEnd : public ui::FrontEnd {
  public:
+  // Over C streams: the program's standard input, output and error.
+  ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err);
+  // Over C++ streams; defined apart, so that a program that uses only the C streams links
+  // none of the C++ streams and their locale.
   ScriptFrontEnd(std::istream& in, std::ostream& out, std::ostream& err);
+  ~ScriptFrontEnd() override;
 
   bool WaitForInput(ui::Runtime& runtime) override;
   void MessageBoxOpened(ui::Runtime& runtime, ui::Hwnd box) override;
@@ -31,9 +39,7 @@ class ScriptFrontEnd : public ui::FrontEnd {
   // One step of closing at the end of input; false when nothing is left to close.
   bool CloseTop(ui::Runtime& runtime);
 
-  std::istream& in_;
-  std::ostream& out_;
-  std::ostream& err_;
+  std::unique_ptr<ScriptIo> io_;
   int lineNumber_ = 0;
   bool inputEnded_ = false;
   ui::Hwnd lastCloseTarget_ = ui::kNoWindow;

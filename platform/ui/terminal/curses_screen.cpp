@@ -149,9 +149,6 @@ bool CursesScreen::Usable(std::string* error) {
 }
 
 std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
-  if (!Usable(error)) {
-    return nullptr;
-  }
   Restore& restore = TheRestore();
   if (tcgetattr(STDIN_FILENO, &restore.saved) != 0) {
     *error = "cannot read the terminal's settings";
@@ -192,6 +189,10 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   if (mouse) {
     WriteAll(kMouseOn);
   }
+  // Until the screen has once left and resumed, curses writes out at every cursor move, so the
+  // first frame would reach the terminal in a write per line; left before anything is drawn, it
+  // resumes at the first refresh and sends each frame whole.
+  endwin();
   return self;
 }
 

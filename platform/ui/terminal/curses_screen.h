@@ -15,7 +15,8 @@ class CursesScreen {
   // Whether standard input and output are a terminal that curses can draw a full screen on
   // (a known type with cursor addressing); false with the reason in `error`.
   static bool Usable(std::string* error);
-  // Takes over the terminal on standard input and output; nullptr with the reason in `error`.
+  // Takes over the terminal on standard input and output, which the caller has found Usable
+  // (each check reads the terminal's description again); nullptr with the reason in `error`.
   static std::unique_ptr<CursesScreen> Open(std::string* error);
   ~CursesScreen();  // gives the terminal back
   CursesScreen(const CursesScreen&) = delete;

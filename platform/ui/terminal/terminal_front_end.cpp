@@ -88,13 +88,20 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 }
 
 bool TerminalFrontEnd::Usable(std::string* error) {
+  // The process start checks before the tool runs and Open again when it is called; what makes
+  // a terminal usable does not change in between, and each check reads its description anew.
+  static bool found = false;
+  if (found) {
+    return true;
+  }
   if (!UseUtf8Locale()) {
     *error =
         "the screen is drawn in UTF-8, but neither the locale of the environment nor C.UTF-8 "
         "gives UTF-8 on this system";
     return false;
   }
-  return CursesScreen::Usable(error);
+  found = CursesScreen::Usable(error);
+  return found;
 }
 
 bool TerminalFrontEnd::Open() {

@@ -1491,7 +1491,7 @@ class RandomSession : public ui::FrontEnd {
 
 TEST(RandomSessions, EveryPageStoresWhatItShowedAndNothingElseChanges) {
   const uint32_t first = EnvNumber("SKV_SESSION_SEED", 1);
-  const uint32_t count = EnvNumber("SKV_SESSION_COUNT", 300);
+  const uint32_t count = EnvNumber("SKV_SESSION_COUNT", 2000);
   Figures figures;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t seed = first + i;

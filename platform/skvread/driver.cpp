@@ -139,11 +139,11 @@ FileName ResolveName(const char16_t* fileName) {
     return {FileName::kRefused, text::ToUtf8(text::ToUtf32(units))};
   }
   const std::string name = text::ToUtf8(units);
-  // The driver's own files are not records.
-  const bool own = name == kRunningFile || name == kTerminalFile || name == kJournalFile ||
-                   name == kOldJournalFile || name[0] == '.' ||
-                   name.rfind(kDriverLogPrefix, 0) == 0;
-  if (!IsPlainFileName(name) || own) {
+  // The driver's own files are not records, under whatever name the platform takes for theirs.
+  const std::string key = files::NameKey(name);
+  const bool own = key == kRunningFile || key == kTerminalFile || key == kJournalFile ||
+                   key == kOldJournalFile || name[0] == '.' || key.rfind(kDriverLogPrefix, 0) == 0;
+  if (!IsPlainFileName(name) || own || key.empty()) {
     return {FileName::kRefused, name};
   }
   return {FileName::kNamed, name};

@@ -20,6 +20,14 @@ std::optional<std::string> Environment(const char* name);
 std::optional<std::string> DefaultStateFolder(std::string* error);
 
 bool IsSeparator(char c);
+// The one that joins a folder and a name.
+char Separator();
+// A character the platform's file names may not hold beyond the separators (on Windows the
+// colon, which names a drive or a file's stream, and the wildcards).
+bool IsReservedInName(char c);
+// The name as the platform's files compare it: itself on POSIX; on Windows without case and
+// without trailing dots and blanks, which the file system drops.
+std::string NameKey(std::string_view name);
 
 // Makes the folder and its parents; the ones it makes are the user's alone.
 bool MakeFolders(const std::string& path, std::string* error);

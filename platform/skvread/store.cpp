@@ -114,7 +114,7 @@ std::optional<std::string> StateDirectory(bool create, std::string* error) {
 }
 
 std::string PathIn(const std::string& dir, std::string_view name) {
-  return dir + "/" + std::string(name);
+  return dir + files::Separator() + std::string(name);
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string* error) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/skvread/skvread.h"
 #include "tests/e2e/page_scenarios.h"
 #include "tests/support/files.h"
 
@@ -141,7 +142,7 @@ TEST_F(SkvsetExe, FailingDiscoveryShowsOneMessageAndNoSheet) {
 }
 
 // The read-only attribute is the write protection: the save fails, the file stays, the journal
-// says why.
+// says why; a reset removes the file all the same.
 TEST_F(SkvsetExe, ReadOnlySettingsFileFailsTheSave) {
   MakeHome();
   const std::string defaults = Skvread(L"show defaults");
@@ -158,7 +159,10 @@ TEST_F(SkvsetExe, ReadOnlySettingsFileFailsTheSave) {
                 .find("settings.ini is not replaced: it is write-protected (read-only attribute)"),
             std::string::npos)
       << test_support::ReadFile(HomeFile("journal.log"));
-  SetFileAttributesA(HomeFile("settings.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+  // As unlink does on POSIX, `skvread reset` removes it all the same.
+  const Finished reset = RunProgram(L"skvread.exe", L" reset", "");
+  EXPECT_EQ(reset.status, 0u) << reset.err;
+  EXPECT_EQ(GetFileAttributesA(HomeFile("settings.ini").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // A save removes the temporary files that processes which have ended left, and keeps those of
@@ -196,6 +200,28 @@ TEST_F(SkvsetExe, ConsoleRefusesAFolderEveryoneMayWrite) {
                          " can be written by other users (S-1-1-0)"),
             std::string::npos)
       << run.err;
+}
+
+// Names that Windows takes for one of the driver's own files, or for something beside a plain
+// file in the folder, are refused as a name with a separator is; the loaded record is kept.
+TEST_F(SkvsetExe, DriverRefusesNamesWindowsReadsOtherwise) {
+  alignas(4) unsigned char record[SKV_ALL_OPTIONS_SIZE] = {};
+  auto* options = reinterpret_cast<SKVAllOptions*>(record);
+  ASSERT_EQ(SKVLoadConfigFileEx(options, nullptr), SKV_LOADED_DEFAULTS);
+  for (const char16_t* name :
+       {u"RUNNING.INI", u"running.ini.", u"Journal.Log ", u"terminal.INI", u"Driver-Log-1.txt",
+        u"settings.ini:hidden", u"C:other.ini", u"a*.ini", u" "}) {
+    SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+    EXPECT_EQ(SKVSaveConfigFileEx(options, name), SKV_ERROR_ARGUMENT);
+  }
+  EXPECT_EQ(GetFileAttributesA(HomeFile("running.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+  // A name of the user's own, in any case, is a record file of the folder.
+  EXPECT_EQ(SKVSaveConfigFileEx(options, u"Other.INI"), SKV_OK);
+  std::vector<std::string> defaults = TextLines(Skvread(L"show defaults"));
+  defaults.erase(std::remove_if(defaults.begin(), defaults.end(),
+                                [](const std::string& line) { return line.rfind(';', 0) == 0; }),
+                 defaults.end());
+  EXPECT_EQ(TextLines(test_support::ReadFile(HomeFile("other.ini"))), defaults);
 }
 
 }  // namespace

@@ -68,6 +68,12 @@ std::optional<std::string> DefaultStateFolder(std::string* error) {
 
 bool IsSeparator(char c) { return c == '/'; }
 
+char Separator() { return '/'; }
+
+bool IsReservedInName(char c) { return c == '\0'; }
+
+std::string NameKey(std::string_view name) { return std::string(name); }
+
 bool MakeFolders(const std::string& path, std::string* error) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {

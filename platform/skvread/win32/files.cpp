@@ -172,6 +172,25 @@ std::optional<std::string> DefaultStateFolder(std::string* error) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+char Separator() { return '\\'; }
+
+bool IsReservedInName(char c) {
+  return c == '\0' || std::string_view(":*?\"<>|").find(c) != std::string_view::npos;
+}
+
+std::string NameKey(std::string_view name) {
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
+    name.remove_suffix(1);
+  }
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return key;
+}
+
 bool MakeFolders(const std::string& path, std::string* error) {
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -458,10 +477,23 @@ bool Rename(const std::string& from, const std::string& to) {
 }
 
 Removed Remove(const std::string& path, std::string* error) {
-  if (DeleteFileW(Wide(path).c_str())) {
+  const std::wstring wide = Wide(path);
+  if (DeleteFileW(wide.c_str())) {
     return Removed::kYes;
   }
-  const DWORD code = GetLastError();
+  DWORD code = GetLastError();
+  // The read-only attribute keeps a file from being deleted, which the owner's missing write bit
+  // does not on POSIX: it goes first.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    if (DeleteFileW(wide.c_str())) {
+      return Removed::kYes;
+    }
+    code = GetLastError();
+    SetFileAttributesW(wide.c_str(), attributes);
+  }
   if (IsMissing(code)) {
     return Removed::kMissing;
   }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 // After windows.h:
+#include <aclapi.h>
 #include <gtest/gtest.h>
 #include <sddl.h>
 
@@ -48,6 +49,112 @@ struct Finished {
   std::string out, err;
 };
 
+// A program of the build folder started on pipes: standard error read aside from the start, so
+// that a full pipe never stops it.
+class Process {
+ public:
+  Process(const std::wstring& program, const std::wstring& args) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE inRead, outWrite, errRead, errWrite;
+    EXPECT_TRUE(CreatePipe(&inRead, &in_, &inherit, 0));
+    EXPECT_TRUE(CreatePipe(&out_, &outWrite, &inherit, 0));
+    EXPECT_TRUE(CreatePipe(&errRead, &errWrite, &inherit, 0));
+    for (HANDLE ours : {in_, out_, errRead}) {
+      SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    std::wstring commandLine = L"\"" + ExecutableFolder() + L"\\" + program + L"\"" + args;
+    started_ = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                              nullptr, &startup, &process_) != 0;
+    CloseHandle(inRead);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    EXPECT_TRUE(started_) << "cannot start the program";
+    errReader_ = std::thread([this, errRead] {
+      err_ = ReadAll(errRead);
+      CloseHandle(errRead);
+    });
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() {
+    if (started_ && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.hProcess, 1);  // left over by a failed check
+    }
+    CloseInput();
+    if (errReader_.joinable()) {
+      errReader_.join();
+    }
+    CloseHandle(out_);
+    if (started_) {
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+  }
+
+  DWORD pid() const { return process_.dwProcessId; }
+
+  void Write(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(in_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+  void CloseInput() {
+    if (in_ != nullptr) {
+      CloseHandle(in_);
+      in_ = nullptr;
+    }
+  }
+
+  // Reads the output up to a line that starts with `prefix`; false when it ends first.
+  bool ReadUntilLine(const std::string& prefix) {
+    while (true) {
+      for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+        const std::string line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        if (line.rfind(prefix, 0) == 0) {
+          return true;
+        }
+      }
+      char buffer[4096];
+      DWORD n = 0;
+      if (!ReadFile(out_, buffer, sizeof buffer, &n, nullptr) || n == 0) {
+        return false;
+      }
+      pending_.append(buffer, n);
+    }
+  }
+
+  // The rest of the output once the input is closed, and the exit status.
+  Finished Finish() {
+    CloseInput();
+    Finished run;
+    run.out = pending_ + ReadAll(out_);
+    pending_.clear();
+    errReader_.join();
+    run.err = err_;
+    run.pid = pid();
+    if (started_) {
+      EXPECT_EQ(WaitForSingleObject(process_.hProcess, 60000), WAIT_OBJECT_0);
+      GetExitCodeProcess(process_.hProcess, &run.status);
+    }
+    return run;
+  }
+
+ private:
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+  HANDLE in_ = nullptr;
+  HANDLE out_ = nullptr;
+  std::string pending_;
+  std::thread errReader_;
+  std::string err_;
+};
+
 class SkvsetExe : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,45 +170,9 @@ class SkvsetExe : public ::testing::Test {
 
   Finished RunProgram(const std::wstring& program, const std::wstring& args,
                       const std::string& input) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
-    EXPECT_TRUE(CreatePipe(&inRead, &inWrite, &inherit, 0));
-    EXPECT_TRUE(CreatePipe(&outRead, &outWrite, &inherit, 0));
-    EXPECT_TRUE(CreatePipe(&errRead, &errWrite, &inherit, 0));
-    for (HANDLE ours : {inWrite, outRead, errRead}) {
-      SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + ExecutableFolder() + L"\\" + program + L"\"" + args;
-    Finished run;
-    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
-    CloseHandle(inRead);
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
-    EXPECT_TRUE(started) << "cannot start the program";
-    std::thread errReader([&] { run.err = ReadAll(errRead); });
-    DWORD written = 0;
-    WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
-    CloseHandle(inWrite);
-    run.out = ReadAll(outRead);
-    errReader.join();
-    if (started) {
-      run.pid = process.dwProcessId;
-      EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-      GetExitCodeProcess(process.hProcess, &run.status);
-      CloseHandle(process.hProcess);
-      CloseHandle(process.hThread);
-    }
-    CloseHandle(outRead);
-    CloseHandle(errRead);
-    return run;
+    Process process(program, args);
+    process.Write(input);
+    return process.Finish();
   }
 
   Finished RunSkvset(const std::string& script) { return RunProgram(L"skvset.exe", L"", script); }
@@ -222,6 +293,78 @@ TEST_F(SkvsetExe, DriverRefusesNamesWindowsReadsOtherwise) {
                                 [](const std::string& line) { return line.rfind(';', 0) == 0; }),
                  defaults.end());
   EXPECT_EQ(TextLines(test_support::ReadFile(HomeFile("other.ini"))), defaults);
+}
+
+// The named mutex and event across processes: a second start ends at once with 0, shows nothing
+// and calls no driver operation, and the first goes on.
+TEST_F(SkvsetExe, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
+  Process first(L"skvset.exe", L"");
+  first.Write("show\n");
+  ASSERT_TRUE(first.ReadUntilLine("window sheet")) << "the first instance never showed its sheet";
+  const Finished second = RunSkvset("show\n");
+  EXPECT_EQ(second.status, 0u);
+  EXPECT_EQ(second.out, "");
+  const std::string journal = test_support::ReadFile(HomeFile("journal.log"));
+  EXPECT_EQ(journal.find(" pid " + std::to_string(second.pid) + " "), std::string::npos) << journal;
+  EXPECT_NE(journal.find(" pid " + std::to_string(first.pid()) + " "), std::string::npos)
+      << journal;
+  first.Write("show\n");
+  EXPECT_TRUE(first.ReadUntilLine("window sheet"));
+  EXPECT_EQ(first.Finish().status, 0u);
+}
+
+// Past 1 MiB the journal moves to journal.log.1 and the next line starts a new one, while the
+// moved file is still open in this process.
+TEST_F(SkvsetExe, JournalMovesOnPastOneMebibyte) {
+  MakeHome();
+  const std::string old(size_t{1} << 20, 'x');
+  test_support::WriteFile(HomeFile("journal.log"), old + "\n");
+  uint32_t key = 0;
+  ASSERT_EQ(SKVGetScanningKey(&key), SKV_OK);
+  EXPECT_EQ(test_support::ReadFile(HomeFile("journal.log.1")), old + "\n");
+  const std::vector<std::string> fresh = TextLines(test_support::ReadFile(HomeFile("journal.log")));
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_NE(fresh[0].find(" SKVGetScanningKey "), std::string::npos) << fresh[0];
+}
+
+// Without SKVREAD_HOME the folder is %LOCALAPPDATA%\skvread, made so that only the user (and the
+// system) may use it, which the driver's own check then takes. (Wine reports the list it derives
+// from the Unix mode, not the protected one the driver asks for: the user and the system.)
+TEST_F(SkvsetExe, DefaultFolderIsTheUsersAlone) {
+  wchar_t saved[MAX_PATH] = L"";
+  const DWORD had = GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH);
+  const std::wstring parent(parent_.path().begin(), parent_.path().end());
+  SetEnvironmentVariableW(L"LOCALAPPDATA", parent.c_str());
+  SetEnvironmentVariableW(L"SKVREAD_HOME", nullptr);
+  uint32_t key = 0;
+  EXPECT_EQ(SKVGetScanningKey(&key), SKV_OK);
+  const std::string folder = parent_.path() + "\\skvread";
+  EXPECT_NE(GetFileAttributesA((folder + "\\journal.log").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  alignas(TOKEN_USER) char user[256];
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, sizeof user, &size));
+  CloseHandle(token);
+  const PSID me = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, &dacl, nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_NE(dacl, nullptr);
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    ASSERT_TRUE(GetAce(dacl, i, &entry));
+    const PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
+    EXPECT_EQ(static_cast<ACE_HEADER*>(entry)->AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_TRUE(EqualSid(sid, me) || IsWellKnownSid(sid, WinLocalSystemSid)) << "entry " << i;
+  }
+  LocalFree(descriptor);
+  const Finished check = RunProgram(L"skvread.exe", L" check", "");
+  EXPECT_EQ(check.status, 0u) << check.err;
+  SetEnvironmentVariableW(L"LOCALAPPDATA", had > 0 && had < MAX_PATH ? saved : nullptr);
 }
 
 }  // namespace

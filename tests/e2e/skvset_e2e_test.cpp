@@ -139,16 +139,7 @@ class SkvsetProcess : public ::testing::Test {
 
   // Writes settings.ini as the driver's defaults with other values for some keys.
   void WriteSettingsWith(const std::map<std::string, std::string>& values) {
-    std::string text;
-    for (const std::string& line : Lines(Skvread({"show", "defaults"}))) {
-      const auto changed = values.find(line.substr(0, line.find(' ')));
-      if (changed != values.end()) {
-        text += changed->first + " = " + changed->second + "\n";
-      } else {
-        text += line + "\n";
-      }
-    }
-    WriteFile(HomeFile("settings.ini"), text);
+    WriteFile(HomeFile("settings.ini"), DefaultsWith(Skvread({"show", "defaults"}), values));
   }
   void WriteSettingsWithEnables(const std::string& mask) {
     WriteSettingsWith({{"enabledSymbologies", mask}});
@@ -738,7 +729,10 @@ TEST_P(Pages, ShowTheChangeAndFindItInTheSettingsFile) {
   if (*c.terminal != '\0') {
     WriteFile(HomeFile("terminal.ini"), c.terminal);
   }
-  const Run run = RunSkvset(std::string(c.script) + "ok\nanswer yes\n");
+  if (!c.settings.empty()) {
+    WriteSettingsWith(c.settings);
+  }
+  const Run run = RunSkvset(c.script);
   ExpectScenarioDone(c, run.status, run.out, run.err, ReadFile(HomeFile("settings.ini")),
                      Skvread({"show", "running"}));
 }

@@ -192,7 +192,12 @@ TEST_P(Pages, ShowTheChangeAndFindItInTheSettingsFile) {
     MakeHome();
     test_support::WriteFile(HomeFile("terminal.ini"), c.terminal);
   }
-  const Finished run = RunSkvset(std::string(c.script) + "ok\nanswer yes\n");
+  if (!c.settings.empty()) {
+    MakeHome();
+    test_support::WriteFile(HomeFile("settings.ini"),
+                            e2e::DefaultsWith(Skvread(L"show defaults"), c.settings));
+  }
+  const Finished run = RunSkvset(c.script);
   e2e::ExpectScenarioDone(c, static_cast<int>(run.status), run.out, run.err,
                           test_support::ReadFile(HomeFile("settings.ini")),
                           Skvread(L"show running"));

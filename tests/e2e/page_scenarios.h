@@ -1,14 +1,15 @@
 #pragma once
-// One scenario per page that changes a value: the script, what it prints and the value found in
-// settings.ini afterwards. The Linux build runs them against bin/skvset on the stand-in, the
-// Windows build against skvset.exe on the real sheet under Wine: where a line holds on both, the
-// two runtimes show the same.
+// One scenario per page that changes a value: the script, the whole of what it prints
+// (tests/e2e/golden/<name>.txt) and the values found in settings.ini afterwards. The Linux build
+// runs them against bin/skvset on the stand-in, the Windows build against skvset.exe on the real
+// sheet under Wine, both against the same expected output.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
-#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,16 +47,6 @@ inline std::string IniValue(const std::string& ini, const std::string& section,
   return "";
 }
 
-struct PageScenario {
-  const char* name;
-  const char* terminal;                         // terminal.ini, "" for the built-in terminal
-  std::map<std::string, std::string> settings;  // settings.ini first: the defaults but these
-  std::string script;                           // the whole script
-  std::vector<std::string> shown;               // lines of the output
-  std::map<std::string, std::string> saved;     // "section key" -> value in settings.ini
-  int questions = 1;                            // save questions asked
-};
-
 // The driver's defaults (`skvread show defaults`) with other values for some [options] keys.
 inline std::string DefaultsWith(const std::string& defaults,
                                 const std::map<std::string, std::string>& values) {
@@ -67,22 +58,52 @@ inline std::string DefaultsWith(const std::string& defaults,
   return text;
 }
 
-// What a run of the scenario's script must have done: its output lines, its save questions,
-// nothing on standard error, the values in settings.ini and the same in the running driver's
-// record (`skvread show running`).
-inline void ExpectScenarioDone(const PageScenario& c, int status, const std::string& out,
-                               const std::string& err, const std::string& settings,
-                               const std::string& running) {
+struct PageScenario {
+  const char* name;
+  const char* terminal;                         // terminal.ini, "" for the built-in terminal
+  std::map<std::string, std::string> settings;  // settings.ini first: the defaults but these
+  std::string script;                           // the whole script
+  std::map<std::string, std::string> saved;     // "section key" -> value in settings.ini
+};
+
+inline void PrintTo(const PageScenario& c, std::ostream* os) { *os << c.name; }
+
+// The one place the two runtimes' output differs in these scenarios: an up-down aligned right of
+// its field takes the field's right edge on the real controls (tests/win32/real_controls_test.cpp
+// shows it), so there the up-downs' places are left out of the comparison.
+enum class Runtime { kStandIn, kRealControls };
+
+inline std::string ComparedOutput(const std::string& out, Runtime runtime) {
+  std::string text;
+  for (std::string line : TextLines(out)) {
+    const size_t at = line.find(" at=");
+    if (runtime == Runtime::kRealControls && line.find(" updown ") != std::string::npos &&
+        at != std::string::npos) {
+      line.erase(at, line.find(' ', at + 1) - at);
+    }
+    text += line + "\n";
+  }
+  return text;
+}
+
+inline std::string ExpectedOutput(const PageScenario& c) {
+  std::ifstream in(std::string(SKV_E2E_GOLDEN_DIR) + "/" + c.name + ".txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What a run of the scenario's script must have done: its output, nothing on standard error,
+// the values in settings.ini and the same in the running driver's record (`skvread show
+// running`).
+inline void ExpectScenarioDone(const PageScenario& c, Runtime runtime, int status,
+                               const std::string& out, const std::string& err,
+                               const std::string& settings, const std::string& running) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(err, "");
-  const std::vector<std::string> lines = TextLines(out);
-  for (const std::string& line : c.shown) {
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [&](const std::string& l) { return l.rfind(line, 0) == 0; }))
-        << line << "\nnot in:\n"
-        << out;
-  }
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), kSaveQuestionBox), c.questions) << out;
+  const std::string expected = ExpectedOutput(c);
+  ASSERT_NE(expected, "") << "no " << c.name << ".txt in " << SKV_E2E_GOLDEN_DIR;
+  EXPECT_EQ(ComparedOutput(out, runtime), ComparedOutput(expected, runtime));
   for (const auto& [where, value] : c.saved) {
     const std::string section = where.substr(0, where.find(' '));
     const std::string key = where.substr(where.find(' ') + 1);
@@ -91,57 +112,44 @@ inline void ExpectScenarioDone(const PageScenario& c, int status, const std::str
   }
 }
 
-inline void PrintTo(const PageScenario& c, std::ostream* os) { *os << c.name; }
-
 inline const std::vector<PageScenario>& PageScenarios() {
   static const std::vector<PageScenario> scenarios = {
       {"ReadCodes",
        "",
        {},
        "show\nclick 1013\nshow\nok\nanswer yes\n",
-       {"control 1013 check shown at=1,1 checked=1 text=\"Code39\"",
-        "control 1013 check shown at=1,1 checked=0 text=\"Code39\""},
        {{"options enabledSymbologies", "0x0001FFFE"}}},
       {"CodeOptions",
        "",
        {},
        "tab 1\nselect 1049 3\nshow\nok\nanswer yes\n",
-       {"control 1049 list shown at=10,71 sel=3 items=\"Start/Stopｺｰﾄﾞ有り\","
-        "\"Start/Stopｺｰﾄﾞ無し\",\"FullASCII,Start/Stopｺｰﾄﾞ有り\",\"FullASCII,Start/Stopｺｰﾄﾞ無し\""},
        {{"symbology.0 outputFormat", "3"}}},
       {"ScannerOperation",
        "",
        {},
        "tab 2\nselect 1032 1\nshow\nok\nanswer yes\n",
-       {"control 1032 list shown at=6,6 sel=1 items=\"単発読み\",\"連続読み\""},
        {{"options readMode", "1"}}},
       {"ScannerOperation2",
        "[values]\ngainMode = 0,128\ndecoderLearning =\n",
        {},
        "tab 3\nselect 1085 1\nshow\nok\nanswer yes\n",
-       {"control 1085 list shown at=6,6 sel=1 items=\"ｹﾞｲﾝ ﾓｰﾄﾞ0\",\"ｹﾞｲﾝ ﾓｰﾄﾞ1\""},
        {{"options gainMode", "1"}}},
       {"ReadNotification",
        "",
        {},
        "tab 4\nselect 1029 2\nshow\nok\nanswer yes\n",
-       {"control 1029 list shown at=6,6 sel=2 items=\"LED ｵﾌ\",\"LED ｵﾝ\",\"LED ｵﾝ (ｴﾗｰ時除く)\""},
        {{"options led", "2"}}},
       {"ReadKeys",
        "",
        {},
        "tab 5\nclick 1076\nshow\nok\nanswer yes\n",
-       {"control 1076 check shown at=10,30 checked=0 text=\"右ﾄﾘｶﾞｰｷｰ\""},
        {{"options triggerKeys", "0x0001"}}},
       // Restoring the defaults saves them at once; the sheet's OK then has nothing to ask.
       {"Others",
        "",
        {{"enabledSymbologies", "0x00000005"}},
        "tab 6\nshow\nclick 1046\nanswer ok\nok\n",
-       {"control 1046 button shown at=14,53 text=\"ﾃﾞﾌｫﾙﾄ設定に戻す\"",
-        "msgbox caption=\"スキャナ設定\" text=\"デフォルト設定に戻しました\" flags=64"},
-       {{"options enabledSymbologies", "0x0001FFFF"}},
-       0},
+       {{"options enabledSymbologies", "0x0001FFFF"}}},
   };
   return scenarios;
 }

@@ -733,8 +733,8 @@ TEST_P(Pages, ShowTheChangeAndFindItInTheSettingsFile) {
     WriteSettingsWith(c.settings);
   }
   const Run run = RunSkvset(c.script);
-  ExpectScenarioDone(c, run.status, run.out, run.err, ReadFile(HomeFile("settings.ini")),
-                     Skvread({"show", "running"}));
+  ExpectScenarioDone(c, Runtime::kStandIn, run.status, run.out, run.err,
+                     ReadFile(HomeFile("settings.ini")), Skvread({"show", "running"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, Pages, ::testing::ValuesIn(PageScenarios()),

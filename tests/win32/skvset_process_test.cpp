@@ -198,8 +198,8 @@ TEST_P(Pages, ShowTheChangeAndFindItInTheSettingsFile) {
                             e2e::DefaultsWith(Skvread(L"show defaults"), c.settings));
   }
   const Finished run = RunSkvset(c.script);
-  e2e::ExpectScenarioDone(c, static_cast<int>(run.status), run.out, run.err,
-                          test_support::ReadFile(HomeFile("settings.ini")),
+  e2e::ExpectScenarioDone(c, e2e::Runtime::kRealControls, static_cast<int>(run.status), run.out,
+                          run.err, test_support::ReadFile(HomeFile("settings.ini")),
                           Skvread(L"show running"));
 }
 

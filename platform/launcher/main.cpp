@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  // A terminal that cannot be drawn on ends the process here, before the tool runs blind.
+  // A person's front-end that cannot serve (a terminal that cannot be drawn on) ends the process
+  // here, before the tool runs blind.
   if (choice == FrontEndChoice::Person && !launcher::PersonFrontEndUsable(&error)) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());
     return 1;

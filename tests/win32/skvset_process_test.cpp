@@ -9,10 +9,12 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/kernel.h"
 #include "platform/skvread/skvread.h"
 #include "tests/e2e/page_scenarios.h"
 #include "tests/support/files.h"
@@ -127,6 +129,13 @@ class Process {
       }
       pending_.append(buffer, n);
     }
+  }
+
+  // Whether output is waiting to be read.
+  bool HasOutput() const {
+    DWORD available = 0;
+    return !pending_.empty() ||
+           (PeekNamedPipe(out_, nullptr, 0, nullptr, &available, nullptr) && available > 0);
   }
 
   // The rest of the output once the input is closed, and the exit status.
@@ -370,6 +379,30 @@ TEST_F(SkvsetExe, DefaultFolderIsTheUsersAlone) {
   const Finished check = RunProgram(L"skvread.exe", L" check", "");
   EXPECT_EQ(check.status, 0u) << check.err;
   SetEnvironmentVariableW(L"LOCALAPPDATA", had > 0 && had < MAX_PATH ? saved : nullptr);
+}
+
+// This test process as the reading application that holds the read mutex: the tool reaches the
+// handshake (its start event) and shows nothing and loads nothing until the mutex is let go.
+TEST_F(SkvsetExe, ShowsNothingUntilAReaderLetsGoOfTheReadMutex) {
+  std::string error;
+  std::optional<kernel::ObjectFolder> objects = kernel::ObjectFolder::OpenDefault(&error);
+  ASSERT_TRUE(objects.has_value()) << error;
+  auto reader = kernel::Mutex::Create(*objects, u"SKVRead_Mutex", true);
+  ASSERT_NE(reader, nullptr);
+  auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
+  ASSERT_NE(started, nullptr);
+
+  Process tool(L"skvset.exe", L"");
+  tool.Write("show\n");
+  ASSERT_TRUE(started->Wait(60000)) << "the tool never set its start event";
+  kernel::Sleep(200);  // for a tool that does not wait, the time to show or load something
+  EXPECT_FALSE(tool.HasOutput()) << "output while the read mutex is held";
+  EXPECT_EQ(GetFileAttributesA(HomeFile("journal.log").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "settings loaded while the read mutex is held";
+  reader->Release();
+  reader.reset();
+  EXPECT_TRUE(tool.ReadUntilLine("window sheet")) << "the tool did not go on after the release";
+  EXPECT_EQ(tool.Finish().status, 0u);
 }
 
 }  // namespace

@@ -120,15 +120,6 @@ bool CheckFolder(const std::string& path, bool* missing, std::string* error) {
   return true;
 }
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
-
 int64_t File::Read(char* buffer, size_t size, std::string* error) {
   while (true) {
     const ssize_t n = read(Fd(handle_), buffer, size);

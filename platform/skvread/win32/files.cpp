@@ -255,15 +255,6 @@ bool CheckFolder(const std::string& path, bool* missing, std::string* error) {
   return true;
 }
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = kNone;
-  }
-  return *this;
-}
-
 int64_t File::Read(char* buffer, size_t size, std::string* error) {
   DWORD n = 0;
   if (!ReadFile(Handle(handle_), buffer, static_cast<DWORD>(std::min<size_t>(size, 1u << 30)), &n,

@@ -288,7 +288,7 @@ TEST_F(SkvsetExe, ConsoleRefusesAFolderEveryoneMayWrite) {
 }
 
 // Names that Windows takes for one of the driver's own files, or for something beside a plain
-// file in the folder, are refused as a name with a separator is; the loaded record is kept.
+// file in the folder, are refused as a name with a separator is, and nothing is written.
 TEST_F(SkvsetExe, DriverRefusesNamesWindowsReadsOtherwise) {
   alignas(4) unsigned char record[SKV_ALL_OPTIONS_SIZE] = {};
   auto* options = reinterpret_cast<SKVAllOptions*>(record);

@@ -299,7 +299,18 @@ TEST_F(SkvsetExe, DriverRefusesNamesWindowsReadsOtherwise) {
     SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
     EXPECT_EQ(SKVSaveConfigFileEx(options, name), SKV_ERROR_ARGUMENT);
   }
-  EXPECT_EQ(GetFileAttributesA(HomeFile("running.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+  std::vector<std::string> written;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(HomeFile("*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != ".." && name != "journal.log" && name != ".lock") {
+      written.push_back(name);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  EXPECT_EQ(written, std::vector<std::string>{});
   // A name of the user's own, in any case, is a record file of the folder.
   EXPECT_EQ(SKVSaveConfigFileEx(options, u"Other.INI"), SKV_OK);
   std::vector<std::string> defaults = TextLines(Skvread(L"show defaults"));

@@ -1,8 +1,6 @@
 // The process start of the terminal's platform: picks the front-end, builds the runtime and the
 // driver binding, and hands them to the tool's entry.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,8 +10,8 @@
 
 #include "app/entry.h"
 #include "platform/kernel/kernel.h"
+#include "platform/launcher/person_front_end.h"
 #include "platform/ui/script/script_front_end.h"
-#include "platform/ui/terminal/terminal_front_end.h"
 #include "platform/ui/ui.h"
 #include "resources/resources.h"
 #include "settings/driver.h"
@@ -22,17 +20,17 @@ namespace {
 
 constexpr int kShowNormal = 1;
 
-enum class FrontEndChoice { Terminal, Script, Invalid };
+enum class FrontEndChoice { Person, Script, Invalid };
 
 FrontEndChoice ChooseFrontEnd() {
   const char* chosen = std::getenv("SKV_FRONTEND");
   if (chosen == nullptr || *chosen == '\0') {
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? FrontEndChoice::Terminal
-                                                         : FrontEndChoice::Script;
+    return launcher::StandardStreamsAreInteractive() ? FrontEndChoice::Person
+                                                     : FrontEndChoice::Script;
   }
   std::string_view name(chosen);
-  if (name == "terminal") {
-    return FrontEndChoice::Terminal;
+  if (name == launcher::kPersonFrontEnd) {
+    return FrontEndChoice::Person;
   }
   if (name == "script") {
     return FrontEndChoice::Script;
@@ -42,9 +40,7 @@ FrontEndChoice ChooseFrontEnd() {
 
 constexpr const char* kUsageText =
     "usage: skvset [--version | --help]\n"
-    "The scanner settings tool. It runs full screen when standard input and output are a\n"
-    "terminal and reads script commands from standard input otherwise; SKV_FRONTEND=terminal\n"
-    "or SKV_FRONTEND=script chooses. See skvset(1).\n"
+    "The scanner settings tool. %s See skvset(1).\n"
     "  --version  print the version and the platform's library folder in use\n"
     "  --help     print this help\n";
 
@@ -58,7 +54,7 @@ int AnswerOptions(int argc, char** argv) {
     return 2;
   }
   if (option == "--help") {
-    std::fputs(kUsageText, stdout);
+    std::printf(kUsageText, launcher::kPersonFrontEndChoice);
     return 0;
   }
   const std::string folder = kernel::PlatformLibraryFolder();
@@ -79,12 +75,14 @@ int main(int argc, char** argv) {
   }
   const FrontEndChoice choice = ChooseFrontEnd();
   if (choice == FrontEndChoice::Invalid) {
-    std::fprintf(stderr, "skvset: SKV_FRONTEND must be \"terminal\" or \"script\"\n");
+    std::fprintf(stderr, "skvset: SKV_FRONTEND must be \"%s\" or \"script\"\n",
+                 launcher::kPersonFrontEnd);
     return 2;
   }
   std::string error;
-  // A terminal that cannot be drawn on ends the process here, before the tool runs blind.
-  if (choice == FrontEndChoice::Terminal && !terminal::TerminalFrontEnd::Usable(&error)) {
+  // A person's front-end that cannot serve (a terminal that cannot be drawn on) ends the process
+  // here, before the tool runs blind.
+  if (choice == FrontEndChoice::Person && !launcher::PersonFrontEndUsable(&error)) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());
     return 1;
   }
@@ -96,8 +94,8 @@ int main(int argc, char** argv) {
   const ui::Module& module = resources::SkvsetModule();
   ui::Runtime runtime(module);
   std::unique_ptr<ui::FrontEnd> frontEnd;
-  if (choice == FrontEndChoice::Terminal) {
-    frontEnd = std::make_unique<terminal::TerminalFrontEnd>();
+  if (choice == FrontEndChoice::Person) {
+    frontEnd = launcher::MakePersonFrontEnd();
   } else {
     frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr);
   }

@@ -1,17 +1,13 @@
 // The `skvread` console: looks at and prepares the simulated driver's state folder, and plays
 // the reading application's part in the named-object handshake.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "platform/skvread/files.h"
 #include "platform/skvread/record_ini.h"
 #include "platform/skvread/store.h"
 #include "platform/skvread/terminal.h"
@@ -223,11 +219,9 @@ int Reset() {
   if (!dir) {
     return 1;
   }
-  std::error_code ec;
   std::vector<std::string> doomed = {std::string(kSettingsFile), std::string(kRunningFile),
                                      std::string(kJournalFile), std::string(kOldJournalFile)};
-  for (const auto& entry : std::filesystem::directory_iterator(*dir, ec)) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : files::FolderEntries(*dir)) {
     if (name.rfind(kDriverLogPrefix, 0) == 0 || IsTemporaryFile(name)) {
       doomed.push_back(name);
     }
@@ -235,10 +229,16 @@ int Reset() {
   int status = 0;
   for (const std::string& name : doomed) {
     const std::string path = PathIn(*dir, name);
-    if (unlink(path.c_str()) == 0) {
-      std::cout << "removed " << path << "\n";
-    } else if (errno != ENOENT) {
-      status = Fail("cannot remove " + path + ": " + std::strerror(errno));
+    std::string why;
+    switch (files::Remove(path, &why)) {
+      case files::Removed::kYes:
+        std::cout << "removed " << path << "\n";
+        break;
+      case files::Removed::kError:
+        status = Fail("cannot remove " + path + ": " + why);
+        break;
+      case files::Removed::kMissing:
+        break;
     }
   }
   return status;

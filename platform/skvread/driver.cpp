@@ -1,7 +1,5 @@
 // The driver operations with C linkage. Each call resolves the state folder anew, reads the
 // terminal (for its faults and capabilities), does its work on the files and journals itself.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/skvread/files.h"
 #include "platform/skvread/record_ini.h"
 #include "platform/skvread/skvread.h"
 #include "platform/skvread/store.h"
@@ -83,7 +82,7 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
       outcome = work(context);
     }
   }
-  std::string line = TimeText() + " pid " + std::to_string(getpid()) + " " +
+  std::string line = TimeText() + " pid " + std::to_string(files::ProcessId()) + " " +
                      std::string(operation) + (args.empty() ? "" : " " + args) + " -> " +
                      std::to_string(outcome.result);
   if (!outcome.detail.empty()) {
@@ -140,11 +139,11 @@ FileName ResolveName(const char16_t* fileName) {
     return {FileName::kRefused, text::ToUtf8(text::ToUtf32(units))};
   }
   const std::string name = text::ToUtf8(units);
-  // The driver's own files are not records.
-  const bool own = name == kRunningFile || name == kTerminalFile || name == kJournalFile ||
-                   name == kOldJournalFile || name[0] == '.' ||
-                   name.rfind(kDriverLogPrefix, 0) == 0;
-  if (!IsPlainFileName(name) || own) {
+  // The driver's own files are not records, under whatever name the platform takes for theirs.
+  const std::string key = files::NameKey(name);
+  const bool own = key == kRunningFile || key == kTerminalFile || key == kJournalFile ||
+                   key == kOldJournalFile || name[0] == '.' || key.rfind(kDriverLogPrefix, 0) == 0;
+  if (!IsPlainFileName(name) || own || key.empty()) {
     return {FileName::kRefused, name};
   }
   return {FileName::kNamed, name};
@@ -191,7 +190,8 @@ void WriteText(const std::string& utf8, char16_t* slot) {
 }
 
 Outcome WriteDriverLog(const Context& context) {
-  std::string out = "driver log of process " + std::to_string(getpid()) + ", " + TimeText() + "\n";
+  std::string out =
+      "driver log of process " + std::to_string(files::ProcessId()) + ", " + TimeText() + "\n";
   out += "state folder: " + context.dir + "\n";
   std::string text;
   std::string error;
@@ -223,8 +223,8 @@ Outcome WriteDriverLog(const Context& context) {
     return {SKV_ERROR_FILE, "no log written, its journal lines cannot be read: " + error};
   }
   out += "\nrecent journal lines:\n" + recent;
-  const std::string name =
-      std::string(kDriverLogPrefix) + CompactTimeText() + "-" + std::to_string(getpid()) + ".txt";
+  const std::string name = std::string(kDriverLogPrefix) + CompactTimeText() + "-" +
+                           std::to_string(files::ProcessId()) + ".txt";
   if (!WriteFileAtomically(PathIn(context.dir, name), out, &error)) {
     return {SKV_ERROR_FILE, error};
   }

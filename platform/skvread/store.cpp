@@ -1,148 +1,36 @@
 #include "platform/skvread/store.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 
+#include "platform/skvread/files.h"
 #include "platform/skvread/record_ini.h"
 
 namespace skvread {
 
 namespace {
 
-std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+using files::File;
+using files::Opened;
 
-std::string ModeText(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%03o", static_cast<unsigned>(mode & 0777));
-  return text;
-}
-
-// mkdir -p, the folders it makes private to the user.
-bool MakeFolders(const std::string& path, std::string* error) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) {
-      *error = path + " is not a folder";
-      return false;
-    }
-    return true;
-  }
-  const size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash), error)) {
-    return false;
-  }
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    *error = Errno("cannot create " + path);
-    return false;
-  }
-  return true;
-}
-
-// Empty when the folder is the user's own and nobody else may write to it.
-std::string UnsafeFolder(const std::string& path, const struct stat& st) {
-  if (!S_ISDIR(st.st_mode)) {
-    return path + " is not a folder";
-  }
-  if (st.st_uid != geteuid()) {
-    return path + " belongs to another user";
-  }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return path + " can be written by other users (mode " + ModeText(st.st_mode) + ")";
-  }
-  return {};
-}
-
-// Empty for a regular file.
-std::string NotRegular(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) {
-    return {};
-  }
-  if (S_ISLNK(st.st_mode)) {
-    return "it is a symbolic link, which the driver does not follow";
-  }
-  if (S_ISDIR(st.st_mode)) {
-    return "it is a folder, not a regular file";
-  }
-  if (S_ISFIFO(st.st_mode)) {
-    return "it is a FIFO, not a regular file";
-  }
-  return "it is a device or a socket, not a regular file";
-}
-
-// Opens a file of the state folder: `fd` set for kOk, the reason in `error` for kError.
-ReadResult OpenStateFile(const std::string& path, int flags, int* fd, std::string* error) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) {
-      *error = Errno("cannot examine the file");
-      return ReadResult::kError;
-    }
-    if ((flags & O_CREAT) == 0) {
-      return ReadResult::kMissing;
-    }
-  } else if (std::string why = NotRegular(st); !why.empty()) {
-    *error = why;
-    return ReadResult::kError;
-  }
-  // Examined above, but it may have been swapped since: the open itself follows no link and
-  // waits for no writer, and what it opened is examined again.
-  *fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-  if (*fd < 0) {
-    if (errno == ENOENT) {
-      return ReadResult::kMissing;
-    }
-    *error = errno == ELOOP ? "it is a symbolic link, which the driver does not follow"
-                            : Errno("cannot open the file");
-    return ReadResult::kError;
-  }
-  if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = fstat(*fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
-    close(*fd);
-    *fd = -1;
-    return ReadResult::kError;
-  }
-  return ReadResult::kOk;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+ReadResult Result(Opened opened) {
+  return opened == Opened::kOk        ? ReadResult::kOk
+         : opened == Opened::kMissing ? ReadResult::kMissing
+                                      : ReadResult::kError;
 }
 
 // Reads what is left of an open file, at most `limit` bytes; false with the reason.
-bool ReadRest(int fd, size_t limit, std::string* text, std::string* error) {
+bool ReadRest(File& file, size_t limit, std::string* text, std::string* error) {
   std::string data;
   char buffer[8192];
   while (true) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    std::string why;
+    const int64_t n = file.Read(buffer, sizeof buffer, &why);
     if (n < 0) {
-      *error = Errno("cannot read the file");
+      *error = "cannot read the file: " + why;
       return false;
     }
     if (n == 0) {
@@ -162,15 +50,15 @@ bool ReadRest(int fd, size_t limit, std::string* text, std::string* error) {
 constexpr size_t kReadLimit = 4u << 20;
 
 // Reads an opened file to its end (closing it), or passes on why it was not opened.
-ReadResult ReadOpened(ReadResult opened, int fd, std::string* text, std::string* error) {
-  if (opened != ReadResult::kOk) {
-    if (opened == ReadResult::kError) {
+ReadResult ReadOpened(Opened opened, File& file, std::string* text, std::string* error) {
+  if (opened != Opened::kOk) {
+    if (opened == Opened::kError) {
       *error = "cannot read the file: " + *error;
     }
-    return opened;
+    return Result(opened);
   }
-  const bool ok = ReadRest(fd, kReadLimit, text, error);
-  close(fd);
+  const bool ok = ReadRest(file, kReadLimit, text, error);
+  file.Close();
   return ok ? ReadResult::kOk : ReadResult::kError;
 }
 
@@ -178,128 +66,88 @@ ReadResult ReadOpened(ReadResult opened, int fd, std::string* text, std::string*
 constexpr std::string_view kTemporaryMark = ".tmp-";
 
 // The process id in a temporary file's name; 0 when it carries none.
-pid_t TemporaryOwner(std::string_view name) {
+int64_t TemporaryOwner(std::string_view name) {
   const size_t mark = name.rfind(kTemporaryMark);
   if (mark == std::string_view::npos) {
     return 0;
   }
   const std::string_view rest = name.substr(mark + kTemporaryMark.size());
-  pid_t pid = 0;
+  int64_t pid = 0;
   const auto [end, failed] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
   const bool dash = end != rest.data() + rest.size() && *end == '-';
   return failed == std::errc{} && dash && pid > 0 ? pid : 0;
 }
 
-bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
-
 // Removes the temporary files of processes that no longer run: a write killed half-way.
 void RemoveStaleTemporaries(const std::string& dir) {
-  DIR* folder = opendir(dir.c_str());
-  if (folder == nullptr) {
-    return;
-  }
-  while (const dirent* entry = readdir(folder)) {
-    const std::string_view name = entry->d_name;
-    const pid_t owner = TemporaryOwner(name);
-    if (IsTemporaryFile(name) && owner != 0 && owner != getpid() && !ProcessRuns(owner)) {
-      unlink(PathIn(dir, name).c_str());
+  for (const std::string& name : files::FolderEntries(dir)) {
+    const int64_t owner = TemporaryOwner(name);
+    if (IsTemporaryFile(name) && owner != 0 && owner != files::ProcessId() &&
+        !files::ProcessRuns(owner)) {
+      std::string ignored;
+      files::Remove(PathIn(dir, name), &ignored);
     }
   }
-  closedir(folder);
-}
-
-// Empty when the file at `path` may be replaced by a new one.
-std::string Unreplaceable(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
-    return {};
-  }
-  if (!S_ISREG(st.st_mode)) {
-    return path + " is not replaced: " + NotRegular(st);
-  }
-  if ((st.st_mode & S_IWUSR) == 0) {
-    return path + " is not replaced: it is write-protected (mode " + ModeText(st.st_mode) + ")";
-  }
-  return {};
 }
 
 }  // namespace
 
 std::optional<std::string> StateDirectory(bool create, std::string* error) {
-  std::string dir;
-  const char* home = std::getenv("SKVREAD_HOME");
-  const char* state = std::getenv("XDG_STATE_HOME");
-  const char* user = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') {
-    dir = home;
-  } else if (state != nullptr && *state != '\0') {
-    dir = std::string(state) + "/skvread";
-  } else if (user != nullptr && *user != '\0') {
-    dir = std::string(user) + "/.local/state/skvread";
-  } else {
-    *error = "no state folder: neither SKVREAD_HOME, XDG_STATE_HOME nor HOME is set";
-    return std::nullopt;
-  }
-  while (dir.size() > 1 && dir.back() == '/') {
-    dir.pop_back();
-  }
-  if (create && !MakeFolders(dir, error)) {
-    return std::nullopt;
-  }
-  struct stat st;
-  if (stat(dir.c_str(), &st) == 0) {
-    if (std::string unsafe = UnsafeFolder(dir, st); !unsafe.empty()) {
-      *error = "refusing the state folder: " + unsafe;
+  std::optional<std::string> dir = files::Environment("SKVREAD_HOME");
+  if (!dir) {
+    dir = files::DefaultStateFolder(error);
+    if (!dir) {
       return std::nullopt;
     }
-  } else if (errno != ENOENT) {
-    *error = Errno("cannot examine the state folder " + dir);
+  }
+  while (dir->size() > 1 && files::IsSeparator(dir->back())) {
+    dir->pop_back();
+  }
+  if (create && !files::MakeFolders(*dir, error)) {
+    return std::nullopt;
+  }
+  bool missing = false;
+  if (!files::CheckFolder(*dir, &missing, error)) {
     return std::nullopt;
   }
   return dir;
 }
 
 std::string PathIn(const std::string& dir, std::string_view name) {
-  return dir + "/" + std::string(name);
+  return dir + files::Separator() + std::string(name);
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
-  int fd = -1;
-  const ReadResult opened = OpenStateFile(path, O_RDONLY, &fd, error);
-  return ReadOpened(opened, fd, text, error);
+  File file;
+  const Opened opened = files::OpenStateFile(path, files::Access::kRead, &file, error);
+  return ReadOpened(opened, file, text, error);
 }
 
 ReadResult ReadUserFile(const std::string& path, std::string* text, std::string* error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int why = errno;
-    *error = std::strerror(why);
-    return why == ENOENT ? ReadResult::kMissing : ReadResult::kError;
+  File file;
+  const Opened opened = files::OpenUserFile(path, &file, error);
+  if (opened != Opened::kOk) {
+    return Result(opened);
   }
-  return ReadOpened(ReadResult::kOk, fd, text, error);
+  return ReadOpened(opened, file, text, error);
 }
 
 ReadResult ReadLastLines(const std::string& path, size_t limit, std::string* text,
                          std::string* error) {
-  int fd = -1;
-  const ReadResult opened = OpenStateFile(path, O_RDONLY, &fd, error);
-  if (opened != ReadResult::kOk) {
-    return ReadOpened(opened, fd, text, error);
+  File file;
+  const Opened opened = files::OpenStateFile(path, files::Access::kRead, &file, error);
+  if (opened != Opened::kOk) {
+    return ReadOpened(opened, file, text, error);
   }
-  struct stat st;
-  const size_t size = fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-  const size_t from = size > limit ? size - limit : 0;
-  std::string data(size - from, '\0');
+  const int64_t size = std::max<int64_t>(file.Size(), 0);
+  const size_t from = static_cast<size_t>(size) > limit ? static_cast<size_t>(size) - limit : 0;
+  std::string data(static_cast<size_t>(size) - from, '\0');
   size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n =
-        pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(from + done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    std::string why;
+    const int64_t n = file.ReadAt(from + done, data.data() + done, data.size() - done, &why);
     if (n < 0) {
-      *error = Errno("cannot read the file");
-      close(fd);
+      *error = "cannot read the file: " + why;
       return ReadResult::kError;
     }
     if (n == 0) {
@@ -307,7 +155,7 @@ ReadResult ReadLastLines(const std::string& path, size_t limit, std::string* tex
     }
     done += static_cast<size_t>(n);
   }
-  close(fd);
+  file.Close();
   data.resize(done);
   if (from > 0) {
     // The first line began before the part read.
@@ -374,108 +222,93 @@ bool IsTemporaryFile(std::string_view name) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error) {
-  const size_t slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (std::string why = Unreplaceable(path); !why.empty()) {
-    *error = why;
+  size_t slash = path.size();
+  while (slash > 0 && !files::IsSeparator(path[slash - 1])) {
+    --slash;
+  }
+  const std::string dir = slash == 0 ? "." : path.substr(0, slash - 1);
+  const std::string base = path.substr(slash);
+  if (std::string why = files::Unreplaceable(path); !why.empty()) {
+    *error = path + " is not replaced: " + why;
     return false;
   }
   RemoveStaleTemporaries(dir);
-  std::string temp =
-      dir + "/." + base + std::string(kTemporaryMark) + std::to_string(getpid()) + "-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *error = Errno("cannot create a temporary file in " + dir);
+  std::string temp = PathIn(
+      dir, "." + base + std::string(kTemporaryMark) + std::to_string(files::ProcessId()) + "-");
+  File file;
+  std::string why;
+  if (!files::CreateTemporary(&temp, &file, &why)) {
+    *error = "cannot create a temporary file in " + dir + ": " + why;
     return false;
   }
-  bool ok = WriteAll(fd, data);
+  bool ok = true;
+  if (!file.Write(data, &why)) {
+    *error = "cannot write " + temp + ": " + why;
+    ok = false;
+  } else if (!file.Flush(&why)) {
+    *error = "cannot flush " + temp + ": " + why;
+    ok = false;
+  }
+  if (!file.Close(&why) && ok) {
+    *error = "cannot close " + temp + ": " + why;
+    ok = false;
+  }
+  if (ok && !files::Replace(temp, path, &why)) {
+    *error = "cannot rename " + temp + " to " + path + ": " + why;
+    ok = false;
+  }
   if (!ok) {
-    *error = Errno("cannot write " + temp);
-  } else if (fsync(fd) != 0) {
-    *error = Errno("cannot flush " + temp);
-    ok = false;
+    files::Remove(temp, &why);
   }
-  if (close(fd) != 0 && ok) {
-    *error = Errno("cannot close " + temp);
-    ok = false;
-  }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    *error = Errno("cannot rename " + temp + " to " + path);
-    ok = false;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return false;
-  }
-  const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return true;
+  return ok;
 }
 
 bool Journal::Open(const std::string& dir, std::string* error) {
   dir_ = dir;
   const std::string path = PathIn(dir, kJournalFile);
-  if (OpenStateFile(path, O_WRONLY | O_APPEND | O_CREAT, &fd_, error) != ReadResult::kOk) {
+  if (files::OpenStateFile(path, files::Access::kAppend, &file_, error) != Opened::kOk) {
     *error = "the journal " + path + " is refused: " + *error;
     return false;
   }
   return true;
 }
 
-Journal::~Journal() {
-  if (fd_ >= 0) {
-    close(fd_);
-  }
-}
+Journal::~Journal() = default;
 
 void Journal::Append(std::string_view line) {
-  if (fd_ < 0) {
+  if (!file_.IsOpen()) {
     return;
   }
-  struct stat st;
-  if (fstat(fd_, &st) == 0 && static_cast<size_t>(st.st_size) > kJournalLimit) {
+  if (static_cast<size_t>(std::max<int64_t>(file_.Size(), 0)) > kJournalLimit) {
     // Under the journal's own lock, and only when no other process moved it first: a second
     // move would put the fresh journal over the old one.
     const std::string path = PathIn(dir_, kJournalFile);
-    struct stat now;
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    if (lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
-      rename(path.c_str(), PathIn(dir_, kOldJournalFile).c_str());
-    }
     std::string ignored;
-    int fresh = -1;
-    if (OpenStateFile(path, O_WRONLY | O_APPEND | O_CREAT, &fresh, &ignored) == ReadResult::kOk) {
-      close(fd_);  // lets go of the lock too
-      fd_ = fresh;
+    if (file_.Lock(&ignored) && file_.IsAt(path)) {
+      files::Rename(path, PathIn(dir_, kOldJournalFile));
+    }
+    File fresh;
+    if (files::OpenStateFile(path, files::Access::kAppend, &fresh, &ignored) == Opened::kOk) {
+      file_ = std::move(fresh);  // lets go of the lock too
     }
   }
-  (void)WriteAll(fd_, EscapeControls(line) + "\n");
+  (void)file_.Write(EscapeControls(line) + "\n");
 }
 
 StateLock::StateLock(const std::string& dir) {
   const std::string path = PathIn(dir, kLockFile);
-  if (OpenStateFile(path, O_RDWR | O_CREAT, &fd_, &error_) != ReadResult::kOk) {
+  if (files::OpenStateFile(path, files::Access::kReadWrite, &file_, &error_) != Opened::kOk) {
     error_ = "cannot lock the state folder: " + path + ": " + error_;
     return;
   }
-  while (flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      error_ = "cannot lock the state folder: " + path + ": " + std::strerror(errno);
-      return;
-    }
+  std::string why;
+  if (!file_.Lock(&why)) {
+    error_ = "cannot lock the state folder: " + path + ": " + why;
   }
 }
 
-StateLock::~StateLock() {
-  if (fd_ >= 0) {
-    close(fd_);
-  }
-}
+StateLock::~StateLock() = default;
+
 namespace {
 
 bool ParseU32(const IniEntry& e, uint32_t* out, const std::string& file, Problem* problem) {
@@ -618,25 +451,44 @@ int32_t LoadDefaults(const std::string& dir, const Terminal& terminal, RecordByt
   return SKV_ERROR_FILE;
 }
 
+namespace {
+
+// The UTC calendar time of a moment, to the millisecond.
+struct UtcTime {
+  int year;
+  unsigned month, day, hour, minute, second, millisecond;
+};
+
+UtcTime Utc(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto ms = floor<milliseconds>(when);
+  const auto day = floor<days>(ms);
+  const year_month_day date(day);
+  const hh_mm_ss time(ms - day);
+  return {static_cast<int>(date.year()),
+          static_cast<unsigned>(date.month()),
+          static_cast<unsigned>(date.day()),
+          static_cast<unsigned>(time.hours().count()),
+          static_cast<unsigned>(time.minutes().count()),
+          static_cast<unsigned>(time.seconds().count()),
+          static_cast<unsigned>(time.subseconds().count())};
+}
+
+}  // namespace
+
 std::string TimeText() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
+  const UtcTime t = Utc(std::chrono::system_clock::now());
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u.%03uZ", t.year, t.month, t.day,
+                t.hour, t.minute, t.second, t.millisecond);
   return text;
 }
 
 std::string CompactTimeText() {
-  const std::time_t seconds = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
+  const UtcTime t = Utc(std::chrono::system_clock::now());
   char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  std::snprintf(text, sizeof text, "%04d%02u%02uT%02u%02u%02uZ", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/skvread/files.h"
 #include "platform/skvread/ini.h"
 #include "platform/skvread/layout.h"
 #include "platform/skvread/terminal.h"
@@ -64,7 +65,7 @@ class Journal {
 
  private:
   std::string dir_;
-  int fd_ = -1;
+  files::File file_;
 };
 
 // Serialises read-modify-write of the state files across processes while it lives.
@@ -78,7 +79,7 @@ class StateLock {
   const std::string& error() const { return error_; }
 
  private:
-  int fd_ = -1;
+  files::File file_;
   std::string error_;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/skvread/terminal.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "platform/skvread/files.h"
 #include "platform/skvread/record_ini.h"
 #include "platform/text/utf.h"
 
@@ -460,7 +462,7 @@ std::string FaultText(const Fault& f) {
 bool IsPlainFileName(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos &&
          name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+         std::none_of(name.begin(), name.end(), files::IsReservedInName);
 }
 
 Terminal BuiltInTerminal() {

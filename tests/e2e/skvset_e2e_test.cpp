@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "tests/e2e/page_scenarios.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
@@ -39,8 +40,6 @@ using test_support::Wait;
 using test_support::Write;
 using test_support::WriteFile;
 
-const char kSaveQuestionBox[] =
-    "msgbox caption=\"スキャナ設定ツール\" text=\"ini ファイルを保存しますか？\" flags=52";
 const char kLoadFailedBox[] =
     "msgbox caption=\"スキャナ設定\" text=\"設定内容の読み込みに失敗しました\" flags=16";
 
@@ -140,16 +139,7 @@ class SkvsetProcess : public ::testing::Test {
 
   // Writes settings.ini as the driver's defaults with other values for some keys.
   void WriteSettingsWith(const std::map<std::string, std::string>& values) {
-    std::string text;
-    for (const std::string& line : Lines(Skvread({"show", "defaults"}))) {
-      const auto changed = values.find(line.substr(0, line.find(' ')));
-      if (changed != values.end()) {
-        text += changed->first + " = " + changed->second + "\n";
-      } else {
-        text += line + "\n";
-      }
-    }
-    WriteFile(HomeFile("settings.ini"), text);
+    WriteFile(HomeFile("settings.ini"), DefaultsWith(Skvread({"show", "defaults"}), values));
   }
   void WriteSettingsWithEnables(const std::string& mask) {
     WriteSettingsWith({{"enabledSymbologies", mask}});
@@ -694,19 +684,6 @@ TEST_F(SkvsetProcess, TheDriverLogLandsInTheStateFolder) {
   EXPECT_EQ(ReadFile(logs[0]).rfind("driver log of process " + std::to_string(run.pid), 0), 0u);
 }
 
-// The value of `key` in section `section` of an ini text; empty when there is none.
-std::string IniValue(const std::string& ini, const std::string& section, const std::string& key) {
-  bool inSection = false;
-  for (const std::string& line : Lines(ini)) {
-    if (!line.empty() && line.front() == '[') {
-      inSection = line == "[" + section + "]";
-    } else if (inSection && line.rfind(key + " = ", 0) == 0) {
-      return line.substr(key.size() + 3);
-    }
-  }
-  return "";
-}
-
 TEST_F(SkvsetProcess, CodeOptionsSavesALengthAndAnOutputFormat) {
   const Run run = RunSkvset(
       "tab 1\n"
@@ -743,6 +720,25 @@ TEST_F(SkvsetProcess, CodeOptionsSavesALengthAndAnOutputFormat) {
     EXPECT_EQ(IniValue(ini, "symbology.9", "outputFormat"), "32") << file;
   }
 }
+
+// The page scenarios the Windows build runs too (tests/win32/skvset_process_test.cpp).
+class Pages : public SkvsetProcess, public ::testing::WithParamInterface<PageScenario> {};
+
+TEST_P(Pages, ShowTheChangeAndFindItInTheSettingsFile) {
+  const PageScenario& c = GetParam();
+  if (*c.terminal != '\0') {
+    WriteFile(HomeFile("terminal.ini"), c.terminal);
+  }
+  if (!c.settings.empty()) {
+    WriteSettingsWith(c.settings);
+  }
+  const Run run = RunSkvset(c.script);
+  ExpectScenarioDone(c, Runtime::kStandIn, run.status, run.out, run.err,
+                     ReadFile(HomeFile("settings.ini")), Skvread({"show", "running"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Pages, ::testing::ValuesIn(PageScenarios()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

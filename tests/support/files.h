@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,10 @@ inline char* mkdtemp(char* pattern) {
   base.resize(base.size() - 6);
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = base + std::to_string(random() % 1000000);
+    // Six characters in place of the six X, as mkdtemp: the caller's text keeps its length.
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(random() % 1000000));
+    const std::string path = base + digits;
     std::error_code error;
     if (std::filesystem::create_directory(path, error)) {
       std::memcpy(pattern, path.c_str(), path.size() + 1);

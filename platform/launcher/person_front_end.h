@@ -1,0 +1,26 @@
+#pragma once
+// The front-end a person works the tool through, one per platform: the terminal front-end on
+// POSIX; on Windows the platform's own windows, which need none.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/ui.h"
+
+namespace launcher {
+
+// The SKV_FRONTEND value that chooses it.
+extern const char* const kPersonFrontEnd;
+// For --help: when it is chosen.
+extern const char* const kPersonFrontEndChoice;
+
+// Whether a person sits at standard input and output, which chooses it when SKV_FRONTEND is unset.
+bool StandardStreamsAreInteractive();
+
+// False with the reason when it cannot serve here.
+bool PersonFrontEndUsable(std::string* error);
+
+// None when the platform's windows take a person's input themselves.
+std::unique_ptr<ui::FrontEnd> MakePersonFrontEnd();
+
+}  // namespace launcher

@@ -1,0 +1,24 @@
+// A person at a terminal: the curses front-end.
+#include "platform/launcher/person_front_end.h"
+
+#include <unistd.h>
+
+#include "platform/ui/terminal/terminal_front_end.h"
+
+namespace launcher {
+
+const char* const kPersonFrontEnd = "terminal";
+const char* const kPersonFrontEndChoice =
+    "It runs full screen when standard input and output are a\n"
+    "terminal and reads script commands from standard input otherwise; SKV_FRONTEND=terminal\n"
+    "or SKV_FRONTEND=script chooses.";
+
+bool StandardStreamsAreInteractive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+bool PersonFrontEndUsable(std::string* error) { return terminal::TerminalFrontEnd::Usable(error); }
+
+std::unique_ptr<ui::FrontEnd> MakePersonFrontEnd() {
+  return std::make_unique<terminal::TerminalFrontEnd>();
+}
+
+}  // namespace launcher

@@ -1,0 +1,115 @@
+#pragma once
+// What the driver's files need of the platform: its state folder, opening a file without
+// following a link, appending, locking, flushing and replacing, the folder's entries and the
+// processes that made them. One implementation per platform (posix/, win32/); the driver's logic
+// lies above it, in store.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skvread::files {
+
+// An environment variable as UTF-8; none when unset or empty.
+std::optional<std::string> Environment(const char* name);
+
+// The platform's state folder when SKVREAD_HOME is not set, or why there is none.
+std::optional<std::string> DefaultStateFolder(std::string* error);
+
+bool IsSeparator(char c);
+// The one that joins a folder and a name.
+char Separator();
+// A character the platform's file names may not hold beyond the separators (on Windows the
+// colon, which names a drive or a file's stream, and the wildcards).
+bool IsReservedInName(char c);
+// The name as the platform's files compare it: itself on POSIX; on Windows without case and
+// without trailing dots and blanks, which the file system drops.
+std::string NameKey(std::string_view name);
+
+// Makes the folder and its parents; the ones it makes are the user's alone.
+bool MakeFolders(const std::string& path, std::string* error);
+
+// True when the folder may serve, or does not exist (`missing` set). False with the reason for
+// one that is not a folder, not the user's own or open to others' writes.
+bool CheckFolder(const std::string& path, bool* missing, std::string* error);
+
+enum class Opened { kOk, kMissing, kError };
+enum class Access { kRead, kAppend, kReadWrite };  // the last two create a missing file
+
+// An open file; closed when it goes.
+class File {
+ public:
+  File() = default;
+  File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      Take(other.handle_);
+      other.handle_ = kNone;
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Close(); }
+
+  bool IsOpen() const { return handle_ != kNone; }
+  // Bytes read, 0 at the end, -1 on failure (the reason in `error`).
+  int64_t Read(char* buffer, size_t size, std::string* error);
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t size, std::string* error);
+  // Writes all of `data` (at the end for kAppend, with one call so that processes do not mix).
+  bool Write(std::string_view data, std::string* error = nullptr);
+  // The size, -1 when it cannot be had.
+  int64_t Size() const;
+  // To the disk.
+  bool Flush(std::string* error);
+  // Waits for the exclusive lock that every process takes on this file; closing lets go.
+  bool Lock(std::string* error);
+  // Whether `path` still names this very file.
+  bool IsAt(const std::string& path) const;
+  bool Close(std::string* error = nullptr);
+
+ private:
+  friend Opened OpenStateFile(const std::string&, Access, File*, std::string*);
+  friend Opened OpenUserFile(const std::string&, File*, std::string*);
+  friend bool CreateTemporary(std::string*, File*, std::string*);
+  static constexpr intptr_t kNone = -1;
+  // Closes what it held and holds `handle` instead.
+  void Take(intptr_t handle) {
+    Close();
+    handle_ = handle;
+  }
+  intptr_t handle_ = kNone;
+};
+
+// A file of the state folder, opened without following a link and without waiting for a
+// writer; anything but a regular file is refused with the reason.
+Opened OpenStateFile(const std::string& path, Access access, File* file, std::string* error);
+// Any file the user names, links followed.
+Opened OpenUserFile(const std::string& path, File* file, std::string* error);
+
+// Empty when the file at `path` may be replaced (a missing one or a link may), else why not.
+std::string Unreplaceable(const std::string& path);
+
+// Creates a new file for writing, `path` being its name up to a unique ending that is added.
+bool CreateTemporary(std::string* path, File* file, std::string* error);
+
+// Puts the flushed file `from` in the place of `to` at once, and makes that last.
+bool Replace(const std::string& from, const std::string& to, std::string* error);
+
+// Renames without a promise beyond the platform's rename.
+bool Rename(const std::string& from, const std::string& to);
+
+enum class Removed { kYes, kMissing, kError };
+Removed Remove(const std::string& path, std::string* error);
+
+// The names in a folder, none when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& dir);
+
+int64_t ProcessId();
+// False only when no process has that id.
+bool ProcessRuns(int64_t pid);
+
+}  // namespace skvread::files

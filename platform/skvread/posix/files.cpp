@@ -1,0 +1,328 @@
+// The driver's files on POSIX: O_NOFOLLOW opens, flock, fsync and rename.
+#include "platform/skvread/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace skvread::files {
+
+namespace {
+
+std::string Reason() { return std::strerror(errno); }
+std::string Errno(const std::string& what) { return what + ": " + Reason(); }
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%03o", static_cast<unsigned>(mode & 0777));
+  return text;
+}
+
+// Empty for a regular file.
+std::string NotRegular(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) {
+    return {};
+  }
+  if (S_ISLNK(st.st_mode)) {
+    return "it is a symbolic link, which the driver does not follow";
+  }
+  if (S_ISDIR(st.st_mode)) {
+    return "it is a folder, not a regular file";
+  }
+  if (S_ISFIFO(st.st_mode)) {
+    return "it is a FIFO, not a regular file";
+  }
+  return "it is a device or a socket, not a regular file";
+}
+
+int Fd(intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+std::optional<std::string> DefaultStateFolder(std::string* error) {
+  if (std::optional<std::string> state = Environment("XDG_STATE_HOME")) {
+    return *state + "/skvread";
+  }
+  if (std::optional<std::string> user = Environment("HOME")) {
+    return *user + "/.local/state/skvread";
+  }
+  *error = "no state folder: neither SKVREAD_HOME, XDG_STATE_HOME nor HOME is set";
+  return std::nullopt;
+}
+
+bool IsSeparator(char c) { return c == '/'; }
+
+char Separator() { return '/'; }
+
+bool IsReservedInName(char c) { return c == '\0'; }
+
+std::string NameKey(std::string_view name) { return std::string(name); }
+
+bool MakeFolders(const std::string& path, std::string* error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) {
+      *error = path + " is not a folder";
+      return false;
+    }
+    return true;
+  }
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash), error)) {
+    return false;
+  }
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = Errno("cannot create " + path);
+    return false;
+  }
+  return true;
+}
+
+bool CheckFolder(const std::string& path, bool* missing, std::string* error) {
+  struct stat st;
+  *missing = false;
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      *missing = true;
+      return true;
+    }
+    *error = Errno("cannot examine the state folder " + path);
+    return false;
+  }
+  std::string unsafe;
+  if (!S_ISDIR(st.st_mode)) {
+    unsafe = path + " is not a folder";
+  } else if (st.st_uid != geteuid()) {
+    unsafe = path + " belongs to another user";
+  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    unsafe = path + " can be written by other users (mode " + ModeText(st.st_mode) + ")";
+  }
+  if (!unsafe.empty()) {
+    *error = "refusing the state folder: " + unsafe;
+    return false;
+  }
+  return true;
+}
+
+int64_t File::Read(char* buffer, size_t size, std::string* error) {
+  while (true) {
+    const ssize_t n = read(Fd(handle_), buffer, size);
+    if (n >= 0 || errno != EINTR) {
+      if (n < 0) {
+        *error = Reason();
+      }
+      return n;
+    }
+  }
+}
+
+int64_t File::ReadAt(uint64_t offset, char* buffer, size_t size, std::string* error) {
+  while (true) {
+    const ssize_t n = pread(Fd(handle_), buffer, size, static_cast<off_t>(offset));
+    if (n >= 0 || errno != EINTR) {
+      if (n < 0) {
+        *error = Reason();
+      }
+      return n;
+    }
+  }
+}
+
+bool File::Write(std::string_view data, std::string* error) {
+  while (!data.empty()) {
+    const ssize_t n = write(Fd(handle_), data.data(), data.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      if (error != nullptr) {
+        *error = Reason();
+      }
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+int64_t File::Size() const {
+  struct stat st;
+  return fstat(Fd(handle_), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+bool File::Flush(std::string* error) {
+  if (fsync(Fd(handle_)) != 0) {
+    *error = Reason();
+    return false;
+  }
+  return true;
+}
+
+bool File::Lock(std::string* error) {
+  while (flock(Fd(handle_), LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      *error = Reason();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool File::IsAt(const std::string& path) const {
+  struct stat mine;
+  struct stat there;
+  return fstat(Fd(handle_), &mine) == 0 && lstat(path.c_str(), &there) == 0 &&
+         mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+}
+
+bool File::Close(std::string* error) {
+  if (handle_ == kNone) {
+    return true;
+  }
+  const bool ok = close(Fd(handle_)) == 0;
+  if (!ok && error != nullptr) {
+    *error = Reason();
+  }
+  handle_ = kNone;
+  return ok;
+}
+
+Opened OpenStateFile(const std::string& path, Access access, File* file, std::string* error) {
+  const int flags = access == Access::kRead     ? O_RDONLY
+                    : access == Access::kAppend ? O_WRONLY | O_APPEND | O_CREAT
+                                                : O_RDWR | O_CREAT;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      *error = Errno("cannot examine the file");
+      return Opened::kError;
+    }
+    if ((flags & O_CREAT) == 0) {
+      return Opened::kMissing;
+    }
+  } else if (std::string why = NotRegular(st); !why.empty()) {
+    *error = why;
+    return Opened::kError;
+  }
+  // Examined above, but it may have been swapped since: the open itself follows no link and
+  // waits for no writer, and what it opened is examined again.
+  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      return Opened::kMissing;
+    }
+    *error = errno == ELOOP ? "it is a symbolic link, which the driver does not follow"
+                            : Errno("cannot open the file");
+    return Opened::kError;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = fstat(fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
+    close(fd);
+    return Opened::kError;
+  }
+  file->Take(fd);
+  return Opened::kOk;
+}
+
+Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int why = errno;
+    *error = std::strerror(why);
+    return why == ENOENT ? Opened::kMissing : Opened::kError;
+  }
+  file->Take(fd);
+  return Opened::kOk;
+}
+
+std::string Unreplaceable(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
+    return {};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return NotRegular(st);
+  }
+  if ((st.st_mode & S_IWUSR) == 0) {
+    return "it is write-protected (mode " + ModeText(st.st_mode) + ")";
+  }
+  return {};
+}
+
+bool CreateTemporary(std::string* path, File* file, std::string* error) {
+  std::string name = *path + "XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *error = Reason();
+    return false;
+  }
+  *path = name;
+  file->Take(fd);
+  return true;
+}
+
+bool Replace(const std::string& from, const std::string& to, std::string* error) {
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    *error = Reason();
+    return false;
+  }
+  // The rename itself lasts once the folder is on the disk.
+  const size_t slash = to.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : to.substr(0, slash);
+  const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+bool Rename(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+Removed Remove(const std::string& path, std::string* error) {
+  if (unlink(path.c_str()) == 0) {
+    return Removed::kYes;
+  }
+  if (errno == ENOENT) {
+    return Removed::kMissing;
+  }
+  *error = Reason();
+  return Removed::kError;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) {
+    return names;
+  }
+  while (const dirent* entry = readdir(folder)) {
+    names.emplace_back(entry->d_name);
+  }
+  closedir(folder);
+  return names;
+}
+
+int64_t ProcessId() { return getpid(); }
+
+bool ProcessRuns(int64_t pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+}  // namespace skvread::files

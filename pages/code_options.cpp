@@ -99,8 +99,7 @@ std::u16string OutputFormatLabel(const settings::Capabilities& caps, int id, int
   if (!label.empty()) {
     return std::u16string(label);
   }
-  const std::string digits = std::to_string(caps.outputFormatCodes[id][i]);
-  return std::u16string(digits.begin(), digits.end());
+  return settings::DecimalText(caps.outputFormatCodes[id][i]);
 }
 
 // The offered output formats, with the stored code's position selected. A code the driver does

@@ -33,6 +33,15 @@ void ShowLengthWarning(Session& session, ui::Hwnd page) {
   session.ui.MessageBox(page, kSaveFailed, kLengthWarningCaption, ui::MB_OK | ui::MB_ICONHAND);
 }
 
+// A wrong pair of lengths is refused with the warning.
+bool LengthsAccepted(Session& session, ui::Hwnd page) {
+  if (ReadLengths(session, page).Wrong()) {
+    ShowLengthWarning(session, page);
+    return false;
+  }
+  return true;
+}
+
 void SetLengthRange(Session& session, ui::Hwnd page, int id) {
   const settings::LengthLimits range =
       settings::LengthRange(session.capabilities, session.settings.options.enabledSymbologies, id);
@@ -311,8 +320,7 @@ void TakeOver(Session& session, ui::Hwnd page) {
 
 intptr_t Leave(Session& session, ui::Hwnd page) {
   session.apply.defaultsJustRestored = 0;
-  if (ReadLengths(session, page).Wrong()) {
-    ShowLengthWarning(session, page);
+  if (!LengthsAccepted(session, page)) {
     return 1;  // the page stays
   }
   TakeOver(session, page);
@@ -324,13 +332,7 @@ intptr_t Leave(Session& session, ui::Hwnd page) {
 PageHooks ApplyHooks(Session& session, ui::Hwnd page) {
   PageHooks hooks;
   hooks.maySave = [&session] { return session.symbology.codeOptionsSavesOnApply == 1; };
-  hooks.validate = [&session, page] {
-    if (ReadLengths(session, page).Wrong()) {
-      ShowLengthWarning(session, page);
-      return false;
-    }
-    return true;
-  };
+  hooks.validate = [&session, page] { return LengthsAccepted(session, page); };
   hooks.readBack = [&session, page] { TakeOver(session, page); };
   return hooks;
 }

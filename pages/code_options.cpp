@@ -96,6 +96,12 @@ uint8_t SelectedOutputFormat(Session& session, ui::Hwnd page, int id) {
                       session.settings.edits[id].outputFormat);
 }
 
+// What the output-format list stores: a symbology without output formats gets format 0.
+uint8_t OutputFormatToStore(Session& session, ui::Hwnd page, int id) {
+  return session.capabilities.outputFormatOffered[id] == 1 ? SelectedOutputFormat(session, page, id)
+                                                           : 0;
+}
+
 uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int id) {
   return SelectedCode(
       session, page, kCheckCharModeList, session.capabilities.checkCharModeCodes[id],
@@ -248,9 +254,7 @@ void Switch(Session& session, ui::Hwnd page) {
 
 void OutputFormatChosen(Session& session, ui::Hwnd page) {
   const int id = session.symbology.currentSymbology;
-  session.settings.edits[id].outputFormat = session.capabilities.outputFormatOffered[id] == 1
-                                                ? SelectedOutputFormat(session, page, id)
-                                                : 0;
+  session.settings.edits[id].outputFormat = OutputFormatToStore(session, page, id);
   session.apply.defaultsJustRestored = 0;
 }
 
@@ -298,7 +302,7 @@ void Activate(Session& session, ui::Hwnd page) {
 }
 
 // The shown symbology's controls into its copy, then the copies into the record. A list without
-// a selection keeps the stored code; a symbology without output formats gets format 0.
+// a selection keeps the stored code.
 void TakeOver(Session& session, ui::Hwnd page) {
   const int id = session.symbology.currentSymbology;
   StoreEnabled(session, page, id);
@@ -309,9 +313,7 @@ void TakeOver(Session& session, ui::Hwnd page) {
     record.maxLength = lengths.max;
   }
   settings::SymbologyEdit& edit = session.settings.edits[id];
-  edit.outputFormat = session.capabilities.outputFormatOffered[id] == 1
-                          ? SelectedOutputFormat(session, page, id)
-                          : 0;
+  edit.outputFormat = OutputFormatToStore(session, page, id);
   edit.checkCharMode = SelectedCheckCharMode(session, page, id);
   edit.checkCharOutput = session.ui.IsButtonChecked(page, kCheckCharOutputBox) ? 1 : 0;
   settings::PackSymbologyEnables(session.settings);

@@ -16,19 +16,22 @@
 namespace app {
 namespace {
 
-using PageFactory = ui::WindowProc (*)(pages::Session&);
-
-// The procedure of each page, in tab order.
-constexpr std::array<PageFactory, kPageCount> pageFactories = {
-    pages::MakeReadCodesPage,          // 105 読取ｺｰﾄﾞ
-    pages::MakeCodeOptionsPage,        // 104 ｺｰﾄﾞｵﾌﾟｼｮﾝ
-    pages::MakeScannerOperationPage,   // 106 ｽｷｬﾅ動作
-    pages::MakeScannerOperation2Page,  // 107 ｽｷｬﾅ動作2
-    pages::MakeReadNotificationPage,   // 110 読取通知
-    pages::MakeReadKeysPage,           // 111 読取ｷｰ
-    pages::MakeOthersPage,             // 108 その他
-    pages::MakeVersionPage,            // 109 ﾊﾞｰｼﾞｮﾝ情報
+struct SheetPage {
+  int templateId;
+  ui::WindowProc (*make)(pages::Session&);
 };
+
+// Tab order: Read codes before Code options, Others before Version.
+constexpr std::array<SheetPage, kPageCount> sheetPages{{
+    {105, pages::MakeReadCodesPage},          // 読取ｺｰﾄﾞ
+    {104, pages::MakeCodeOptionsPage},        // ｺｰﾄﾞｵﾌﾟｼｮﾝ
+    {106, pages::MakeScannerOperationPage},   // ｽｷｬﾅ動作
+    {107, pages::MakeScannerOperation2Page},  // ｽｷｬﾅ動作2
+    {110, pages::MakeReadNotificationPage},   // 読取通知
+    {111, pages::MakeReadKeysPage},           // 読取ｷｰ
+    {108, pages::MakeOthersPage},             // その他
+    {109, pages::MakeVersionPage},            // ﾊﾞｰｼﾞｮﾝ情報
+}};
 
 }  // namespace
 
@@ -39,8 +42,8 @@ PageTable MakePageTable(pages::Session& session) {
     pageSpec.size = kPageSpecSize;
     pageSpec.flags = 0;
     pageSpec.instance = &session.instance;
-    pageSpec.templateId = pageTemplateOrder[i];
-    pageSpec.proc = pageFactories[i](session);
+    pageSpec.templateId = sheetPages[i].templateId;
+    pageSpec.proc = sheetPages[i].make(session);
   }
   return table;
 }

@@ -20,10 +20,6 @@ inline constexpr intptr_t kSheetVersion = 526;
 
 inline constexpr char16_t kLoadFailed[] = u"設定内容の読み込みに失敗しました";
 
-// Tab order: Read codes before Code options, Others before Version.
-inline constexpr std::array<int, kPageCount> pageTemplateOrder = {105, 104, 106, 107,
-                                                                  110, 111, 108, 109};
-
 using PageTable = std::array<ui::PageSpec, kPageCount>;
 
 // The page table of one run of the sheet.

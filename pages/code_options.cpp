@@ -33,6 +33,15 @@ void ShowLengthWarning(Session& session, ui::Hwnd page) {
   session.ui.MessageBox(page, kSaveFailed, kLengthWarningCaption, ui::MB_OK | ui::MB_ICONHAND);
 }
 
+// A wrong pair of lengths is refused with the warning.
+bool LengthsAccepted(Session& session, ui::Hwnd page) {
+  if (ReadLengths(session, page).Wrong()) {
+    ShowLengthWarning(session, page);
+    return false;
+  }
+  return true;
+}
+
 void SetLengthRange(Session& session, ui::Hwnd page, int id) {
   const settings::LengthLimits range =
       settings::LengthRange(session.capabilities, session.settings.options.enabledSymbologies, id);
@@ -87,6 +96,12 @@ uint8_t SelectedOutputFormat(Session& session, ui::Hwnd page, int id) {
                       session.settings.edits[id].outputFormat);
 }
 
+// What the output-format list stores: a symbology without output formats gets format 0.
+uint8_t OutputFormatToStore(Session& session, ui::Hwnd page, int id) {
+  return session.capabilities.outputFormatOffered[id] == 1 ? SelectedOutputFormat(session, page, id)
+                                                           : 0;
+}
+
 uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int id) {
   return SelectedCode(
       session, page, kCheckCharModeList, session.capabilities.checkCharModeCodes[id],
@@ -99,8 +114,7 @@ std::u16string OutputFormatLabel(const settings::Capabilities& caps, int id, int
   if (!label.empty()) {
     return std::u16string(label);
   }
-  const std::string digits = std::to_string(caps.outputFormatCodes[id][i]);
-  return std::u16string(digits.begin(), digits.end());
+  return settings::DecimalText(caps.outputFormatCodes[id][i]);
 }
 
 // The offered output formats, with the stored code's position selected. A code the driver does
@@ -240,9 +254,7 @@ void Switch(Session& session, ui::Hwnd page) {
 
 void OutputFormatChosen(Session& session, ui::Hwnd page) {
   const int id = session.symbology.currentSymbology;
-  session.settings.edits[id].outputFormat = session.capabilities.outputFormatOffered[id] == 1
-                                                ? SelectedOutputFormat(session, page, id)
-                                                : 0;
+  session.settings.edits[id].outputFormat = OutputFormatToStore(session, page, id);
   session.apply.defaultsJustRestored = 0;
 }
 
@@ -290,7 +302,7 @@ void Activate(Session& session, ui::Hwnd page) {
 }
 
 // The shown symbology's controls into its copy, then the copies into the record. A list without
-// a selection keeps the stored code; a symbology without output formats gets format 0.
+// a selection keeps the stored code.
 void TakeOver(Session& session, ui::Hwnd page) {
   const int id = session.symbology.currentSymbology;
   StoreEnabled(session, page, id);
@@ -301,9 +313,7 @@ void TakeOver(Session& session, ui::Hwnd page) {
     record.maxLength = lengths.max;
   }
   settings::SymbologyEdit& edit = session.settings.edits[id];
-  edit.outputFormat = session.capabilities.outputFormatOffered[id] == 1
-                          ? SelectedOutputFormat(session, page, id)
-                          : 0;
+  edit.outputFormat = OutputFormatToStore(session, page, id);
   edit.checkCharMode = SelectedCheckCharMode(session, page, id);
   edit.checkCharOutput = session.ui.IsButtonChecked(page, kCheckCharOutputBox) ? 1 : 0;
   settings::PackSymbologyEnables(session.settings);
@@ -312,8 +322,7 @@ void TakeOver(Session& session, ui::Hwnd page) {
 
 intptr_t Leave(Session& session, ui::Hwnd page) {
   session.apply.defaultsJustRestored = 0;
-  if (ReadLengths(session, page).Wrong()) {
-    ShowLengthWarning(session, page);
+  if (!LengthsAccepted(session, page)) {
     return 1;  // the page stays
   }
   TakeOver(session, page);
@@ -325,13 +334,7 @@ intptr_t Leave(Session& session, ui::Hwnd page) {
 PageHooks ApplyHooks(Session& session, ui::Hwnd page) {
   PageHooks hooks;
   hooks.maySave = [&session] { return session.symbology.codeOptionsSavesOnApply == 1; };
-  hooks.validate = [&session, page] {
-    if (ReadLengths(session, page).Wrong()) {
-      ShowLengthWarning(session, page);
-      return false;
-    }
-    return true;
-  };
+  hooks.validate = [&session, page] { return LengthsAccepted(session, page); };
   hooks.readBack = [&session, page] { TakeOver(session, page); };
   return hooks;
 }

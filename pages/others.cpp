@@ -24,7 +24,6 @@ constexpr char16_t kLogFailed[] = u"ログ情報取得に失敗しました";
 struct OthersPage {
   Session& session;
   std::string libraryFolder;
-  CalibrationState calibration;
 };
 
 using E2pReadFunction = int32_t (*)(int32_t, int32_t, int32_t, int32_t);
@@ -49,8 +48,10 @@ void ShowCalibrationButton(OthersPage& self, ui::Hwnd page) {
   self.session.ui.ShowControl(page, kCalibrationButton, offered);
 }
 
+// The dialog is modal: its state lives for one opening.
 void Calibrate(OthersPage& self, ui::Hwnd page) {
-  RunCalibrationDialog(self.session, self.calibration, page);
+  CalibrationState state;
+  RunCalibrationDialog(self.session, state, page);
 }
 
 // The defaults are loaded into a copy, so that a failed load leaves nothing half written for a
@@ -131,7 +132,7 @@ ui::WindowProc MakeOthersPage(Session& session) {
 }
 
 ui::WindowProc MakeOthersPage(Session& session, std::string libraryFolder) {
-  auto self = std::make_shared<OthersPage>(OthersPage{session, std::move(libraryFolder), {}});
+  auto self = std::make_shared<OthersPage>(OthersPage{session, std::move(libraryFolder)});
   return MakePage(
       self->session,
       [self](ui::Hwnd page, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {

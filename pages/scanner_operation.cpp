@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <string>
 
 #include "pages/behaviour_page.h"
 #include "pages/choice_tables.h"
+#include "settings/catalogue.h"
 
 namespace pages {
 namespace {
@@ -111,11 +111,6 @@ ChoiceSetting SettingOf(const Row& row, const AvailableValueLists& lists) {
   return setting;
 }
 
-std::u16string DecimalText(int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 void Display(Session& session, ui::Hwnd page) {
   const AvailableValueLists& lists = session.capabilities.lists;
   for (int r : valueOrder) {
@@ -127,7 +122,8 @@ void Display(Session& session, ui::Hwnd page) {
   }
   // The texts after the positions, so that a value outside the arrows' range shows as stored.
   for (const Number& number : numbers) {
-    session.ui.SetText(page, number.box, DecimalText(static_cast<int32_t>(options.*number.field)));
+    session.ui.SetText(page, number.box,
+                       settings::DecimalText(static_cast<int32_t>(options.*number.field)));
   }
 }
 

@@ -98,13 +98,17 @@ const ChoiceTable& checkCharLabelTable(int id) {
   return checkCharLabels;
 }
 
+std::u16string DecimalText(int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
 std::u16string CheckCharModeLabel(int id, int32_t code) {
   const ChoiceTable& table = checkCharLabelTable(id);
   if (code >= 0 && code < kChoiceSlots && !table.labels[code].empty()) {
     return std::u16string(table.labels[code].view());
   }
-  const std::string digits = std::to_string(code);
-  return std::u16string(digits.begin(), digits.end());
+  return DecimalText(code);
 }
 
 }  // namespace settings

@@ -150,6 +150,9 @@ std::u16string_view code128FormatLabel(int32_t code);
 // The check-character label table of a symbology.
 const ChoiceTable& checkCharLabelTable(int id);
 
+// `value` in decimal digits, as a code without a label and a number box show it.
+std::u16string DecimalText(int32_t value);
+
 // The label of check-character mode `code` of symbology `id`. A code without a label (its slot
 // empty or beyond the table) is shown as its decimal number, so entries stay apart.
 std::u16string CheckCharModeLabel(int id, int32_t code);

@@ -94,12 +94,10 @@ bool MakeFolders(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CheckFolder(const std::string& path, bool* missing, std::string* error) {
+bool CheckFolder(const std::string& path, std::string* error) {
   struct stat st;
-  *missing = false;
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) {
-      *missing = true;
       return true;
     }
     *error = Errno("cannot examine the state folder " + path);

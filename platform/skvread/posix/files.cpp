@@ -229,8 +229,9 @@ Opened OpenStateFile(const std::string& path, Access access, File* file, std::st
                             : Errno("cannot open the file");
     return Opened::kError;
   }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = fstat(fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
+  const std::string why = fstat(fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
+  if (!why.empty()) {
+    *error = why;
     close(fd);
     return Opened::kError;
   }

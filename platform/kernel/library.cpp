@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/object_file.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,16 @@ std::optional<std::string> Folder(bool create) {
     Fail(error);
   }
   return dir;
+}
+
+// Why `file`'s terminal is refused for its defaults file: a name that leaves the state folder.
+std::optional<Problem> RefusedDefaultsFile(const std::string& file, const Terminal& terminal) {
+  if (terminal.defaultsFile.empty() || IsPlainFileName(terminal.defaultsFile)) {
+    return std::nullopt;
+  }
+  return Problem{file, terminal.defaultsFileLine,
+                 "defaults file " + Quoted(terminal.defaultsFile) +
+                     " is refused: it must be a plain name in the state folder"};
 }
 
 // The record the driver loads at start: settings.ini, or the defaults when there is none.
@@ -133,11 +144,8 @@ int Check() {
     problems.push_back(problem.Text());
     terminal = BuiltInTerminal();
     terminalOk = false;
-  } else if (!terminal.defaultsFile.empty() && !IsPlainFileName(terminal.defaultsFile)) {
-    problems.push_back(Problem{terminalPath, terminal.defaultsFileLine,
-                               "defaults file " + Quoted(terminal.defaultsFile) +
-                                   " is refused: it must be a plain name in the state folder"}
-                           .Text());
+  } else if (const std::optional<Problem> refused = RefusedDefaultsFile(terminalPath, terminal)) {
+    problems.push_back(refused->Text());
     terminalOk = false;
   }
   report(std::string(kTerminalFile), terminalRead == ReadResult::kMissing
@@ -255,10 +263,8 @@ int Profile(const std::string& source) {
   if (!ParseTerminal(text, source, &terminal, &problem)) {
     return FailProblem(problem);
   }
-  if (!terminal.defaultsFile.empty() && !IsPlainFileName(terminal.defaultsFile)) {
-    return FailProblem(Problem{source, terminal.defaultsFileLine,
-                               "defaults file " + Quoted(terminal.defaultsFile) +
-                                   " is refused: it must be a plain name in the state folder"});
+  if (const std::optional<Problem> refused = RefusedDefaultsFile(source, terminal)) {
+    return FailProblem(*refused);
   }
   const std::optional<std::string> dir = Folder(true);
   if (!dir) {

@@ -32,9 +32,9 @@ std::string NameKey(std::string_view name);
 // Makes the folder and its parents; the ones it makes are the user's alone.
 bool MakeFolders(const std::string& path, std::string* error);
 
-// True when the folder may serve, or does not exist (`missing` set). False with the reason for
-// one that is not a folder, not the user's own or open to others' writes.
-bool CheckFolder(const std::string& path, bool* missing, std::string* error);
+// True when the folder may serve, or does not exist. False with the reason for one that is not
+// a folder, not the user's own or open to others' writes.
+bool CheckFolder(const std::string& path, std::string* error);
 
 enum class Opened { kOk, kMissing, kError };
 enum class Access { kRead, kAppend, kReadWrite };  // the last two create a missing file

@@ -106,8 +106,7 @@ std::optional<std::string> StateDirectory(bool create, std::string* error) {
   if (create && !files::MakeFolders(*dir, error)) {
     return std::nullopt;
   }
-  bool missing = false;
-  if (!files::CheckFolder(*dir, &missing, error)) {
+  if (!files::CheckFolder(*dir, error)) {
     return std::nullopt;
   }
   return dir;

@@ -76,24 +76,28 @@ std::unique_ptr<Library> Library::Load(const std::string& libraryFolder, std::u1
   return std::make_unique<LoadedLibrary>(module);
 }
 
-// The folder of the executable, where eeprom.dll and skvread.dll lie beside it.
+// The folder of the executable, where eeprom.dll and skvread.dll lie beside it; resolved on the
+// first call, which the process start makes.
 std::string PlatformLibraryFolder() {
-  std::u16string path(MAX_PATH, u'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()),
-                                            static_cast<DWORD>(path.size()));
-    if (length == 0) {
-      return {};
+  static const std::string folder = [] {
+    std::u16string path(MAX_PATH, u'\0');
+    for (;;) {
+      const DWORD length = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()),
+                                              static_cast<DWORD>(path.size()));
+      if (length == 0) {
+        return std::string();
+      }
+      if (length < path.size()) {
+        path.resize(length);
+        break;
+      }
+      path.resize(path.size() * 2);
     }
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const size_t slash = path.find_last_of(u"\\/");
-  return text::ToUtf8(
-      std::u16string_view(path).substr(0, slash == std::u16string::npos ? 0 : slash));
+    const size_t slash = path.find_last_of(u"\\/");
+    return text::ToUtf8(
+        std::u16string_view(path).substr(0, slash == std::u16string::npos ? 0 : slash));
+  }();
+  return folder;
 }
 
 }  // namespace kernel

@@ -94,12 +94,10 @@ bool MakeFolders(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CheckFolder(const std::string& path, bool* missing, std::string* error) {
+bool CheckFolder(const std::string& path, std::string* error) {
   struct stat st;
-  *missing = false;
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) {
-      *missing = true;
       return true;
     }
     *error = Errno("cannot examine the state folder " + path);
@@ -231,8 +229,9 @@ Opened OpenStateFile(const std::string& path, Access access, File* file, std::st
                             : Errno("cannot open the file");
     return Opened::kError;
   }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = fstat(fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
+  const std::string why = fstat(fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
+  if (!why.empty()) {
+    *error = why;
     close(fd);
     return Opened::kError;
   }

@@ -213,14 +213,12 @@ bool MakeFolders(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CheckFolder(const std::string& path, bool* missing, std::string* error) {
-  *missing = false;
+bool CheckFolder(const std::string& path, std::string* error) {
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (IsMissing(code)) {
-      *missing = true;
       return true;
     }
     *error = "cannot examine the state folder " + path + ": " + Reason(code);

@@ -13,16 +13,6 @@ bool Runtime::Impl::Fail(std::string reason) {
   return false;
 }
 
-SheetRecord* Runtime::Impl::ActiveSheet() {
-  const Hwnd active = self.ActiveWindow();
-  for (SheetRecord* sheet : sheets) {
-    if (sheet->hwnd == active) {
-      return sheet;
-    }
-  }
-  return nullptr;
-}
-
 Hwnd Runtime::Impl::InputTarget(const char* what) {
   const Hwnd active = self.ActiveWindow();
   const Entry* entry = Find(active);
@@ -157,7 +147,7 @@ bool Runtime::InputKeyUp(int keyCode) {
 }
 
 bool Runtime::InputTab(int page) {
-  SheetRecord* sheet = impl_->ActiveSheet();
+  SheetRecord* sheet = impl_->FindSheet(ActiveWindow());
   if (sheet == nullptr) {
     return impl_->Fail("tab: no property sheet is active");
   }

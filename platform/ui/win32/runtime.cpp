@@ -110,6 +110,15 @@ void Runtime::Impl::PopModal(Hwnd hwnd) {
   }
 }
 
+SheetRecord* Runtime::Impl::FindSheet(Hwnd hwnd) const {
+  for (SheetRecord* sheet : sheets) {
+    if (sheet->hwnd == hwnd) {
+      return sheet;
+    }
+  }
+  return nullptr;
+}
+
 // ---- Procedures
 
 LRESULT CALLBACK Runtime::Impl::PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1008,10 +1017,7 @@ WindowState Runtime::Inspect(Hwnd hwnd) const {
       child = GetWindow(child, GW_HWNDNEXT);
     }
   }
-  for (const SheetRecord* sheet : impl_->sheets) {
-    if (sheet->hwnd != hwnd) {
-      continue;
-    }
+  if (const SheetRecord* sheet = impl_->FindSheet(hwnd)) {
     for (const DialogRecord& page : sheet->pages) {
       state.tabs.emplace_back(page.dialogTemplate->caption);
     }

@@ -96,6 +96,7 @@ struct Runtime::Impl {
   Hwnd Add(HWND hwnd, WindowKind kind);
   void Erase(HWND hwnd);
   void PopModal(Hwnd hwnd);
+  SheetRecord* FindSheet(Hwnd hwnd) const;  // the open sheet with that handle, or nullptr
 
   // Procedures of the runtime's windows; each translates the platform's message into the
   // runtime's and calls the window's procedure.
@@ -125,7 +126,6 @@ struct Runtime::Impl {
   Hwnd InputTarget(const char* what);
   // The visible control `id` of the input target, of `kind`; nullptr with the reason set.
   HWND InputControl(int id, ControlKind kind, Hwnd* target);
-  SheetRecord* ActiveSheet();
 };
 
 }  // namespace ui

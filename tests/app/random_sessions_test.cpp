@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -27,11 +26,13 @@
 #include "settings/capabilities.h"
 #include "settings/settings.h"
 #include "tests/support/fake_driver.h"
+#include "tests/support/files.h"
 
 namespace {
 
 using settings::AllOptions;
 using settings::AvailableValueLists;
+using test_support::EnvNumber;
 using test_support::FakeDriver;
 
 constexpr int kSymbologies = 17;
@@ -55,12 +56,6 @@ class Rng {
  private:
   std::mt19937 gen_;
 };
-
-uint32_t EnvNumber(const char* name, uint32_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0))
-                                          : fallback;
-}
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 

@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +94,14 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> previous_;
 };
+
+// The number environment variable `name` holds (as strtoul reads it with base 0), or `fallback`
+// when it is unset or empty: the knobs of the long runs.
+inline uint32_t EnvNumber(const char* name, uint32_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0))
+                                          : fallback;
+}
 
 // The whole file; "" when it cannot be read.
 inline std::string ReadFile(const std::string& path) {

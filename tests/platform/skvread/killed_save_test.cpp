@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -21,11 +20,7 @@
 namespace skvread_test {
 namespace {
 
-uint32_t EnvNumber(const char* name, uint32_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0))
-                                          : fallback;
-}
+using test_support::EnvNumber;
 
 // Saves and applies `a` and `b` in turn until killed; told through `ready` once the first pair
 // is written, so that the kills land among the later writes.

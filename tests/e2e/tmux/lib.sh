@@ -333,6 +333,15 @@ tmux_wait_text() { tmux_expect "$1" "has:$2"; }
 # Waits until the tab row shows `title` as the current tab.
 tmux_wait_tab() { tmux_expect "the tab row with '$1' current" "tab:$1"; }
 
+# tmux_goto_page N TITLE: PgDn from the first page to page N (0-based), waiting for its tab.
+tmux_goto_page() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    keys NPage
+  done
+  tmux_wait_tab "$2"
+}
+
 # tmux_wait_format WHAT FORMAT WANT [TARGET]: waits until tmux expands FORMAT to WANT for the
 # pane (or TARGET).
 tmux_wait_format() {

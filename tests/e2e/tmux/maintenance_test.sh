@@ -17,15 +17,6 @@ tmux_usage 3 "PHASE SKVSET SKVREAD" "$@"
 phase=$1
 tmux_setup "maintenance $phase" "$2" "$3"
 
-# PgDn from the first page to page N (0-based), waiting for its tab.
-page() {
-  local i
-  for ((i = 0; i < $1; i++)); do
-    keys NPage
-  done
-  tmux_wait_tab "$2"
-}
-
 # Esc on the sheet ends the program, restored.
 close_and_end() {
   step "Esc: close the sheet"
@@ -50,7 +41,7 @@ case $phase in
     mkdir -m 700 "$tmux_home"
     printf '[calibration]\nmilliseconds = 1000\n' >"$tmux_home/terminal.ini"
     start
-    page 6 "その他"
+    tmux_goto_page 6 "その他"
     step "Space on the focused calibration button"
     keys Space
     tmux_expect "the calibration dialog" "has:┌ SKVｷｬﾘﾌﾞﾚｰｼｮﾝ" "has:ﾄﾘｶﾞｷｰを押すと"
@@ -67,7 +58,7 @@ case $phase in
     ;;
   defaults)
     start
-    page 6 "その他"
+    tmux_goto_page 6 "その他"
     step "Tab, Space: Restore defaults"
     keys Tab Space
     tmux_expect "the restored box" "has:デフォルト設定に戻しました"
@@ -81,7 +72,7 @@ case $phase in
     ;;
   log)
     start
-    page 6 "その他"
+    tmux_goto_page 6 "その他"
     step "Tab, Tab, Space: the driver log"
     keys Tab Tab Space
     tmux_expect "the log box" "has:ログ情報取得しました"
@@ -100,7 +91,7 @@ case $phase in
     printf '[info]\ndriverVersion = Tmux driver 3.1\nfirmwareVersion = ファーム 7\n' \
       >"$tmux_home/terminal.ini"
     start
-    page 7 "ﾊﾞｰｼﾞｮﾝ情報"
+    tmux_goto_page 7 "ﾊﾞｰｼﾞｮﾝ情報"
     tmux_expect "the driver's texts" "has:Tmux driver 3.1" "has:ファーム 7" \
       "lacks:Laser Scannerer Driver" "lacks:Farmware"
     close_and_end

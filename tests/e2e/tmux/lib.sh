@@ -121,6 +121,18 @@ tmux_pane_env() {
   fi
 }
 
+# The lines a pane's script starts with: tmux_pane_env, then this run's driver state and runtime
+# folder, and the scratch folder as the current one.
+tmux_pane_prelude() {
+  local home run dir
+  printf -v home '%q' "$tmux_home"
+  printf -v run '%q' "$tmux_scratch/run"
+  printf -v dir '%q' "$tmux_scratch"
+  tmux_pane_env
+  printf 'export SKVREAD_HOME=%s XDG_RUNTIME_DIR=%s\n' "$home" "$run"
+  printf 'cd %s || exit 99\n' "$dir"
+}
+
 # tmux_start: runs skvset in a new 80x24 pane. The pane's shell notes skvset's process id and the
 # terminal's settings before and after, writes skvset's exit status to $tmux_scratch/status and
 # then stays, so that the pane can still be looked at once skvset has gone (the server's end
@@ -130,16 +142,12 @@ tmux_pane_env() {
 # would: when the job stops (Ctrl-Z) the shell notes the terminal's settings in stty.stopped,
 # makes the file `stopped`, waits for the file `resume` and then brings the job back with fg.
 tmux_start() {
-  local home run dir skvset attempt
-  printf -v home '%q' "$tmux_home"
-  printf -v run '%q' "$tmux_scratch/run"
+  local dir skvset attempt
   printf -v dir '%q' "$tmux_scratch"
   printf -v skvset '%q' "$tmux_skvset"
   {
-    tmux_pane_env
+    tmux_pane_prelude
     cat <<PANE
-export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
-cd $dir || exit 99
 ${tmux_job_control:+set -m}
 stty -g >stty.before
 stty -a >stty.before-all

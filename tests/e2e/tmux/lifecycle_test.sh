@@ -42,16 +42,12 @@ expect_nothing_saved() {
 # goes to second.err. The second window becomes the current one, so tmux flags a bell in the
 # first.
 start_second() {
-  local home run dir skvset pane
-  printf -v home '%q' "$tmux_home"
-  printf -v run '%q' "$tmux_scratch/run"
+  local dir skvset pane
   printf -v dir '%q' "$tmux_scratch"
   printf -v skvset '%q' "$tmux_skvset"
   {
-    tmux_pane_env
+    tmux_pane_prelude
     cat <<SECOND
-export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
-cd $dir || exit 99
 until [ -e second.go ]; do sleep 0.1; done
 bash -c 'echo \$\$ >second.pid.tmp && mv second.pid.tmp second.pid && exec "\$0"' $skvset \
   2>second.err
@@ -255,16 +251,12 @@ phase_suspend() {
 
 # Each way a terminal cannot be used, in one pane: skvset's status and standard error are noted.
 phase_unusable() {
-  local dir skvset home run
+  local dir skvset
   printf -v dir '%q' "$tmux_scratch"
   printf -v skvset '%q' "$tmux_skvset"
-  printf -v home '%q' "$tmux_home"
-  printf -v run '%q' "$tmux_scratch/run"
   {
-    tmux_pane_env
+    tmux_pane_prelude
     cat <<PANE
-export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
-cd $dir || exit 99
 timeout 10 $skvset </dev/null 2>no-input.err; echo \$? >no-input.status
 TERM=skv-no-such-terminal timeout 10 $skvset 2>unknown.err; echo \$? >unknown.status
 TERM=dumb timeout 10 $skvset 2>dumb.err; echo \$? >dumb.status

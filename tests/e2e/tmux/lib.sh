@@ -416,6 +416,14 @@ tmux_check_restored() {
   done
 }
 
+# Esc on the sheet ends the program, and the terminal is given back as it was.
+tmux_close_and_end() {
+  step "Esc: close the sheet"
+  keys Escape
+  tmux_wait_ended_ok
+  tmux_check_restored
+}
+
 # True once the tab row shows a current tab other than $2.
 _tmux_tab_moved() {
   local now

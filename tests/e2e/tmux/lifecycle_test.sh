@@ -118,9 +118,7 @@ phase_second_start() {
   # It still takes keys, and ends as usual.
   keys Space
   tmux_expect "Code39 unticked after the second start" "has:[ ] Code39" "count:[ ]:1"
-  keys Escape
-  tmux_wait_ended_ok
-  tmux_check_restored
+  tmux_close_and_end
   expect_nothing_saved
 }
 
@@ -164,9 +162,7 @@ phase_resize() {
   keys PPage
   tmux_expect "the first page as the second left it" "tab:読取ｺｰﾄﾞ" "has:[x] Code39" \
     "has:[x] NW-7" "count:[ ]:0"
-  keys Escape
-  tmux_wait_ended_ok
-  tmux_check_restored
+  tmux_close_and_end
   expect_nothing_saved
 }
 
@@ -243,9 +239,7 @@ phase_suspend() {
   step "keys after fg"
   keys Space
   tmux_expect "Code39 ticked again" "has:[x] Code39" "lacks:[ ]"
-  keys Escape
-  tmux_wait_ended_ok
-  tmux_check_restored
+  tmux_close_and_end
   expect_nothing_saved
 }
 

@@ -17,14 +17,6 @@ tmux_usage 3 "PHASE SKVSET SKVREAD" "$@"
 phase=$1
 tmux_setup "maintenance $phase" "$2" "$3"
 
-# Esc on the sheet ends the program, restored.
-close_and_end() {
-  step "Esc: close the sheet"
-  keys Escape
-  tmux_wait_ended_ok
-  tmux_check_restored
-}
-
 # The value of `key` in `skvread show running` (its state lines start with "; ").
 running_value() {
   tmux_skvread show running | sed -n "s/^; $1 = //p"
@@ -54,7 +46,7 @@ case $phase in
       "lacks:ﾄﾘｶﾞｷｰを押すと"
     [ "$(running_value calibrationCount)" = 1 ] || tmux_fail "calibrations: $(running_value calibrationCount), wanted 1"
     [ "$(running_value scanningKey)" = 1 ] || tmux_fail "the scanning key is $(running_value scanningKey), wanted 1 back"
-    close_and_end
+    tmux_close_and_end
     ;;
   defaults)
     start
@@ -84,7 +76,7 @@ case $phase in
     fi
     grep -q "^driver log of process $(tmux_skvset_pid)," "${logs[0]}" ||
       tmux_fail "the driver log is not this process's: $(head -n 1 "${logs[0]}")"
-    close_and_end
+    tmux_close_and_end
     ;;
   version)
     mkdir -m 700 "$tmux_home"
@@ -94,7 +86,7 @@ case $phase in
     tmux_goto_page 7 "ﾊﾞｰｼﾞｮﾝ情報"
     tmux_expect "the driver's texts" "has:Tmux driver 3.1" "has:ファーム 7" \
       "lacks:Laser Scannerer Driver" "lacks:Farmware"
-    close_and_end
+    tmux_close_and_end
     ;;
   *)
     echo "$0: no phase '$phase'" >&2

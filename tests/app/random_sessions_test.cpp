@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -27,11 +26,13 @@
 #include "settings/capabilities.h"
 #include "settings/settings.h"
 #include "tests/support/fake_driver.h"
+#include "tests/support/files.h"
 
 namespace {
 
 using settings::AllOptions;
 using settings::AvailableValueLists;
+using test_support::EnvNumber;
 using test_support::FakeDriver;
 
 constexpr int kSymbologies = 17;
@@ -55,12 +56,6 @@ class Rng {
  private:
   std::mt19937 gen_;
 };
-
-uint32_t EnvNumber(const char* name, uint32_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0))
-                                          : fallback;
-}
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -255,62 +250,6 @@ void RandomResults(Rng& rng, FakeDriver& driver) {
     driver.Script(op, results);
   }
 }
-
-// Every call's result, with what it was handed.
-class LoggingDriver : public settings::Driver {
- public:
-  struct Call {
-    std::string op;
-    int32_t result;
-    AllOptions record{};  // save and set all options
-    uint32_t value = 0;   // set decode-learning mode
-  };
-
-  explicit LoggingDriver(FakeDriver& inner) : inner_(inner) {}
-  std::vector<Call> calls;
-
-  int32_t SKVLoadConfigFileEx(AllOptions& options, const char16_t* fileName) override {
-    return Log("SKVLoadConfigFileEx", inner_.SKVLoadConfigFileEx(options, fileName));
-  }
-  int32_t SKVGetDecodeLearningMode(uint32_t& mode) override {
-    return Log("SKVGetDecodeLearningMode", inner_.SKVGetDecodeLearningMode(mode));
-  }
-  int32_t SKVGetAvailableOptions(AllOptions& available, AvailableValueLists& lists,
-                                 uint32_t reserved) override {
-    return Log("SKVGetAvailableOptions", inner_.SKVGetAvailableOptions(available, lists, reserved));
-  }
-  int32_t SKVSaveConfigFileEx(const AllOptions& options, const char16_t* fileName) override {
-    return Log("SKVSaveConfigFileEx", inner_.SKVSaveConfigFileEx(options, fileName), options);
-  }
-  int32_t SKVSetDecodeLearningMode(uint32_t mode) override {
-    return Log("SKVSetDecodeLearningMode", inner_.SKVSetDecodeLearningMode(mode), {}, mode);
-  }
-  int32_t SKVSetAllOptions(const AllOptions& options) override {
-    return Log("SKVSetAllOptions", inner_.SKVSetAllOptions(options), options);
-  }
-  int32_t SKVGetScanningKey(uint32_t& key) override {
-    return Log("SKVGetScanningKey", inner_.SKVGetScanningKey(key));
-  }
-  int32_t SKVSetScanningKey(uint32_t key) override {
-    return Log("SKVSetScanningKey", inner_.SKVSetScanningKey(key), {}, key);
-  }
-  int32_t SKVOpen(uint32_t a, uint32_t b) override { return Log("SKVOpen", inner_.SKVOpen(a, b)); }
-  int32_t SKVSaveCalibration() override {
-    return Log("SKVSaveCalibration", inner_.SKVSaveCalibration());
-  }
-  int32_t SKVSaveLogFile() override { return Log("SKVSaveLogFile", inner_.SKVSaveLogFile()); }
-  int32_t SKVClose() override { return Log("SKVClose", inner_.SKVClose()); }
-  int32_t SKVGetScannerInfo(settings::ScannerInfo& info) override {
-    return Log("SKVGetScannerInfo", inner_.SKVGetScannerInfo(info));
-  }
-
- private:
-  int32_t Log(const char* op, int32_t result, const AllOptions& record = {}, uint32_t value = 0) {
-    calls.push_back(Call{op, result, record, value});
-    return result;
-  }
-  FakeDriver& inner_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // What the controls showed
@@ -543,7 +482,7 @@ class RandomSession : public ui::FrontEnd {
   void Run() {
     RandomAnswers(rng_, fake_);
     rt_.SetFrontEnd(this);
-    const int32_t loaded = settings::LoadSettings(driver_, settings_);
+    const int32_t loaded = settings::LoadSettings(fake_, settings_);
     ASSERT_EQ(loaded, 0);
     settings::UnpackSettings(settings_);
     baseline_ = settings_.options;
@@ -551,7 +490,7 @@ class RandomSession : public ui::FrontEnd {
     model_.learningMode = settings_.decodeLearningMode;
     model_.Unpack();
     initialKey_ = fake_.scanningKey;
-    ASSERT_TRUE(settings::DiscoverCapabilities(driver_, capabilities_));
+    ASSERT_TRUE(settings::DiscoverCapabilities(fake_, capabilities_));
     RandomResults(rng_, fake_);
     budget_ = 1 + rng_.Below(rng_.Percent(20) ? 300 : 80);
 
@@ -723,7 +662,7 @@ class RandomSession : public ui::FrontEnd {
       return real(page, message, w, l);
     }
     const ui::WindowState before = rt_.Inspect(page);
-    const size_t calls = driver_.calls.size();
+    const size_t calls = fake_.calls().size();
     const size_t boxes = boxes_.size();
     ++depth_;
     const intptr_t result = real(page, message, w, l);
@@ -787,8 +726,8 @@ class RandomSession : public ui::FrontEnd {
   }
   std::vector<std::string> NewCalls(const Step& s) const {
     std::vector<std::string> ops;
-    for (size_t i = s.calls; i < driver_.calls.size(); ++i) {
-      ops.push_back(driver_.calls[i].op);
+    for (size_t i = s.calls; i < fake_.calls().size(); ++i) {
+      ops.push_back(fake_.calls()[i].op);
     }
     return ops;
   }
@@ -799,24 +738,24 @@ class RandomSession : public ui::FrontEnd {
 
   // ---- the save: the model's record, then the decode-learning mode, then the running driver
   bool ExpectSave(const Step& s, size_t& at) {
-    const auto next = [&](const char* op) -> const LoggingDriver::Call* {
-      if (at >= driver_.calls.size() || driver_.calls[at].op != op) {
+    const auto next = [&](const char* op) -> const test_support::DriverCall* {
+      if (at >= fake_.calls().size() || fake_.calls()[at].op != op) {
         ADD_FAILURE() << "expected " << op << " at " << Where(s);
         return nullptr;
       }
-      return &driver_.calls[at++];
+      return &fake_.calls()[at++];
     };
-    const LoggingDriver::Call* save = next("SKVSaveConfigFileEx");
+    const test_support::DriverCall* save = next("SKVSaveConfigFileEx");
     if (save == nullptr) {
       return false;
     }
-    CheckWritten(s, save->record);
+    CheckWritten(s, *save->options);
     if (save->result != 0) {
       return false;
     }
-    savedFile_ = save->record;
+    savedFile_ = save->options;
     ++figures_.saves;
-    const LoggingDriver::Call* mode = next("SKVSetDecodeLearningMode");
+    const test_support::DriverCall* mode = next("SKVSetDecodeLearningMode");
     if (mode == nullptr) {
       return false;
     }
@@ -824,13 +763,13 @@ class RandomSession : public ui::FrontEnd {
     if (mode->result != 0 && mode->result != kNoLearning) {
       return false;
     }
-    const LoggingDriver::Call* all = next("SKVSetAllOptions");
+    const test_support::DriverCall* all = next("SKVSetAllOptions");
     if (all == nullptr) {
       return false;
     }
-    CheckWritten(s, all->record);
+    CheckWritten(s, *all->options);
     if (all->result == 0) {
-      applied_ = all->record;
+      applied_ = all->options;
     }
     return all->result == 0;
   }
@@ -917,7 +856,7 @@ class RandomSession : public ui::FrontEnd {
     Done(s, boxes, answer, at);
   }
   void Done(const Step& s, const std::vector<std::u16string>& boxes, intptr_t answer, size_t at) {
-    EXPECT_EQ(at, driver_.calls.size()) << Where(s) << ": more driver calls than a save";
+    EXPECT_EQ(at, fake_.calls().size()) << Where(s) << ": more driver calls than a save";
     EXPECT_EQ(NewBoxes(s), boxes) << Where(s);
     EXPECT_EQ(s.result, answer) << Where(s);
   }
@@ -1353,7 +1292,7 @@ class RandomSession : public ui::FrontEnd {
                ui::HighWord(s.w) == ui::BN_CLICKED) {
       const std::vector<std::string> ops = {"SKVOpen", "SKVSaveLogFile", "SKVClose"};
       EXPECT_EQ(NewCalls(s), ops) << Where(s);
-      const bool ok = NewCalls(s) == ops && driver_.calls[s.calls + 1].result == 0;
+      const bool ok = NewCalls(s) == ops && fake_.calls()[s.calls + 1].result == 0;
       EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{ok ? u"ログ情報取得しました"
                                                             : u"ログ情報取得に失敗しました"})
           << Where(s);
@@ -1376,16 +1315,16 @@ class RandomSession : public ui::FrontEnd {
 
   void RestoreDefaults(const Step& s) {
     size_t at = s.calls;
-    ASSERT_GE(driver_.calls.size(), at + 2) << Where(s);
-    const LoggingDriver::Call& load = driver_.calls[at++];
-    const LoggingDriver::Call& mode = driver_.calls[at++];
+    ASSERT_GE(fake_.calls().size(), at + 2) << Where(s);
+    const test_support::DriverCall& load = fake_.calls()[at++];
+    const test_support::DriverCall& mode = fake_.calls()[at++];
     EXPECT_EQ(load.op, "SKVLoadConfigFileEx") << Where(s);
     EXPECT_EQ(mode.op, "SKVGetDecodeLearningMode") << Where(s);
     if (mode.result == 0 || mode.result == kNoLearning) {
       model_.learningMode = fake_.decodeLearningMode;
     }
     if (load.result != 0) {
-      EXPECT_EQ(at, driver_.calls.size()) << Where(s);
+      EXPECT_EQ(at, fake_.calls().size()) << Where(s);
       EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{u"設定が失敗しました"}) << Where(s);
       return;
     }
@@ -1395,7 +1334,7 @@ class RandomSession : public ui::FrontEnd {
     baseline_ = fake_.defaults;
     const bool saved = ExpectSave(s, at);
     model_.restored = 1;
-    EXPECT_EQ(at, driver_.calls.size()) << Where(s);
+    EXPECT_EQ(at, fake_.calls().size()) << Where(s);
     EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{saved ? u"デフォルト設定に戻しました"
                                                              : u"設定が失敗しました"})
         << Where(s);
@@ -1407,7 +1346,7 @@ class RandomSession : public ui::FrontEnd {
       return ExpectQuiet(s);
     }
     EXPECT_EQ(NewCalls(s), std::vector<std::string>{"SKVGetScannerInfo"}) << Where(s);
-    const bool answered = driver_.calls.back().result == 0;
+    const bool answered = fake_.calls().back().result == 0;
     const auto text = [&](const char16_t* slot) {
       return std::u16string(slot, std::find(slot, slot + 128, u'\0'));
     };
@@ -1464,7 +1403,6 @@ class RandomSession : public ui::FrontEnd {
   Rng rng_;
   Figures& figures_;
   FakeDriver fake_;
-  LoggingDriver driver_{fake_};
   settings::Settings settings_;
   settings::Capabilities capabilities_{};
   pages::ApplyState apply_;
@@ -1472,8 +1410,7 @@ class RandomSession : public ui::FrontEnd {
   pages::TitleBuffer title_;
   ui::Runtime rt_{resources::SkvsetModule()};
   pages::Session session_{
-      rt_,   resources::SkvsetModule(), driver_, settings_, capabilities_, apply_, symbology_,
-      title_};
+      rt_, resources::SkvsetModule(), fake_, settings_, capabilities_, apply_, symbology_, title_};
 
   Model model_;
   AllOptions baseline_{};

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
 
 namespace e2e {
 
@@ -87,10 +87,7 @@ inline std::string ComparedOutput(const std::string& out, Runtime runtime) {
 }
 
 inline std::string ExpectedOutput(const PageScenario& c) {
-  std::ifstream in(std::string(SKV_E2E_GOLDEN_DIR) + "/" + c.name + ".txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::ReadFile(std::string(SKV_E2E_GOLDEN_DIR) + "/" + c.name + ".txt");
 }
 
 // What a run of the scenario's script must have done: its output, nothing on standard error,

@@ -28,6 +28,7 @@
 namespace e2e {
 namespace {
 
+using test_support::AnyLineStartsWith;
 using test_support::Child;
 using test_support::CloseInput;
 using test_support::Finish;
@@ -165,11 +166,6 @@ class SkvsetProcess : public ::testing::Test {
   std::map<std::string, std::string> env_;
   std::vector<pid_t> started_;
 };
-
-bool Contains(const std::vector<std::string>& lines, const std::string& prefix) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-}
 
 TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
   Child first = StartSkvset();
@@ -338,7 +334,7 @@ TEST_P(UntickCode39, NoWritesNothingForTheRestOfTheRun) {
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> out = Lines(run.out);
   EXPECT_EQ(std::count(out.begin(), out.end(), kSaveQuestionBox), 1) << run.out;
-  EXPECT_FALSE(Contains(out, "msgbox caption=\"スキャナ設定\"")) << run.out;
+  EXPECT_FALSE(AnyLineStartsWith(out, "msgbox caption=\"スキャナ設定\"")) << run.out;
   EXPECT_EQ(ReadFile(HomeFile("settings.ini")), before);
   for (const std::string& op : JournalOf(run.pid)) {
     EXPECT_NE(op, "SKVSaveConfigFileEx");
@@ -363,10 +359,10 @@ TEST_F(SkvsetProcess, WriteProtectedStateFileFailsTheSave) {
     const Run run = RunSkvset("click 1013\nok\nanswer yes\nanswer ok\n");
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> out = Lines(run.out);
-    EXPECT_TRUE(
-        Contains(out,
-                 "msgbox caption=\"スキャナ設定\" text=\"設定内容の書き込みに失敗しました\" "
-                 "flags=16"))
+    EXPECT_TRUE(AnyLineStartsWith(
+        out,
+        "msgbox caption=\"スキャナ設定\" text=\"設定内容の書き込みに失敗しました\" "
+        "flags=16"))
         << run.out;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(HomeFile(name)), before);
@@ -409,7 +405,7 @@ TEST_P(BehaviourPages, ShowWhatTheTerminalOffersAndSaveTheChange) {
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> out = Lines(run.out);
   for (const std::string& line : c.shown) {
-    EXPECT_TRUE(Contains(out, line)) << line << "\nnot in:\n" << run.out;
+    EXPECT_TRUE(AnyLineStartsWith(out, line)) << line << "\nnot in:\n" << run.out;
   }
   if (c.error.empty()) {
     EXPECT_EQ(run.err, "");
@@ -520,9 +516,9 @@ TEST_P(Maintenance, MessagesAndDriverCalls) {
   }
   EXPECT_EQ(boxes, c.boxes) << run.out;
   if (c.shows != nullptr) {
-    EXPECT_TRUE(Contains(Lines(run.out), c.shows)) << run.out;
+    EXPECT_TRUE(AnyLineStartsWith(Lines(run.out), c.shows)) << run.out;
   }
-  EXPECT_EQ(Contains(Lines(run.out), "window sheet"), !c.sheetCloses) << run.out;
+  EXPECT_EQ(AnyLineStartsWith(Lines(run.out), "window sheet"), !c.sheetCloses) << run.out;
   const std::vector<std::string> calls = JournalOf(run.pid);
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(calls.begin() + 3, calls.end()), c.calls);
@@ -655,8 +651,8 @@ TEST_F(SkvsetProcess, CalibrationPutsTheScanningKeyBack) {
   const Run run = RunSkvset("tab 6\nclick 1047\nkey 229\nanswer ok\nclose\n");
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> running = Lines(Skvread({"show", "running"}));
-  EXPECT_TRUE(Contains(running, "; scanningKey = 1")) << Skvread({"show", "running"});
-  EXPECT_TRUE(Contains(running, "; calibrationCount = 1")) << Skvread({"show", "running"});
+  EXPECT_TRUE(AnyLineStartsWith(running, "; scanningKey = 1")) << Skvread({"show", "running"});
+  EXPECT_TRUE(AnyLineStartsWith(running, "; calibrationCount = 1")) << Skvread({"show", "running"});
 }
 
 TEST_F(SkvsetProcess, RestoreDefaultsWritesTheTerminalsDefaults) {
@@ -701,17 +697,19 @@ TEST_F(SkvsetProcess, CodeOptionsSavesALengthAndAnOutputFormat) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> out = Lines(run.out);
-  EXPECT_TRUE(
-      Contains(out,
-               "msgbox caption=\"ファイル書込エラー\" text=\"設定内容の書き込みに失敗しました\" "
-               "flags=16"))
+  EXPECT_TRUE(AnyLineStartsWith(
+      out,
+      "msgbox caption=\"ファイル書込エラー\" text=\"設定内容の書き込みに失敗しました\" "
+      "flags=16"))
       << run.out;
-  EXPECT_TRUE(Contains(out, "window sheet caption=\"スキャナ設定ツール\" page=1")) << run.out;
-  EXPECT_TRUE(
-      Contains(out, "control 1049 list shown at=10,71 sel=3 items=\"C128 ASCII + E128 ASCII\","))
+  EXPECT_TRUE(AnyLineStartsWith(out, "window sheet caption=\"スキャナ設定ツール\" page=1"))
       << run.out;
-  EXPECT_TRUE(Contains(out, "control 1091 static shown at=49,20 text=\"\"")) << run.out;
-  EXPECT_TRUE(Contains(out, "control 1066 updown shown at=109,41 pos=41 range=1,98")) << run.out;
+  EXPECT_TRUE(AnyLineStartsWith(
+      out, "control 1049 list shown at=10,71 sel=3 items=\"C128 ASCII + E128 ASCII\","))
+      << run.out;
+  EXPECT_TRUE(AnyLineStartsWith(out, "control 1091 static shown at=49,20 text=\"\"")) << run.out;
+  EXPECT_TRUE(AnyLineStartsWith(out, "control 1066 updown shown at=109,41 pos=41 range=1,98"))
+      << run.out;
   EXPECT_EQ(std::count(out.begin(), out.end(), kSaveQuestionBox), 1) << run.out;
   for (const char* file : {"settings.ini", "running.ini"}) {
     const std::string ini = ReadFile(HomeFile(file));

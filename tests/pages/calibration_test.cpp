@@ -47,11 +47,7 @@ ui::Message Down(uintptr_t code) { return {0, ui::WM_KEYDOWN, code, 0}; }
 ui::Message Up(uintptr_t code) { return {0, ui::WM_KEYUP, code, 0}; }
 ui::Message CloseRequest(uintptr_t wParam) { return {0, ui::WM_CLOSE, wParam, 0}; }
 
-struct Box {
-  std::u16string text;
-  uint32_t flags;
-  bool operator==(const Box&) const = default;
-};
+using Box = test_support::BoxShown;
 
 const Box kCalibrated{u"設定が成功しました", 64};
 const Box kFailed{u"設定が失敗しました", 16};
@@ -99,15 +95,13 @@ TEST_P(CalibrationDialog, DriverCallsAndBoxes) {
   EXPECT_EQ(pages::RunCalibrationDialog(f.session, state, ui::kNoWindow), c.result);
 
   EXPECT_EQ(Calls(f.driver), c.calls);
-  std::vector<Box> boxes;
   for (const auto& box : f.frontEnd.boxes()) {
-    boxes.push_back({box.text, box.flags});
     EXPECT_EQ(box.caption, u"スキャナ設定");
     // Owned by the dialog, which is gone by now.
     EXPECT_NE(box.owner, ui::kNoWindow);
     EXPECT_FALSE(f.rt.IsWindow(box.owner));
   }
-  EXPECT_EQ(boxes, c.boxes);
+  EXPECT_EQ(f.Boxes(), c.boxes);
   EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
   EXPECT_FALSE(f.driver.open);
 }

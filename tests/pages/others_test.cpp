@@ -30,11 +30,7 @@ using test_support::SessionFixture;
 using test_support::Step;
 using test_support::Tab;
 
-struct Box {
-  std::u16string text;
-  uint32_t flags;
-  bool operator==(const Box&) const = default;
-};
+using Box = test_support::BoxShown;
 
 const Box kFailed{u"設定が失敗しました", 16};
 
@@ -70,13 +66,6 @@ struct OthersHarness : SessionFixture {
     return test_support::RunBesideSharedPage(pageSession, 108, watched, 109);
   }
 
-  std::vector<Box> Boxes() const {
-    std::vector<Box> boxes;
-    for (const auto& box : frontEnd.boxes()) {
-      boxes.push_back({box.text, box.flags});
-    }
-    return boxes;
-  }
   // Every box of the page's own is owned by the page and under the driver's caption.
   void ExpectPageBoxes() const {
     for (const auto& box : frontEnd.boxes()) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "pages/session.h"
 #include "platform/ui/ui.h"
 #include "resources/resources.h"
@@ -12,6 +16,13 @@
 #include "tests/support/step_front_end.h"
 
 namespace test_support {
+
+// A message box by what the tests compare of it.
+struct BoxShown {
+  std::u16string text;
+  uint32_t flags;
+  bool operator==(const BoxShown&) const = default;
+};
 
 struct SessionFixture {
   SessionFixture() { rt.SetFrontEnd(&frontEnd); }
@@ -58,6 +69,14 @@ struct SessionFixture {
     }
     ADD_FAILURE() << "no control " << id << " on page " << index;
     return {};
+  }
+  // The message boxes opened so far.
+  std::vector<BoxShown> Boxes() const {
+    std::vector<BoxShown> boxes;
+    for (const StepFrontEnd::Box& box : frontEnd.boxes()) {
+      boxes.push_back({box.text, box.flags});
+    }
+    return boxes;
   }
 };
 

@@ -31,6 +31,7 @@ struct DriverCall {
   std::u16string fileName;                      // load and save: the name, or u"null" for none
   std::optional<settings::AllOptions> options;  // save and set all options: the record passed
   uint32_t value = 0;                           // the u32 argument (mode, key, reserved)
+  int32_t result = 0;                           // what the call returned
 };
 
 class FakeDriver : public settings::Driver {
@@ -253,6 +254,7 @@ class FakeDriver : public settings::Driver {
     if (result == 0 || result == alsoSuccess || result == natural) {
       work();
     }
+    calls_.back().result = result;
     return result;
   }
 

@@ -3,8 +3,11 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +96,14 @@ class ScopedEnv {
   std::optional<std::string> previous_;
 };
 
+// The number environment variable `name` holds (as strtoul reads it with base 0), or `fallback`
+// when it is unset or empty: the knobs of the long runs.
+inline uint32_t EnvNumber(const char* name, uint32_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0))
+                                          : fallback;
+}
+
 // The whole file; "" when it cannot be read.
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -113,6 +124,12 @@ inline std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// Whether one of `lines` begins with `prefix`.
+inline bool AnyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
 }  // namespace test_support

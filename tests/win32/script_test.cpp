@@ -5,21 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/run_sheet.h"
 #include "platform/ui/script/script_front_end.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 std::string ReadExpected(const std::string& name) {
-  std::ifstream in(std::string(SKV_SCRIPT_GOLDEN_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::ReadFile(std::string(SKV_SCRIPT_GOLDEN_DIR) + "/" + name);
 }
 
 struct ScriptRun {

@@ -22,6 +22,7 @@
 namespace {
 
 using e2e::TextLines;
+using test_support::AnyLineStartsWith;
 
 std::wstring ExecutableFolder() {
   wchar_t path[MAX_PATH];
@@ -38,11 +39,6 @@ std::string ReadAll(HANDLE pipe) {
     text.append(buffer, n);
   }
   return text;
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& prefix) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
 struct Finished {
@@ -235,9 +231,10 @@ TEST_F(SkvsetExe, ReadOnlySettingsFileFailsTheSave) {
   ASSERT_TRUE(SetFileAttributesA(HomeFile("settings.ini").c_str(), FILE_ATTRIBUTE_READONLY));
   const Finished run = RunSkvset("click 1013\nok\nanswer yes\nanswer ok\n");
   EXPECT_EQ(run.status, 0u);
-  EXPECT_TRUE(Contains(TextLines(run.out),
-                       "msgbox caption=\"スキャナ設定\" text=\"設定内容の書き込みに失敗しました\" "
-                       "flags=16"))
+  EXPECT_TRUE(
+      AnyLineStartsWith(TextLines(run.out),
+                        "msgbox caption=\"スキャナ設定\" text=\"設定内容の書き込みに失敗しました\" "
+                        "flags=16"))
       << run.out;
   EXPECT_EQ(test_support::ReadFile(HomeFile("settings.ini")), defaults);
   EXPECT_NE(test_support::ReadFile(HomeFile("journal.log"))

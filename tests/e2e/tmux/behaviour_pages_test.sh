@@ -53,10 +53,7 @@ esac
 tmux_start
 tmux_wait_tab 読取ｺｰﾄﾞ
 step "PgDn to $title"
-for _ in $(seq "$tabs"); do
-  keys NPage
-done
-tmux_wait_tab "$title"
+tmux_goto_page "$tabs" "$title"
 
 case $page in
   scanner-operation)

@@ -121,6 +121,18 @@ tmux_pane_env() {
   fi
 }
 
+# The lines a pane's script starts with: tmux_pane_env, then this run's driver state and runtime
+# folder, and the scratch folder as the current one.
+tmux_pane_prelude() {
+  local home run dir
+  printf -v home '%q' "$tmux_home"
+  printf -v run '%q' "$tmux_scratch/run"
+  printf -v dir '%q' "$tmux_scratch"
+  tmux_pane_env
+  printf 'export SKVREAD_HOME=%s XDG_RUNTIME_DIR=%s\n' "$home" "$run"
+  printf 'cd %s || exit 99\n' "$dir"
+}
+
 # tmux_start: runs skvset in a new 80x24 pane. The pane's shell notes skvset's process id and the
 # terminal's settings before and after, writes skvset's exit status to $tmux_scratch/status and
 # then stays, so that the pane can still be looked at once skvset has gone (the server's end
@@ -130,16 +142,12 @@ tmux_pane_env() {
 # would: when the job stops (Ctrl-Z) the shell notes the terminal's settings in stty.stopped,
 # makes the file `stopped`, waits for the file `resume` and then brings the job back with fg.
 tmux_start() {
-  local home run dir skvset attempt
-  printf -v home '%q' "$tmux_home"
-  printf -v run '%q' "$tmux_scratch/run"
+  local dir skvset attempt
   printf -v dir '%q' "$tmux_scratch"
   printf -v skvset '%q' "$tmux_skvset"
   {
-    tmux_pane_env
+    tmux_pane_prelude
     cat <<PANE
-export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
-cd $dir || exit 99
 ${tmux_job_control:+set -m}
 stty -g >stty.before
 stty -a >stty.before-all
@@ -333,6 +341,15 @@ tmux_wait_text() { tmux_expect "$1" "has:$2"; }
 # Waits until the tab row shows `title` as the current tab.
 tmux_wait_tab() { tmux_expect "the tab row with '$1' current" "tab:$1"; }
 
+# tmux_goto_page N TITLE: PgDn from the first page to page N (0-based), waiting for its tab.
+tmux_goto_page() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    keys NPage
+  done
+  tmux_wait_tab "$2"
+}
+
 # tmux_wait_format WHAT FORMAT WANT [TARGET]: waits until tmux expands FORMAT to WANT for the
 # pane (or TARGET).
 tmux_wait_format() {
@@ -397,6 +414,14 @@ tmux_check_restored() {
     tr ' ;' '\n\n' <"$tmux_scratch/stty.after-all" | grep -qx -- "$flag" ||
       tmux_fail "the terminal is left without '$flag' (stty -a: $(tr '\n' ' ' <"$tmux_scratch/stty.after-all"))"
   done
+}
+
+# Esc on the sheet ends the program, and the terminal is given back as it was.
+tmux_close_and_end() {
+  step "Esc: close the sheet"
+  keys Escape
+  tmux_wait_ended_ok
+  tmux_check_restored
 }
 
 # True once the tab row shows a current tab other than $2.

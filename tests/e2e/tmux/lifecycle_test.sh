@@ -42,16 +42,12 @@ expect_nothing_saved() {
 # goes to second.err. The second window becomes the current one, so tmux flags a bell in the
 # first.
 start_second() {
-  local home run dir skvset pane
-  printf -v home '%q' "$tmux_home"
-  printf -v run '%q' "$tmux_scratch/run"
+  local dir skvset pane
   printf -v dir '%q' "$tmux_scratch"
   printf -v skvset '%q' "$tmux_skvset"
   {
-    tmux_pane_env
+    tmux_pane_prelude
     cat <<SECOND
-export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
-cd $dir || exit 99
 until [ -e second.go ]; do sleep 0.1; done
 bash -c 'echo \$\$ >second.pid.tmp && mv second.pid.tmp second.pid && exec "\$0"' $skvset \
   2>second.err
@@ -122,9 +118,7 @@ phase_second_start() {
   # It still takes keys, and ends as usual.
   keys Space
   tmux_expect "Code39 unticked after the second start" "has:[ ] Code39" "count:[ ]:1"
-  keys Escape
-  tmux_wait_ended_ok
-  tmux_check_restored
+  tmux_close_and_end
   expect_nothing_saved
 }
 
@@ -168,9 +162,7 @@ phase_resize() {
   keys PPage
   tmux_expect "the first page as the second left it" "tab:読取ｺｰﾄﾞ" "has:[x] Code39" \
     "has:[x] NW-7" "count:[ ]:0"
-  keys Escape
-  tmux_wait_ended_ok
-  tmux_check_restored
+  tmux_close_and_end
   expect_nothing_saved
 }
 
@@ -247,24 +239,18 @@ phase_suspend() {
   step "keys after fg"
   keys Space
   tmux_expect "Code39 ticked again" "has:[x] Code39" "lacks:[ ]"
-  keys Escape
-  tmux_wait_ended_ok
-  tmux_check_restored
+  tmux_close_and_end
   expect_nothing_saved
 }
 
 # Each way a terminal cannot be used, in one pane: skvset's status and standard error are noted.
 phase_unusable() {
-  local dir skvset home run
+  local dir skvset
   printf -v dir '%q' "$tmux_scratch"
   printf -v skvset '%q' "$tmux_skvset"
-  printf -v home '%q' "$tmux_home"
-  printf -v run '%q' "$tmux_scratch/run"
   {
-    tmux_pane_env
+    tmux_pane_prelude
     cat <<PANE
-export SKVREAD_HOME=$home XDG_RUNTIME_DIR=$run
-cd $dir || exit 99
 timeout 10 $skvset </dev/null 2>no-input.err; echo \$? >no-input.status
 TERM=skv-no-such-terminal timeout 10 $skvset 2>unknown.err; echo \$? >unknown.status
 TERM=dumb timeout 10 $skvset 2>dumb.err; echo \$? >dumb.status

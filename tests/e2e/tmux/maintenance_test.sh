@@ -17,23 +17,6 @@ tmux_usage 3 "PHASE SKVSET SKVREAD" "$@"
 phase=$1
 tmux_setup "maintenance $phase" "$2" "$3"
 
-# PgDn from the first page to page N (0-based), waiting for its tab.
-page() {
-  local i
-  for ((i = 0; i < $1; i++)); do
-    keys NPage
-  done
-  tmux_wait_tab "$2"
-}
-
-# Esc on the sheet ends the program, restored.
-close_and_end() {
-  step "Esc: close the sheet"
-  keys Escape
-  tmux_wait_ended_ok
-  tmux_check_restored
-}
-
 # The value of `key` in `skvread show running` (its state lines start with "; ").
 running_value() {
   tmux_skvread show running | sed -n "s/^; $1 = //p"
@@ -50,7 +33,7 @@ case $phase in
     mkdir -m 700 "$tmux_home"
     printf '[calibration]\nmilliseconds = 1000\n' >"$tmux_home/terminal.ini"
     start
-    page 6 "その他"
+    tmux_goto_page 6 "その他"
     step "Space on the focused calibration button"
     keys Space
     tmux_expect "the calibration dialog" "has:┌ SKVｷｬﾘﾌﾞﾚｰｼｮﾝ" "has:ﾄﾘｶﾞｷｰを押すと"
@@ -63,11 +46,11 @@ case $phase in
       "lacks:ﾄﾘｶﾞｷｰを押すと"
     [ "$(running_value calibrationCount)" = 1 ] || tmux_fail "calibrations: $(running_value calibrationCount), wanted 1"
     [ "$(running_value scanningKey)" = 1 ] || tmux_fail "the scanning key is $(running_value scanningKey), wanted 1 back"
-    close_and_end
+    tmux_close_and_end
     ;;
   defaults)
     start
-    page 6 "その他"
+    tmux_goto_page 6 "その他"
     step "Tab, Space: Restore defaults"
     keys Tab Space
     tmux_expect "the restored box" "has:デフォルト設定に戻しました"
@@ -81,7 +64,7 @@ case $phase in
     ;;
   log)
     start
-    page 6 "その他"
+    tmux_goto_page 6 "その他"
     step "Tab, Tab, Space: the driver log"
     keys Tab Tab Space
     tmux_expect "the log box" "has:ログ情報取得しました"
@@ -93,17 +76,17 @@ case $phase in
     fi
     grep -q "^driver log of process $(tmux_skvset_pid)," "${logs[0]}" ||
       tmux_fail "the driver log is not this process's: $(head -n 1 "${logs[0]}")"
-    close_and_end
+    tmux_close_and_end
     ;;
   version)
     mkdir -m 700 "$tmux_home"
     printf '[info]\ndriverVersion = Tmux driver 3.1\nfirmwareVersion = ファーム 7\n' \
       >"$tmux_home/terminal.ini"
     start
-    page 7 "ﾊﾞｰｼﾞｮﾝ情報"
+    tmux_goto_page 7 "ﾊﾞｰｼﾞｮﾝ情報"
     tmux_expect "the driver's texts" "has:Tmux driver 3.1" "has:ファーム 7" \
       "lacks:Laser Scannerer Driver" "lacks:Farmware"
-    close_and_end
+    tmux_close_and_end
     ;;
   *)
     echo "$0: no phase '$phase'" >&2

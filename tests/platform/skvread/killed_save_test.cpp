@@ -10,10 +10,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/skvread/store.h"
 #include "tests/platform/skvread/state_folder.h"
@@ -21,11 +20,7 @@
 namespace skvread_test {
 namespace {
 
-uint32_t EnvNumber(const char* name, uint32_t fallback) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0))
-                                          : fallback;
-}
+using test_support::EnvNumber;
 
 // Saves and applies `a` and `b` in turn until killed; told through `ready` once the first pair
 // is written, so that the kills land among the later writes.
@@ -51,14 +46,6 @@ class KilledSaves : public StateFolder {
       }
     }
     return -1;
-  }
-
-  int TempFiles() const {
-    int n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(home_)) {
-      n += entry.path().filename().string().find(".tmp-") != std::string::npos ? 1 : 0;
-    }
-    return n;
   }
 
   Record records_[3] = {RandomRecord(1), RandomRecord(2), RandomRecord(3)};
@@ -101,7 +88,7 @@ TEST_F(KilledSaves, LeaveEachFileTheOldRecordOrTheNewOne) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << k;
-    leftovers += TempFiles();
+    leftovers += static_cast<int>(TemporaryFiles(home_).size());
 
     // The next start: the settings file loads whole, and so does the running driver's file.
     Record loaded{};
@@ -130,7 +117,7 @@ TEST_F(KilledSaves, LeaveEachFileTheOldRecordOrTheNewOne) {
   Record loaded{};
   ASSERT_EQ(Load(loaded), SKV_OK);
   EXPECT_EQ(loaded, records_[0]);
-  EXPECT_EQ(TempFiles(), 0);
+  EXPECT_EQ(TemporaryFiles(home_), std::vector<std::string>{});
   std::printf(
       "%u saves killed: settings.ini changed %d times, running.ini %d times; %d "
       "temporary files left by the killed saves, cleared by the next ones\n",

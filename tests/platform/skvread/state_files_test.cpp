@@ -51,17 +51,6 @@ std::optional<int32_t> InChild(const std::function<int32_t()>& op) {
   return result;
 }
 
-std::vector<std::string> TemporaryFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find(".tmp-") != std::string::npos) {
-      names.push_back(name);
-    }
-  }
-  return names;
-}
-
 // A process id that no process has: a child's, once it has been waited for.
 pid_t GonePid() {
   const pid_t child = fork();

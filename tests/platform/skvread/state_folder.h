@@ -42,6 +42,18 @@ inline int32_t Apply(const Record& r) {
   return SKVSetAllOptions(reinterpret_cast<const SKVAllOptions*>(r.data()));
 }
 
+// The names of the temporary files an atomic write leaves in `dir` while it runs.
+inline std::vector<std::string> TemporaryFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".tmp-") != std::string::npos) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
 // What the terminal offers.
 struct Answer {
   Record available;

@@ -59,9 +59,6 @@ intptr_t RunApplyStep(Session& session, ui::Hwnd page, const PageHooks& hooks) {
     session.ui.MessageBox(page, kSaveFailed, kDriverCaption, ui::MB_OK | ui::MB_ICONHAND);
     return ui::PSNRET_INVALID_NOCHANGEPAGE;
   }
-  if (hooks.onSaved) {
-    hooks.onSaved();
-  }
   return ui::PSNRET_NOERROR;
 }
 

@@ -25,7 +25,6 @@ struct PageHooks {
   std::function<void()> readBack;
   std::function<bool()> validate;
   std::function<bool()> maySave;
-  std::function<void()> onSaved;
 };
 
 // Asks the save question owned by `owner` (the sheet); true when answered Yes. Leaves

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,7 +49,6 @@ struct Harness : SessionFixture {
           pages::PageHooks hooks;
           const std::string n = std::to_string(index);
           hooks.readBack = [this, n] { log.push_back("read" + n); };
-          hooks.onSaved = [this, n] { log.push_back("saved" + n); };
           if (kind == Kind::Refusing) {
             hooks.validate = [this, n] {
               log.push_back("refuse" + n);
@@ -76,15 +76,24 @@ struct Harness : SessionFixture {
         };
         break;
     }
-    return [this, inner, index](ui::Hwnd page, uint32_t message, uintptr_t wParam,
-                                intptr_t lParam) -> intptr_t {
+    return [this, inner, kind, index](ui::Hwnd page, uint32_t message, uintptr_t wParam,
+                                      intptr_t lParam) -> intptr_t {
       const bool apply = message == ui::WM_NOTIFY && pages::NotifyCode(lParam) == ui::PSN_APPLY;
       if (apply) {
         statesAtApply.push_back(apply_.saveState);
         log.push_back("apply" + std::to_string(index));
       }
+      const size_t callsBefore = driver.calls().size();
       const intptr_t result = inner(page, message, wParam, lParam);
       if (apply) {
+        // An editing page's save that ended its apply well.
+        const auto& calls = driver.calls();
+        const bool saved = std::any_of(
+            calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), calls.end(),
+            [](const test_support::DriverCall& call) { return call.op == "SKVSaveConfigFileEx"; });
+        if (kind == Kind::Editing && saved && result == ui::PSNRET_NOERROR) {
+          log.push_back("saved" + std::to_string(index));
+        }
         log.push_back(std::to_string(index) + "->" + std::to_string(result));
       }
       return result;

@@ -56,8 +56,9 @@ class Event {
 void Sleep(int milliseconds);
 
 // A library loaded from the platform's library folder by absolute path, never from the
-// current directory or the loader's search path. A folder or file that anyone but root or this
-// user owns, or that others may write, is not loaded from; `problem` then says why.
+// current directory or the loader's search path. On POSIX a folder or file that anyone but root
+// or this user owns, or that others may write, is not loaded from; `problem` then says why. On
+// Windows the folder is the executable's own, and what may write it is the installer's matter.
 class Library {
  public:
   static std::unique_ptr<Library> Load(const std::string& libraryFolder, std::u16string_view name,

@@ -23,6 +23,7 @@
 #include "platform/skvread/skvread.h"
 #include "platform/ui/script/script_front_end.h"
 #include "resources/resources.h"
+#include "settings/binding/driver_library.h"
 #include "settings/driver.h"
 #include "settings/settings.h"
 

@@ -3,7 +3,6 @@
 // interface; the program binds it to the driver library, tests to a recording fake.
 
 #include <cstdint>
-#include <memory>
 
 #include "settings/records.h"
 
@@ -31,8 +30,5 @@ class Driver {
   virtual int32_t SKVClose() = 0;
   virtual int32_t SKVGetScannerInfo(ScannerInfo& info) = 0;
 };
-
-// The binding to the driver library's C functions.
-std::unique_ptr<Driver> MakeLibraryDriver();
 
 }  // namespace settings

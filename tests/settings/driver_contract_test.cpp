@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "settings/binding/driver_library.h"
 #include "settings/driver.h"
 #include "settings/records.h"
 #include "settings/settings.h"

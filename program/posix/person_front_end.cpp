@@ -1,11 +1,11 @@
 // A person at a terminal: the curses front-end.
-#include "platform/launcher/person_front_end.h"
+#include "program/person_front_end.h"
 
 #include <unistd.h>
 
 #include "platform/ui/terminal/terminal_front_end.h"
 
-namespace launcher {
+namespace program {
 
 const char* const kPersonFrontEnd = "terminal";
 const char* const kPersonFrontEndChoice =
@@ -21,4 +21,4 @@ std::unique_ptr<ui::FrontEnd> MakePersonFrontEnd() {
   return std::make_unique<terminal::TerminalFrontEnd>();
 }
 
-}  // namespace launcher
+}  // namespace program

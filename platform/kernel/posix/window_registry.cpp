@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/object_file.h"
+#include "platform/kernel/posix/object_file.h"
 #include "platform/text/utf.h"
 
 namespace kernel {

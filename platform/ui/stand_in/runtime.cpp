@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "platform/ui/runtime_impl.h"
+#include "platform/ui/stand_in/runtime_impl.h"
 #include "platform/ui/ui.h"
 
 namespace ui {

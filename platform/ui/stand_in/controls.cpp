@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/ui/runtime_impl.h"
+#include "platform/ui/stand_in/runtime_impl.h"
 #include "platform/ui/ui.h"
 
 namespace ui {

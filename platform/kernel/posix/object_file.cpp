@@ -1,4 +1,4 @@
-#include "platform/kernel/object_file.h"
+#include "platform/kernel/posix/object_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

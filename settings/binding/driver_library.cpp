@@ -1,7 +1,8 @@
 // Forwards the driver operations to the driver library's C functions. The only file of the
 // system that sees the library's header.
+#include "settings/binding/driver_library.h"
+
 #include "platform/skvread/skvread.h"
-#include "settings/driver.h"
 
 namespace settings {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/object_file.h"
+#include "platform/kernel/posix/object_file.h"
 #include "platform/text/utf.h"
 
 #ifndef SKV_BIN_TO_PLATFORM_LIBDIR

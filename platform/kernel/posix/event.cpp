@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/object_file.h"
+#include "platform/kernel/posix/object_file.h"
 
 namespace kernel {
 

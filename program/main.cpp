@@ -10,10 +10,11 @@
 
 #include "app/entry.h"
 #include "platform/kernel/kernel.h"
-#include "platform/launcher/person_front_end.h"
 #include "platform/ui/script/script_front_end.h"
 #include "platform/ui/ui.h"
+#include "program/person_front_end.h"
 #include "resources/resources.h"
+#include "settings/binding/driver_library.h"
 #include "settings/driver.h"
 
 namespace {
@@ -25,11 +26,11 @@ enum class FrontEndChoice { Person, Script, Invalid };
 FrontEndChoice ChooseFrontEnd() {
   const char* chosen = std::getenv("SKV_FRONTEND");
   if (chosen == nullptr || *chosen == '\0') {
-    return launcher::StandardStreamsAreInteractive() ? FrontEndChoice::Person
-                                                     : FrontEndChoice::Script;
+    return program::StandardStreamsAreInteractive() ? FrontEndChoice::Person
+                                                    : FrontEndChoice::Script;
   }
   std::string_view name(chosen);
-  if (name == launcher::kPersonFrontEnd) {
+  if (name == program::kPersonFrontEnd) {
     return FrontEndChoice::Person;
   }
   if (name == "script") {
@@ -54,7 +55,7 @@ int AnswerOptions(int argc, char** argv) {
     return 2;
   }
   if (option == "--help") {
-    std::printf(kUsageText, launcher::kPersonFrontEndChoice);
+    std::printf(kUsageText, program::kPersonFrontEndChoice);
     return 0;
   }
   const std::string folder = kernel::PlatformLibraryFolder();
@@ -76,13 +77,13 @@ int main(int argc, char** argv) {
   const FrontEndChoice choice = ChooseFrontEnd();
   if (choice == FrontEndChoice::Invalid) {
     std::fprintf(stderr, "skvset: SKV_FRONTEND must be \"%s\" or \"script\"\n",
-                 launcher::kPersonFrontEnd);
+                 program::kPersonFrontEnd);
     return 2;
   }
   std::string error;
   // A person's front-end that cannot serve (a terminal that cannot be drawn on) ends the process
   // here, before the tool runs blind.
-  if (choice == FrontEndChoice::Person && !launcher::PersonFrontEndUsable(&error)) {
+  if (choice == FrontEndChoice::Person && !program::PersonFrontEndUsable(&error)) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());
     return 1;
   }
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
   ui::Runtime runtime(module);
   std::unique_ptr<ui::FrontEnd> frontEnd;
   if (choice == FrontEndChoice::Person) {
-    frontEnd = launcher::MakePersonFrontEnd();
+    frontEnd = program::MakePersonFrontEnd();
   } else {
     frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr);
   }

@@ -1,7 +1,7 @@
 #include <sys/file.h>
 
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/object_file.h"
+#include "platform/kernel/posix/object_file.h"
 
 namespace kernel {
 

@@ -1,11 +1,11 @@
 // A person at the windows: the runtime's windows take the mouse and keys themselves.
-#include "platform/launcher/person_front_end.h"
+#include "program/person_front_end.h"
 
 #include <io.h>
 
 #include <cstdio>
 
-namespace launcher {
+namespace program {
 
 const char* const kPersonFrontEnd = "windows";
 const char* const kPersonFrontEndChoice =
@@ -20,4 +20,4 @@ bool PersonFrontEndUsable(std::string* /*error*/) { return true; }
 
 std::unique_ptr<ui::FrontEnd> MakePersonFrontEnd() { return nullptr; }
 
-}  // namespace launcher
+}  // namespace program

@@ -7,7 +7,7 @@
 
 #include "platform/ui/ui.h"
 
-namespace launcher {
+namespace program {
 
 // The SKV_FRONTEND value that chooses it.
 extern const char* const kPersonFrontEnd;
@@ -23,4 +23,4 @@ bool PersonFrontEndUsable(std::string* error);
 // None when the platform's windows take a person's input themselves.
 std::unique_ptr<ui::FrontEnd> MakePersonFrontEnd();
 
-}  // namespace launcher
+}  // namespace program

@@ -41,6 +41,9 @@ static_assert(Sorted());
 }  // namespace
 
 int CharWidth(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) {
+    return 1;  // printable ASCII, most of what is drawn
+  }
   auto it = std::upper_bound(kWidths.begin(), kWidths.end(), ch,
                              [](char32_t c, const Range& r) { return c < r.first; });
   if (it == kWidths.begin()) {

@@ -67,4 +67,49 @@ class Grid {
   int cursorY_ = -1;
 };
 
+// What the terminal shows, so that a frame hands over only the cells that differ from it.
+class ShownFrame {
+ public:
+  // A terminal just taken over shows blanks.
+  ShownFrame(int width, int height)
+      : width_(width), height_(height), shown_(static_cast<size_t>(width * height)) {}
+  // Calls hand(x, y, cell) for each cell of `next` that differs from what is shown (the right
+  // halves of wide characters left out), row by row, and takes `next` as shown. A frame of
+  // another size hands over every cell.
+  template <typename Hand>
+  void Update(const Grid& next, Hand hand);
+  // The terminal's contents are unknown (a resize): the next frame hands over every cell.
+  void Forget() { known_ = false; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<Cell> shown_;  // row by row
+  bool known_ = true;
+};
+
+template <typename Hand>
+void ShownFrame::Update(const Grid& next, Hand hand) {
+  const bool all = !known_ || next.width() != width_ || next.height() != height_;
+  if (all) {
+    width_ = next.width();
+    height_ = next.height();
+    shown_.assign(static_cast<size_t>(width_ * height_), Cell{});
+    known_ = true;
+  }
+  auto was = shown_.begin();
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x, ++was) {
+      const Cell& cell = next.At(x, y);
+      if (!all && cell == *was) {
+        continue;
+      }
+      *was = cell;
+      if (!cell.continuation) {
+        hand(x, y, cell);
+      }
+    }
+  }
+}
+
 }  // namespace terminal

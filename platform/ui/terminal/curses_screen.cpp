@@ -248,7 +248,7 @@ void CursesScreen::Show(const Grid& grid) {
     if (x >= cols || y >= rows) {
       return;
     }
-    if (CharWidth(cell.ch) == 2 && x + 1 >= cols) {
+    if (x + 1 >= cols && CharWidth(cell.ch) == 2) {
       mvaddch(y, x, ' ');
       return;
     }

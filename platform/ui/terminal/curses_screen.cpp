@@ -157,6 +157,9 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   nonl();
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
+  // Keys are read by the front-end, which draws each frame whole; curses need not look for
+  // typed-ahead input with a poll of its own, several times a frame.
+  typeahead(-1);
   bool mouse = HasMouse();
   self->mouse_ = mouse;
 

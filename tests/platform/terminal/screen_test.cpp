@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -398,3 +399,19 @@ TEST_F(ScreenTest, NothingActsWhileTheTerminalIsTooSmall) {
 
 }  // namespace
 }  // namespace terminal_test
+
+// The smallest screen is the one the tool's largest template needs: a page below the caption
+// and tab rows with the task bar under it, the calibration dialog in its frame.
+TEST(TerminalSize, TheSmallestScreenIsWhatTheTemplatesNeed) {
+  int width = 0;
+  int height = 0;
+  for (const ui::DialogTemplate& t : resources::SkvsetModule().dialogs) {
+    SCOPED_TRACE(t.id);
+    const terminal::CellRect cells = terminal::ToCells({0, 0, t.cx, t.cy});
+    const bool page = t.id != resources::kCalibrationTemplate;
+    width = std::max(width, cells.width + (page ? 0 : 2));
+    height = std::max(height, cells.height + (page ? terminal::kPageTop + 1 : 2));
+  }
+  EXPECT_EQ(width, terminal::kMinWidth);
+  EXPECT_EQ(height, terminal::kMinHeight);
+}

@@ -109,13 +109,10 @@ Decoded Dropped(size_t used) { return {Step::Dropped, used}; }
 Decoded Got(size_t used, InputEvent event) { return {Step::Key, used, event}; }
 Decoded Got(size_t used, Key key) { return Got(used, Plain(key)); }
 
-// A sequence cut short: waits for the rest unless none is coming, when the Esc stands alone.
-Decoded Unfinished(bool final) { return final ? Got(1, Key::Escape) : kNeedMore; }
-
 // ESC O x: the keypad's and some terminals' cursor and function keys.
-Decoded DecodeSs3(std::string_view p, bool final) {
+Decoded DecodeSs3(std::string_view p) {
   if (p.size() < 3) {
-    return Unfinished(final);
+    return kNeedMore;
   }
   for (const FinalKey& k : kFinalKeys) {
     if (k.final == p[2]) {
@@ -151,7 +148,7 @@ Decoded DecodeMouse(const std::vector<int>& params, char last, size_t used) {
 }
 
 // CSI: parameters and intermediates up to a final byte; anything unknown is dropped whole.
-Decoded DecodeCsi(std::string_view p, bool final) {
+Decoded DecodeCsi(std::string_view p) {
   if (p.size() > 2 && p[2] == '[') {
     return DecodeConsoleFunctionKey(p);
   }
@@ -160,7 +157,7 @@ Decoded DecodeCsi(std::string_view p, bool final) {
     ++end;
   }
   if (end == p.size()) {
-    return Unfinished(final);
+    return kNeedMore;
   }
   std::string_view body = p.substr(2, end - 2);
   const char last = p[end];
@@ -189,18 +186,26 @@ Decoded DecodeCsi(std::string_view p, bool final) {
   return Dropped(used);
 }
 
+Decoded DecodeOne(std::string_view p, bool final);
+
+// Esc alone is a key once no more bytes follow it; Esc and a key in one go is that key with Alt,
+// which means nothing here (and never the Esc that closes the sheet).
 Decoded DecodeEscape(std::string_view p, bool final) {
   if (p.size() == 1) {
-    return Unfinished(final);
+    return final ? Got(1, Key::Escape) : kNeedMore;
   }
-  if (p[1] == 'O') {
-    return DecodeSs3(p, final);
+  switch (p[1]) {
+    case 'O':
+      return DecodeSs3(p);
+    case '[':
+      return DecodeCsi(p);
+    case kEsc:
+      return Got(1, Key::Escape);
+    default: {
+      const Decoded alt = DecodeOne(p.substr(1), final);
+      return alt.step == Step::NeedMore ? kNeedMore : Dropped(1 + alt.used);
+    }
   }
-  if (p[1] == '[') {
-    return DecodeCsi(p, final);
-  }
-  // Esc then another key (Alt): the Esc stands alone, the key follows.
-  return Got(1, Key::Escape);
 }
 
 // One UTF-8 character; a broken byte is dropped, and what follows is decoded afresh.

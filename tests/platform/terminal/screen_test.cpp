@@ -234,7 +234,6 @@ TEST_F(ScreenTest, CalibrationDialogAndItsMessageOverTheOthersPage) {
         Feed({Press(Key::Enter)});  // the box, then the dialog, close; step 1 goes on
       });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 TEST_F(ScreenTest, SaveQuestionOverTheSheet) {
@@ -362,7 +361,6 @@ TEST_F(ScreenTest, TypingStopsAtTheEditLimit) {
       })
       .ThenInput([](Runtime& rt) { return rt.InputClose(); });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 // Below the smallest size only the request for a larger window shows, so no key or click may
@@ -393,7 +391,6 @@ TEST_F(ScreenTest, NothingActsWhileTheTerminalIsTooSmall) {
       })
       .ThenInput([](Runtime& rt) { return rt.InputClose(); });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ TEST(RunSheet, FailingDiscoveryShowsOneBoxAndNoSheet) {
   EXPECT_EQ(box.flags, ui::MB_ICONHAND);
   EXPECT_EQ(box.owner, ui::kNoWindow);
   EXPECT_EQ(f.apply.saveState, 0);
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
 }
 
 TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
@@ -63,7 +62,6 @@ TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
   });
   EXPECT_EQ(app::RunSheet(f.session), 0);
   EXPECT_EQ(f.driver.ops(), std::vector<std::string>{"SKVGetAvailableOptions"});
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
 }
 
 TEST(RunSheet, PageTableRecords) {

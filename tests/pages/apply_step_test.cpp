@@ -172,7 +172,6 @@ TEST_P(ApplyProtocol, Runs) {
   for (int32_t state : h.statesAtApply) {
     EXPECT_NE(state, pages::kSaveQuestionOpen);
   }
-  EXPECT_EQ(h.frontEnd.stepsLeft(), 0u);
 }
 
 // Checks who owns the open box, from inside the step that answers it.

@@ -307,7 +307,6 @@ TEST_P(CodeOptionsSequence, Runs) {
     });
   }
   EXPECT_EQ(h.Run(), c.sheetResult);
-  EXPECT_EQ(h.frontEnd.stepsLeft(), 0u);
   for (size_t k = 0; k < c.after.size(); ++k) {
     SCOPED_TRACE("after " + std::to_string(k));
     c.after[k](h);

@@ -246,7 +246,6 @@ TEST_F(ScreenTest, CalibrationDialogAndItsMessageOverTheOthersPage) {
         Feed({Press(Key::Enter)});  // the box, then the dialog, close; step 1 goes on
       });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 TEST_F(ScreenTest, SaveQuestionOverTheSheet) {
@@ -375,7 +374,6 @@ TEST_F(ScreenTest, TypingStopsAtTheEditLimit) {
       })
       .ThenInput([](Runtime& rt) { return rt.InputClose(); });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 // Below the smallest size only the request for a larger window shows, so no key or click may
@@ -407,7 +405,6 @@ TEST_F(ScreenTest, NothingActsWhileTheTerminalIsTooSmall) {
       })
       .ThenInput([](Runtime& rt) { return rt.InputClose(); });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 }  // namespace

@@ -305,6 +305,11 @@ int32_t BoxNumber(const std::u16string& text) {
   return static_cast<int32_t>(std::strtol(narrow.c_str(), nullptr, 10));
 }
 
+// How a scanner-operation box shows a stored number: signed decimal.
+std::u16string NumberText(uint32_t stored) {
+  return Ascii(std::to_string(static_cast<int32_t>(stored)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The model: the state the tool must hold, changed only by what the pages showed.
 
@@ -1144,10 +1149,7 @@ class RandomSession : public ui::FrontEnd {
     const AvailableValueLists& l = fake_.lists;
     switch (index) {
       case kOperation: {
-        const int levels = std::find(std::begin(l.decodeLevel), std::end(l.decodeLevel), -1) ==
-                                   std::end(l.decodeLevel)
-                               ? 0
-                               : CountBefore<int32_t>(l.decodeLevel, -1);
+        const int levels = CountBefore<int32_t>(l.decodeLevel, -1);
         return {{&readMode, AnyBut<uint8_t>(l.readMode, 0xFF), 2, -1},
                 {&swingAngle, AnyBut<int32_t>(l.swingAngleMode, -1), 4, -1},
                 {&laserFocus, AnyBut<int32_t>(l.laserFocus, -1), 2, -1},
@@ -1178,8 +1180,12 @@ class RandomSession : public ui::FrontEnd {
         row.choices->ReadBack(model_.record, s.before);
       }
       if (s.index == kOperation) {
+        // A box still showing the stored value keeps it.
         for (const NumberBox& n : numberBoxes) {
-          model_.record.*n.field = static_cast<uint32_t>(BoxNumber(Control(s.before, n.box).text));
+          const std::u16string& text = Control(s.before, n.box).text;
+          if (text != NumberText(model_.record.*n.field)) {
+            model_.record.*n.field = static_cast<uint32_t>(BoxNumber(text));
+          }
         }
       }
       if (s.index == kKeys) {
@@ -1246,9 +1252,7 @@ class RandomSession : public ui::FrontEnd {
     }
     if (s.index == kOperation) {
       for (const NumberBox& n : numberBoxes) {
-        EXPECT_EQ(Control(after, n.box).text,
-                  Ascii(std::to_string(static_cast<int32_t>(r.*n.field))))
-            << Where(s);
+        EXPECT_EQ(Control(after, n.box).text, NumberText(r.*n.field)) << Where(s);
         if (s.code == ui::PSN_SETACTIVE) {
           const bool offered = AnyBut<int32_t>(fake_.lists.*n.pair, -1);
           for (int id : {n.box, n.arrows, n.caption}) {

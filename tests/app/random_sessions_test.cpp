@@ -330,6 +330,9 @@ struct Model {
   int32_t codeOptionsToken = 0;
   int current = 0;
   int toggle = 0;
+  // The length spins as the Code options page last set them.
+  int shownMin = 0;
+  int shownMax = 0;
 
   void Unpack() {
     for (int j = 0; j < kSymbologies; ++j) {
@@ -934,9 +937,14 @@ class RandomSession : public ui::FrontEnd {
       m.checks[id] = Ticked(kEnableBox) ? 1 : 0;
       edit().enabled = Ticked(kEnableBox) ? 1 : 0;
     }
+    // A length the driver lets be set and the person changed since the page set it.
     void StoreLengths() const {
-      edit().min = static_cast<uint8_t>(lo);
-      edit().max = static_cast<uint8_t>(hi);
+      if (o.Lower(id) != 255 && lo != m.shownMin) {
+        edit().min = static_cast<uint8_t>(lo);
+      }
+      if (o.Upper(id) != 255 && hi != m.shownMax) {
+        edit().max = static_cast<uint8_t>(hi);
+      }
     }
     void TakeOver() const {
       StoreEnabled();
@@ -1067,8 +1075,11 @@ class RandomSession : public ui::FrontEnd {
       const ui::ControlState& c = Control(after, spin);
       EXPECT_EQ(c.low, low) << Where(s);
       EXPECT_EQ(c.high, high) << Where(s);
-      EXPECT_EQ(c.position, std::clamp(was, std::min(low, high), std::max(low, high)))
-          << Where(s) << " spin " << spin;
+      const int now = std::clamp(was, std::min(low, high), std::max(low, high));
+      EXPECT_EQ(c.position, now) << Where(s) << " spin " << spin;
+      // A length the person had not touched stays untouched.
+      int& shown = spin == kMinSpin ? model_.shownMin : model_.shownMax;
+      shown = (was & 0xFF) == shown ? now : shown;
     }
   }
 
@@ -1086,7 +1097,8 @@ class RandomSession : public ui::FrontEnd {
     ExpectQuiet(s);
   }
 
-  // Both spins over the symbology's range, at its stored lengths as far as the range allows.
+  // Both spins over the symbology's range, at its stored lengths as far as the range allows;
+  // the page notes what they show.
   void CheckSpins(const Step& s, int id) {
     const auto [low, high] = offer().Range(id, model_.record.enabledSymbologies);
     const ui::WindowState after = rt_.Inspect(s.page);
@@ -1095,8 +1107,9 @@ class RandomSession : public ui::FrontEnd {
       const ui::ControlState& c = Control(after, spin);
       EXPECT_EQ(c.low, low) << Where(s);
       EXPECT_EQ(c.high, high) << Where(s);
-      EXPECT_EQ(c.position, std::clamp<int>(stored, std::min(low, high), std::max(low, high)))
-          << Where(s) << " spin " << spin;
+      const int shown = std::clamp<int>(stored, std::min(low, high), std::max(low, high));
+      EXPECT_EQ(c.position, shown) << Where(s) << " spin " << spin;
+      (spin == kMinSpin ? model_.shownMin : model_.shownMax) = shown;
       EXPECT_EQ(after.controls[static_cast<size_t>(c.buddyIndex)].text,
                 Ascii(std::to_string(c.position)))
           << Where(s);
@@ -1118,11 +1131,11 @@ class RandomSession : public ui::FrontEnd {
     EXPECT_EQ(formats.visible, o.FormatOffered(id)) << Where(s);
     const int formatCount = o.FormatOffered(id) ? o.FormatCount(id) : 0;
     EXPECT_EQ(static_cast<int>(formats.items.size()), formatCount) << Where(s);
-    int position = e.format;
+    int position = -1;  // a code the driver does not list selects nothing
     for (int i = 0; i < formatCount; ++i) {
       position = o.Row(id).outputFormats[i] == e.format ? i : position;
     }
-    EXPECT_EQ(formats.selection, position < formatCount ? position : -1) << Where(s);
+    EXPECT_EQ(formats.selection, position) << Where(s);
     const ui::ControlState& modes = Control(after, kModeList);
     EXPECT_EQ(modes.visible, o.ModeOffered(id)) << Where(s);
     EXPECT_EQ(static_cast<int>(modes.items.size()), o.ModeCount(id)) << Where(s);

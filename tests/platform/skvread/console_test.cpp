@@ -222,6 +222,12 @@ TEST_F(Console, RefusedStateFolderOrJournalIsReportedWithTheReason) {
       {"folder open to everyone",
        [this] { std::filesystem::permissions(home_, std::filesystem::perms::all); },
        "can be written by other users (mode 777)"},
+      {"folder its owner cannot write in",
+       [this] {
+         std::filesystem::permissions(
+             home_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+       },
+       "cannot be used by its owner (mode 500)"},
       {"symlinked journal",
        [this] {
          test_support::WriteFile(root_ + "/elsewhere", "x\n");

@@ -314,7 +314,8 @@ TEST_F(StateFiles, NextSaveRemovesTemporaryFilesOfProcessesThatAreGone) {
   EXPECT_EQ(left, expected);
 }
 
-// Saves killed at random moments leave temporary files behind; the next save clears them all.
+// Saves killed at random moments leave temporary files behind; the next process's first save
+// clears them all.
 TEST_F(StateFiles, SavesKilledHalfWayLeaveNothingAfterTheNextSave) {
   ASSERT_EQ(SaveSettings(), SKV_OK);
   for (int round = 0; round < 40; ++round) {
@@ -329,7 +330,8 @@ TEST_F(StateFiles, SavesKilledHalfWayLeaveNothingAfterTheNextSave) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
   }
-  ASSERT_EQ(SaveSettings(), SKV_OK);
+  // A process clears the folder once, at its first write.
+  ASSERT_EQ(InChild(SaveSettings), SKV_OK);
   EXPECT_EQ(TemporaryFiles(home_), std::vector<std::string>{});
   Record r{};
   EXPECT_EQ(Load(r), SKV_OK);

@@ -1090,7 +1090,7 @@ class RandomSession : public ui::FrontEnd {
       const int now = std::clamp(was, std::min(low, high), std::max(low, high));
       EXPECT_EQ(c.position, now) << Where(s) << " spin " << spin;
       // A length the person had not touched stays untouched.
-      int& shown = spin == kMinSpin ? model_.shownMin : model_.shownMax;
+      int& shown = spin == kMinLengthSpin ? model_.shownMin : model_.shownMax;
       shown = (was & 0xFF) == shown ? now : shown;
     }
   }
@@ -1121,7 +1121,7 @@ class RandomSession : public ui::FrontEnd {
       EXPECT_EQ(c.high, high) << Where(s);
       const int shown = std::clamp<int>(stored, std::min(low, high), std::max(low, high));
       EXPECT_EQ(c.position, shown) << Where(s) << " spin " << spin;
-      (spin == kMinSpin ? model_.shownMin : model_.shownMax) = shown;
+      (spin == kMinLengthSpin ? model_.shownMin : model_.shownMax) = shown;
       EXPECT_EQ(after.controls[static_cast<size_t>(c.buddyIndex)].text,
                 Ascii(std::to_string(c.position)))
           << Where(s);

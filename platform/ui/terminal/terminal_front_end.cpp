@@ -512,9 +512,11 @@ bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
   if (!Open()) {
     return false;
   }
-  Grid grid(screen_->width(), screen_->height());
-  Draw(runtime, grid);
-  screen_->Show(grid);
+  if (frame_.width() != screen_->width() || frame_.height() != screen_->height()) {
+    frame_ = Grid(screen_->width(), screen_->height());
+  }
+  Draw(runtime, frame_);
+  screen_->Show(frame_);
   while (events_.empty()) {
     std::array<pollfd, 3> fds{};
     fds[0] = {STDIN_FILENO, POLLIN, 0};

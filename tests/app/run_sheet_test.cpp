@@ -32,7 +32,7 @@ TEST(RunSheet, FailingDiscoveryShowsOneBoxAndNoSheet) {
   EXPECT_EQ(box.caption, u"スキャナ設定");
   EXPECT_EQ(box.flags, ui::MB_ICONHAND);
   EXPECT_EQ(box.owner, ui::kNoWindow);
-  EXPECT_EQ(f.apply.saveState, 0);
+  EXPECT_EQ(f.apply.saveState, pages::SaveState::No);
   EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
 }
 
@@ -57,7 +57,7 @@ TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
     for (size_t i = 1; i < sheet.pages.size(); ++i) {
       EXPECT_EQ(sheet.pages[i], ui::kNoWindow) << i;
     }
-    EXPECT_EQ(f.apply.saveState, pages::kSaveNotAsked);
+    EXPECT_EQ(f.apply.saveState, pages::SaveState::NotAsked);
     EXPECT_EQ(std::u16string(f.title.text), u"スキャナ設定ツール");
     EXPECT_TRUE(rt.InputClose()) << rt.LastInputError();
   });

@@ -30,7 +30,7 @@ enum class Kind { ReadCodes, Editing, Refusing, Short, StayOnce };
 // A page of the test sheet; every apply it receives goes into the log.
 struct Harness : SessionFixture {
   std::vector<std::string> log;
-  std::vector<int32_t> statesAtApply;
+  std::vector<pages::SaveState> statesAtApply;
 
   ui::WindowProc Proc(Kind kind, int index) {
     ui::WindowProc inner;
@@ -55,7 +55,7 @@ struct Harness : SessionFixture {
               return false;
             };
           }
-          return pages::RunApplyStep(session, page, hooks);
+          return static_cast<intptr_t>(pages::RunApplyStep(session, page, hooks));
         };
         break;
       case Kind::Short:
@@ -63,7 +63,7 @@ struct Harness : SessionFixture {
           if (message != ui::WM_NOTIFY || pages::NotifyCode(lParam) != ui::PSN_APPLY) {
             return 0;
           }
-          return pages::RunShortApplyStep(session, page);
+          return static_cast<intptr_t>(pages::RunShortApplyStep(session, page));
         };
         break;
       case Kind::StayOnce:
@@ -139,7 +139,7 @@ struct ApplyCase {
   std::vector<Box> boxes;
   std::vector<std::string> log;
   int saves;  // SKVSaveConfigFileEx calls
-  int32_t saveStateAfter;
+  pages::SaveState saveStateAfter;
   int32_t defaultsAfter;
   intptr_t sheetResult;  // 1 closed by OK
 };
@@ -169,8 +169,8 @@ TEST_P(ApplyProtocol, Runs) {
   EXPECT_EQ(h.apply.saveState, c.saveStateAfter);
   EXPECT_EQ(h.apply.defaultsJustRestored, c.defaultsAfter);
   // No apply ever reaches a page while the question is open, so the wait at 250 never runs.
-  for (int32_t state : h.statesAtApply) {
-    EXPECT_NE(state, pages::kSaveQuestionOpen);
+  for (pages::SaveState state : h.statesAtApply) {
+    EXPECT_NE(state, pages::SaveState::QuestionOpen);
   }
   EXPECT_EQ(h.frontEnd.stepsLeft(), 0u);
 }
@@ -195,7 +195,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "read2", "saved2", "2->0"},
      3,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"NoSavesNothingNowOrLater",
@@ -208,7 +208,7 @@ const ApplyCase kApplyCases[] = {
      {"apply0", "0->0", "apply1", "1->0", "apply2", "2->2", "apply0", "0->0", "apply1", "1->0",
       "apply2", "2->0"},
      0,
-     pages::kSaveNo,
+     pages::SaveState::No,
      0,
      1},
     {"SecondConfirmationDoesNotAskAgain",
@@ -222,7 +222,7 @@ const ApplyCase kApplyCases[] = {
      {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "2->2", "apply0", "0->0",
       "apply1", "read1", "saved1", "1->0", "apply2", "2->0"},
      4,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"FailingSaveKeepsThePageAndRetriesWithoutAsking",
@@ -235,7 +235,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion, kWriteFailed},
      {"apply0", "0->2", "apply0", "0->0", "apply1", "read1", "saved1", "1->0"},
      3,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"RefusingValidateStaysAfterTheQuestion",
@@ -250,7 +250,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0", "apply1", "refuse1", "1->2"},
      0,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      0},
     {"DefaultsJustRestoredSavesNothingButTheShortStepAsks",
@@ -264,7 +264,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0", "apply1", "1->0", "apply2", "2->0"},
      0,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"PageNeverShownTakesNoPart",
@@ -276,7 +276,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0", "apply2", "read2", "saved2", "2->0"},
      2,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"ReadCodesSavesWhenItHoldsTheToken",
@@ -288,7 +288,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0"},
      1,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
 };

@@ -45,7 +45,7 @@ struct Harness : SessionFixture {
     ui::WindowProc saver = [this](ui::Hwnd page, uint32_t message, uintptr_t,
                                   intptr_t lParam) -> intptr_t {
       if (message == ui::WM_NOTIFY && pages::NotifyCode(lParam) == ui::PSN_APPLY) {
-        return pages::RunApplyStep(session, page, {});
+        return static_cast<intptr_t>(pages::RunApplyStep(session, page, {}));
       }
       return 0;
     };
@@ -595,7 +595,7 @@ const SequenceCase kSequences[] = {
       SpinUp(kMaxLengthSpin), Restored(0), SetRestored(), Select(kSymbologyList, kNw7), Restored(0),
       SetRestored(), Ok()},
      1,
-     {Boxes(0), Saves(0), [](Harness& h) { EXPECT_EQ(h.apply.saveState, pages::kSaveNotAsked); }}},
+     {Boxes(0), Saves(0), [](Harness& h) { EXPECT_EQ(h.apply.saveState, pages::SaveState::NotAsked); }}},
 
     {"TokenWithCodeOptions",
      nullptr,

@@ -186,7 +186,7 @@ TEST(ReadCodesPage, WithoutTheTokenApplyAsksAndSavesNothing) {
   EXPECT_EQ(h.Run(0x1FFFF, steps), 1);
   EXPECT_TRUE(h.frontEnd.boxes().empty());
   EXPECT_TRUE(h.driver.calls().empty());
-  EXPECT_EQ(h.apply.saveState, pages::kSaveNotAsked);
+  EXPECT_EQ(h.apply.saveState, pages::SaveState::NotAsked);
 }
 
 TEST(ReadCodesPage, ShellRequests) {

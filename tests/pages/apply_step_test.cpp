@@ -296,4 +296,19 @@ const ApplyCase kApplyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyProtocol, ::testing::ValuesIn(kApplyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The sheet keeps applies away while the question is open, but a page that met it anyway must
+// not wait for ever: nobody on this one thread could answer. It saves nothing and leaves the
+// question to settle the state.
+TEST(ApplyProtocolWait, AQuestionStillOpenEndsTheWaitWithoutSaving) {
+  Harness h;
+  h.frontEnd.Then([&h](ui::Runtime&) { h.apply.saveState = pages::SaveState::QuestionOpen; })
+      .Then(Ok());
+  EXPECT_EQ(h.RunSheet({Kind::Editing}), 1);
+  EXPECT_TRUE(h.frontEnd.boxes().empty());
+  EXPECT_EQ(h.log, (std::vector<std::string>{"apply0", "0->0"}));
+  EXPECT_EQ(h.Count("SKVSaveConfigFileEx"), 0);
+  EXPECT_EQ(h.apply.saveState, pages::SaveState::QuestionOpen);
+  EXPECT_EQ(h.frontEnd.stepsLeft(), 0u);
+}
+
 }  // namespace

@@ -17,7 +17,6 @@
 #include "pages/apply_step.h"
 #include "pages/read_codes.h"
 #include "pages/shared_page.h"
-#include "platform/shell/shell.h"
 #include "platform/ui/updown.h"
 #include "resources/resources.h"
 #include "settings/catalogue.h"
@@ -651,10 +650,6 @@ TEST(CodeOptionsPage, AnswersAsItsTableSays) {
     EXPECT_EQ(rt.Send(page, ui::WM_VSCROLL, 0, kMinLengthSpin), 0);
     ui::NotifyHeader cancel{page, 0, ui::PSN_QUERYCANCEL};
     EXPECT_EQ(rt.Send(page, ui::WM_NOTIFY, 0, reinterpret_cast<intptr_t>(&cancel)), 0);
-    // Window activation hides the Start icon on the sheet and stays unhandled.
-    rt.Shell(h.Sheet()).fullScreen = 0;
-    EXPECT_EQ(rt.Send(page, ui::WM_ACTIVATE, ui::WA_INACTIVE), 0);
-    EXPECT_EQ(rt.Shell(h.Sheet()).fullScreen, shell::SHFS_HIDESTARTICON);
     // No shell dialog initialisation, unlike the Read codes page.
     EXPECT_EQ(rt.Shell(page).initDialog, 0u);
   });

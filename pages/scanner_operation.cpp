@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string>
 
 #include "pages/behaviour_page.h"
 #include "pages/choice_tables.h"
@@ -96,11 +97,10 @@ constexpr std::array numbers{
            kFilterStartArrows, kFilterStartCaption, 1, 8},
 };
 
-// Entries before the first -1; a list without one offers no choice.
+// Entries before the first -1; a full list has no end mark and counts 8.
 int DecodeLevelCount(const AvailableValueLists& lists) {
   const auto& list = lists.decodeLevel;
-  const auto end = std::find(std::begin(list), std::end(list), -1);
-  return end == std::end(list) ? 0 : static_cast<int>(end - std::begin(list));
+  return static_cast<int>(std::find(std::begin(list), std::end(list), -1) - std::begin(list));
 }
 
 int Listed(const Row& row, const AvailableValueLists& lists) {
@@ -116,19 +116,26 @@ ChoiceSetting SettingOf(const Row& row, const AvailableValueLists& lists) {
   return setting;
 }
 
+int32_t Stored(const Session& session, const Number& number) {
+  return static_cast<int32_t>(session.settings.options.*number.field);
+}
+
+// The text Display gives a box: the stored value in signed decimal.
+std::u16string StoredText(const Session& session, const Number& number) {
+  return settings::DecimalText(Stored(session, number));
+}
+
 void Display(Session& session, ui::Hwnd page) {
   const AvailableValueLists& lists = session.capabilities.lists;
   for (int r : valueOrder) {
     ShowSetting(session, page, SettingOf(rows[r], lists));
   }
-  const AllOptions& options = session.settings.options;
   for (const Number& number : numbers) {
-    session.ui.SetUpDownPos(page, number.arrows, static_cast<int32_t>(options.*number.field));
+    session.ui.SetUpDownPos(page, number.arrows, Stored(session, number));
   }
   // The texts after the positions, so that a value outside the arrows' range shows as stored.
   for (const Number& number : numbers) {
-    session.ui.SetText(page, number.box,
-                       settings::DecimalText(static_cast<int32_t>(options.*number.field)));
+    session.ui.SetText(page, number.box, StoredText(session, number));
   }
 }
 
@@ -179,9 +186,12 @@ void ReadBackPage(Session& session, ui::Hwnd page) {
   for (int r : valueOrder) {
     ReadBackSetting(session, page, SettingOf(rows[r], session.capabilities.lists));
   }
+  // A box still showing the stored value keeps it, also one longer than the conversion reads.
   for (const Number& number : numbers) {
-    session.settings.options.*number.field =
-        static_cast<uint32_t>(NumberFromText(session.ui.GetText(page, number.box)));
+    const std::u16string text = session.ui.GetText(page, number.box);
+    if (text != StoredText(session, number)) {
+      session.settings.options.*number.field = static_cast<uint32_t>(NumberFromText(text));
+    }
   }
 }
 

@@ -241,9 +241,12 @@ constexpr bool UpDownsHaveFields(std::span<const ControlTemplate> controls) {
   return true;
 }
 
-constexpr bool CornersInside(const DialogTemplate& dialog) {
+// Controls and open drop-downs may reach past the edge; their corner may not. Every control is
+// a child with a size.
+constexpr bool ControlsPlaced(const DialogTemplate& dialog) {
   for (const ControlTemplate& control : dialog.controls) {
-    if (control.x < 0 || control.y < 0 || control.x >= dialog.cx || control.y >= dialog.cy) {
+    if (control.x < 0 || control.y < 0 || control.x >= dialog.cx || control.y >= dialog.cy ||
+        control.cx <= 0 || control.cy <= 0 || (control.style & ui::WS_CHILD) == 0) {
       return false;
     }
   }
@@ -253,21 +256,28 @@ constexpr bool CornersInside(const DialogTemplate& dialog) {
 constexpr bool AllTemplatesSound() {
   for (const DialogTemplate& dialog : kDialogs) {
     if (!IdsUnique(dialog.controls) || !UpDownsHaveFields(dialog.controls) ||
-        !CornersInside(dialog)) {
+        !ControlsPlaced(dialog)) {
       return false;
     }
   }
   return true;
 }
 
+// Every cell of an icon is one column wide in a terminal (ASCII or box drawing), so the declared
+// width is what shows.
 constexpr bool IconRowsFit() {
   for (const ui::IconResource& icon : kIcons) {
-    if (static_cast<size_t>(icon.height) != icon.rows.size()) {
+    if (icon.width <= 0 || static_cast<size_t>(icon.height) != icon.rows.size()) {
       return false;
     }
     for (std::u16string_view row : icon.rows) {
       if (static_cast<int>(row.size()) != icon.width) {
         return false;
+      }
+      for (char16_t c : row) {
+        if (!((c >= 0x20 && c < 0x7F) || (c >= 0x2500 && c <= 0x259F))) {
+          return false;
+        }
       }
     }
   }

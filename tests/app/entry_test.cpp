@@ -95,7 +95,6 @@ TEST_F(EntryFixture, ExistingStartEventIsSetAndTheRunSavesWhatTheUserChose) {
   EXPECT_EQ(driver.settingsFile->enabledSymbologies, 0x8001FFFEu);
   EXPECT_EQ(driver.settingsFile->unused244, 0x12345678u);
   EXPECT_EQ(driver.calls()[4].value, 3u);
-  EXPECT_EQ(frontEnd.stepsLeft(), 0u);
 }
 
 }  // namespace

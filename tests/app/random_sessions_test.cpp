@@ -313,6 +313,11 @@ int32_t BoxNumber(const std::u16string& text) {
   return static_cast<int32_t>(std::strtol(narrow.c_str(), nullptr, 10));
 }
 
+// How a scanner-operation box shows a stored number: signed decimal.
+std::u16string NumberText(uint32_t stored) {
+  return Ascii(std::to_string(static_cast<int32_t>(stored)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The model: the state the tool must hold, changed only by what the pages showed.
 
@@ -333,6 +338,9 @@ struct Model {
   int32_t codeOptionsToken = 0;
   int current = 0;
   int toggle = 0;
+  // The length spins as the Code options page last set them.
+  int shownMin = 0;
+  int shownMax = 0;
 
   void Unpack() {
     for (int j = 0; j < kSymbologies; ++j) {
@@ -939,9 +947,14 @@ class RandomSession : public ui::FrontEnd {
       m.checks[id] = Ticked(kReadEnabledBox) ? 1 : 0;
       edit().enabled = Ticked(kReadEnabledBox) ? 1 : 0;
     }
+    // A length the driver lets be set and the person changed since the page set it.
     void StoreLengths() const {
-      edit().min = static_cast<uint8_t>(lo);
-      edit().max = static_cast<uint8_t>(hi);
+      if (o.Lower(id) != 255 && lo != m.shownMin) {
+        edit().min = static_cast<uint8_t>(lo);
+      }
+      if (o.Upper(id) != 255 && hi != m.shownMax) {
+        edit().max = static_cast<uint8_t>(hi);
+      }
     }
     void TakeOver() const {
       StoreEnabled();
@@ -1074,8 +1087,11 @@ class RandomSession : public ui::FrontEnd {
       const ui::ControlState& c = Control(after, spin);
       EXPECT_EQ(c.low, low) << Where(s);
       EXPECT_EQ(c.high, high) << Where(s);
-      EXPECT_EQ(c.position, std::clamp(was, std::min(low, high), std::max(low, high)))
-          << Where(s) << " spin " << spin;
+      const int now = std::clamp(was, std::min(low, high), std::max(low, high));
+      EXPECT_EQ(c.position, now) << Where(s) << " spin " << spin;
+      // A length the person had not touched stays untouched.
+      int& shown = spin == kMinLengthSpin ? model_.shownMin : model_.shownMax;
+      shown = (was & 0xFF) == shown ? now : shown;
     }
   }
 
@@ -1093,7 +1109,8 @@ class RandomSession : public ui::FrontEnd {
     ExpectQuiet(s);
   }
 
-  // Both spins over the symbology's range, at its stored lengths as far as the range allows.
+  // Both spins over the symbology's range, at its stored lengths as far as the range allows;
+  // the page notes what they show.
   void CheckSpins(const Step& s, int id) {
     const auto [low, high] = offer().Range(id, model_.record.enabledSymbologies);
     const ui::WindowState after = rt_.Inspect(s.page);
@@ -1102,8 +1119,9 @@ class RandomSession : public ui::FrontEnd {
       const ui::ControlState& c = Control(after, spin);
       EXPECT_EQ(c.low, low) << Where(s);
       EXPECT_EQ(c.high, high) << Where(s);
-      EXPECT_EQ(c.position, std::clamp<int>(stored, std::min(low, high), std::max(low, high)))
-          << Where(s) << " spin " << spin;
+      const int shown = std::clamp<int>(stored, std::min(low, high), std::max(low, high));
+      EXPECT_EQ(c.position, shown) << Where(s) << " spin " << spin;
+      (spin == kMinLengthSpin ? model_.shownMin : model_.shownMax) = shown;
       EXPECT_EQ(after.controls[static_cast<size_t>(c.buddyIndex)].text,
                 Ascii(std::to_string(c.position)))
           << Where(s);
@@ -1125,11 +1143,11 @@ class RandomSession : public ui::FrontEnd {
     EXPECT_EQ(formats.visible, o.FormatOffered(id)) << Where(s);
     const int formatCount = o.FormatOffered(id) ? o.FormatCount(id) : 0;
     EXPECT_EQ(static_cast<int>(formats.items.size()), formatCount) << Where(s);
-    int position = e.format;
+    int position = -1;  // a code the driver does not list selects nothing
     for (int i = 0; i < formatCount; ++i) {
       position = o.Row(id).outputFormats[i] == e.format ? i : position;
     }
-    EXPECT_EQ(formats.selection, position < formatCount ? position : -1) << Where(s);
+    EXPECT_EQ(formats.selection, position) << Where(s);
     const ui::ControlState& modes = Control(after, kCheckCharModeList);
     EXPECT_EQ(modes.visible, o.ModeOffered(id)) << Where(s);
     EXPECT_EQ(static_cast<int>(modes.items.size()), o.ModeCount(id)) << Where(s);
@@ -1156,10 +1174,7 @@ class RandomSession : public ui::FrontEnd {
     const AvailableValueLists& l = fake_.lists;
     switch (index) {
       case kOperation: {
-        const int levels = std::find(std::begin(l.decodeLevel), std::end(l.decodeLevel), -1) ==
-                                   std::end(l.decodeLevel)
-                               ? 0
-                               : CountBefore<int32_t>(l.decodeLevel, -1);
+        const int levels = CountBefore<int32_t>(l.decodeLevel, -1);
         return {{&readMode, AnyBut<uint8_t>(l.readMode, 0xFF), 2, -1},
                 {&swingAngle, AnyBut<int32_t>(l.swingAngleMode, -1), 4, -1},
                 {&laserFocus, AnyBut<int32_t>(l.laserFocus, -1), 2, -1},
@@ -1190,8 +1205,12 @@ class RandomSession : public ui::FrontEnd {
         row.choices->ReadBack(model_.record, s.before);
       }
       if (s.index == kOperation) {
+        // A box still showing the stored value keeps it.
         for (const NumberBox& n : numberBoxes) {
-          model_.record.*n.field = static_cast<uint32_t>(BoxNumber(Control(s.before, n.box).text));
+          const std::u16string& text = Control(s.before, n.box).text;
+          if (text != NumberText(model_.record.*n.field)) {
+            model_.record.*n.field = static_cast<uint32_t>(BoxNumber(text));
+          }
         }
       }
       if (s.index == kKeys) {
@@ -1258,9 +1277,7 @@ class RandomSession : public ui::FrontEnd {
     }
     if (s.index == kOperation) {
       for (const NumberBox& n : numberBoxes) {
-        EXPECT_EQ(Control(after, n.box).text,
-                  Ascii(std::to_string(static_cast<int32_t>(r.*n.field))))
-            << Where(s);
+        EXPECT_EQ(Control(after, n.box).text, NumberText(r.*n.field)) << Where(s);
         if (s.code == ui::PSN_SETACTIVE) {
           const bool offered = AnyBut<int32_t>(fake_.lists.*n.pair, -1);
           for (int id : {n.box, n.arrows, n.caption}) {

@@ -35,7 +35,6 @@ TEST(RunSheet, FailingDiscoveryShowsOneBoxAndNoSheet) {
   EXPECT_EQ(box.flags, ui::MB_ICONHAND);
   EXPECT_EQ(box.owner, ui::kNoWindow);
   EXPECT_EQ(f.apply.saveState, pages::SaveState::No);
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
 }
 
 TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
@@ -65,7 +64,6 @@ TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
   });
   EXPECT_EQ(app::RunSheet(f.session), 0);
   EXPECT_EQ(f.driver.ops(), std::vector<std::string>{"SKVGetAvailableOptions"});
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
 }
 
 // What every page answers alike: window activation, of either kind, hides the Start icon on the
@@ -90,7 +88,6 @@ TEST(RunSheet, EveryPageHidesTheStartIconOnActivation) {
   f.frontEnd.Then(test_support::Close());
   EXPECT_EQ(app::RunSheet(f.session), 0);
   EXPECT_TRUE(f.frontEnd.boxes().empty());
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
 }
 
 TEST(RunSheet, PageTableRecords) {

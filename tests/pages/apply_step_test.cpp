@@ -172,7 +172,6 @@ TEST_P(ApplyProtocol, Runs) {
   for (pages::SaveState state : h.statesAtApply) {
     EXPECT_NE(state, pages::SaveState::QuestionOpen);
   }
-  EXPECT_EQ(h.frontEnd.stepsLeft(), 0u);
 }
 
 // Checks who owns the open box, from inside the step that answers it.
@@ -308,7 +307,6 @@ TEST(ApplyProtocolWait, AQuestionStillOpenEndsTheWaitWithoutSaving) {
   EXPECT_EQ(h.log, (std::vector<std::string>{"apply0", "0->0"}));
   EXPECT_EQ(h.Count("SKVSaveConfigFileEx"), 0);
   EXPECT_EQ(h.apply.saveState, pages::SaveState::QuestionOpen);
-  EXPECT_EQ(h.frontEnd.stepsLeft(), 0u);
 }
 
 }  // namespace

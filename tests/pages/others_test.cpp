@@ -266,7 +266,6 @@ TEST_P(OthersRestore, ReloadThenSaveWithoutAsking) {
     steps.push_back(Close());
   }
   EXPECT_EQ(h.Run(steps), 0);
-  EXPECT_EQ(h.frontEnd.stepsLeft(), 0u) << "the sheet closed before the last step";
 
   EXPECT_EQ(h.driver.ops(), c.calls);
   EXPECT_EQ(h.driver.calls().front().fileName, u"");

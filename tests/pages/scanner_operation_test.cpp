@@ -207,17 +207,18 @@ const ListCase kListCases[] = {
      -1,
      DecodeLevel,
      1},
-    {"DecodeLevelWithoutEndMarkListsNothing",
+    // A full list has no end mark: eight choices, the table's three and five empty ones.
+    {"DecodeLevelWithoutEndMarkListsEight",
      [](BehaviourHarness& h) {
        SetList(h.driver.lists.decodeLevel, {0, 1, 256, 0, 1, 256, 0, 1});
-       h.settings.options.decodeLevel = 0;
+       h.settings.options.decodeLevel = 256;
      },
      kDecodeLevelList,
-     {},
-     -1,
-     -1,
+     {kDecodeLevels[0], kDecodeLevels[1], kDecodeLevels[2], u"", u"", u"", u"", u""},
+     2,
+     1,
      DecodeLevel,
-     0},
+     1},
     {"DecodeLevelFiveEntriesTheLastTwoStoreZero",
      [](BehaviourHarness& h) {
        SetList(h.driver.lists.decodeLevel, {0, 1, 256, 3, 4});
@@ -359,11 +360,62 @@ TEST(ScannerOperationPage, NumbersShowAsStoredWithTheArrowsInTheirRange) {
     EXPECT_EQ(h.settings.options.verifyCount, 3u);
     EXPECT_EQ(h.settings.options.readCount, 25u);
     EXPECT_EQ(h.settings.options.readTimeout, 0xFFFFFFFDu);
-    EXPECT_EQ(h.settings.options.filterStartTime, 2147483u);  // its first seven digits
+    EXPECT_EQ(h.settings.options.filterStartTime, 2147483647u);
   });
   steps.push_back(test_support::Close());
   h.Run(kTemplate, pages::MakeScannerOperationPage(h.session), steps);
 }
+
+struct KeptCase {
+  const char* name;
+  uint32_t value;  // stored in all four numbers
+  bool hidden;     // the driver offers none of them
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class ScannerOperationVisit : public ::testing::TestWithParam<KeptCase> {};
+
+// A visit reads back texts longer than the conversion's seven characters: the stored values
+// stay, the hidden boxes' too, through a leave and an apply.
+TEST_P(ScannerOperationVisit, KeepsNumbersLongerThanTheConversionReads) {
+  const KeptCase& c = GetParam();
+  BehaviourHarness h;
+  for (const NumberBox& b : kBoxes) {
+    h.settings.options.*b.field = c.value;
+  }
+  if (c.hidden) {
+    for (auto* pair : {&h.driver.lists.verifyCount, &h.driver.lists.readCount,
+                       &h.driver.lists.readTimeout, &h.driver.lists.filterStartTime}) {
+      SetList(*pair, {});
+    }
+  }
+  const auto kept = [&](ui::Runtime&) {
+    for (const NumberBox& b : kBoxes) {
+      EXPECT_EQ(h.settings.options.*b.field, c.value) << b.box;
+      EXPECT_EQ(h.Control(b.box).visible, !c.hidden) << b.box;
+    }
+  };
+  h.Run(kTemplate, pages::MakeScannerOperationPage(h.session),
+        {test_support::Tab(1), kept, test_support::Tab(0), kept, test_support::Ok(),
+         test_support::Answer(ui::IDYES)});
+  ASSERT_TRUE(h.driver.settingsFile.has_value());
+  for (const NumberBox& b : kBoxes) {
+    EXPECT_EQ((*h.driver.settingsFile).*b.field, c.value) << b.box;
+  }
+}
+
+const KeptCase kKeptCases[] = {
+    {"TenMillion", 10000000, false},
+    {"NineDigits", 123456789, false},
+    {"MinusOneMillion", static_cast<uint32_t>(-1000000), false},
+    {"Lowest", 0x80000000, false},
+    {"NineDigitsHidden", 123456789, true},
+    {"LowestHidden", 0x80000000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, ScannerOperationVisit, ::testing::ValuesIn(kKeptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TypedCase {
   const char* name;

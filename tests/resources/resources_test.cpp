@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -67,34 +66,6 @@ TEST(ResourceTemplates, EachTemplateHasItsCaptionShapeAndFont) {
     EXPECT_FALSE(dialog.controls.empty());
   }
   EXPECT_EQ(SkvsetModule().FindDialog(113), nullptr);
-}
-
-// What the runtime relies on when it builds a dialog from a template.
-TEST(ResourceTemplates, EveryTemplateIsSoundForTheRuntime) {
-  for (int id : kAllTemplates) {
-    SCOPED_TRACE(id);
-    const DialogTemplate& dialog = Dialog(id);
-    std::set<int> ids;
-    for (size_t i = 0; i < dialog.controls.size(); ++i) {
-      const ControlTemplate& control = dialog.controls[i];
-      SCOPED_TRACE(testing::Message() << "control " << i << " id " << control.id);
-      if (control.id != ui::kNoControlId) {
-        EXPECT_TRUE(ids.insert(control.id).second) << "duplicate id";
-      }
-      if (control.kind == ControlKind::UpDown) {
-        ASSERT_GT(i, 0u);
-        EXPECT_EQ(dialog.controls[i - 1].kind, ControlKind::Edit);
-      }
-      // Controls and open drop-downs may reach past the edge; their corner may not.
-      EXPECT_GE(control.x, 0);
-      EXPECT_GE(control.y, 0);
-      EXPECT_LT(control.x, dialog.cx);
-      EXPECT_LT(control.y, dialog.cy);
-      EXPECT_GT(control.cx, 0);
-      EXPECT_GT(control.cy, 0);
-      EXPECT_NE(control.style & ui::WS_CHILD, 0u);
-    }
-  }
 }
 
 // Each kind carries the styles its control needs; only the no-parameters notice starts hidden.
@@ -238,21 +209,6 @@ TEST(ResourceStrings, TitleIsStringOne) {
   EXPECT_EQ(module.LoadString(kTitleString, buffer, 50), 9);
   EXPECT_EQ(std::u16string_view(buffer), u"スキャナ設定ツール");
   EXPECT_EQ(module.FindString(2), u"");
-}
-
-// Every cell of the icon is one column wide in a terminal, so the declared width is what shows.
-TEST(ResourceIcons, AppIconRowsHaveTheDeclaredWidth) {
-  const ui::IconResource* icon = SkvsetModule().FindIcon(kAppIcon);
-  ASSERT_NE(icon, nullptr);
-  EXPECT_GT(icon->width, 0);
-  ASSERT_EQ(icon->rows.size(), static_cast<size_t>(icon->height));
-  for (std::u16string_view row : icon->rows) {
-    EXPECT_EQ(row.size(), static_cast<size_t>(icon->width));
-    for (char16_t c : row) {
-      const bool narrow = (c >= 0x20 && c < 0x7F) || (c >= 0x2500 && c <= 0x259F);
-      EXPECT_TRUE(narrow) << "U+" << std::hex << static_cast<int>(c);
-    }
-  }
 }
 
 }  // namespace

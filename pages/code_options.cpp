@@ -363,6 +363,7 @@ constexpr Command<Session> commands[] = {
     {kCheckCharModeList, ui::CBN_SELCHANGE, CheckCharModeChosen},
     {kReadEnabledBox, ui::BN_CLICKED, EnableClicked},
 };
+static_assert(OneRowPerControl<Session>(commands));
 
 constexpr PageEvents<Session> events{
     .create = Answering<Create, Answer::Handled>,

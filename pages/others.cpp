@@ -106,6 +106,7 @@ constexpr Command<OthersPage> commands[] = {
     {kRestoreDefaultsButton, ui::BN_CLICKED, RestoreDefaults},
     {kDriverLogButton, ui::BN_CLICKED, SaveDriverLog},
 };
+static_assert(OneRowPerControl<OthersPage>(commands));
 
 constexpr PageEvents<OthersPage> events{
     .create = Create,

@@ -59,14 +59,9 @@ Answer Create(Session& session, ui::Hwnd page) {
   return Answer::NotHandled;
 }
 
-Answer Activate(Session& session, ui::Hwnd page) {
-  Show(session, page);
-  return Answer::Allow;
-}
-
 constexpr PageEvents<Session> events{
     .create = Create,
-    .activate = Activate,
+    .activate = Answering<Show, Answer::Allow>,
     .leave = Leave,
     .apply = Apply,
     .cancel = AlwaysAllow<Session>,

@@ -2,6 +2,7 @@
 // What every page of the sheet does alike: one table of the events a page answers, and the one
 // procedure that dispatches them.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,9 +15,9 @@ namespace pages {
 
 // A page's answer to one event, as the platform reads the procedure's result.
 enum class Answer : intptr_t {
-  NotHandled = 0,  // the platform's default
-  Handled = 1,     // on creation: the system sets the focus
-  Allow = ui::PSNRET_NOERROR,
+  NotHandled = 0,                          // the platform's default
+  Handled = 1,                             // on creation: the system sets the focus
+  Allow = ui::PSNRET_NOERROR,              // activation, leaving, cancel or apply go ahead
   Refuse = 1,                              // leaving refused: the sheet keeps the page
   Stay = ui::PSNRET_INVALID_NOCHANGEPAGE,  // apply refused: the sheet stays open on the page
 };
@@ -56,6 +57,19 @@ Answer Answering(Self& self, ui::Hwnd page) {
 template <typename Self>
 Answer AlwaysAllow(Self&, ui::Hwnd) {
   return Answer::Allow;
+}
+
+// The first row of a control is its only one: a control listed twice would lose its later rows.
+template <typename Self>
+constexpr bool OneRowPerControl(std::span<const Command<Self>> commands) {
+  for (size_t i = 0; i < commands.size(); ++i) {
+    for (size_t j = i + 1; j < commands.size(); ++j) {
+      if (commands[i].id == commands[j].id) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 template <typename Self>

@@ -93,40 +93,40 @@ ui::WindowProc MakePage(Session& session, ui::WindowProc own);
 // The notification code of a WM_NOTIFY's header.
 int32_t NotifyCode(intptr_t lParam);
 
+// The handler of a message other than WM_COMMAND; nullptr when the page has none.
+template <typename Self>
+typename PageEvents<Self>::Handler HandlerOf(const PageEvents<Self>& events, uint32_t message,
+                                             intptr_t lParam) {
+  if (message == ui::WM_INITDIALOG) {
+    return events.create;
+  }
+  if (message == ui::WM_VSCROLL) {
+    return events.scroll;
+  }
+  if (message != ui::WM_NOTIFY) {
+    return nullptr;
+  }
+  switch (NotifyCode(lParam)) {
+    case ui::PSN_SETACTIVE:
+      return events.activate;
+    case ui::PSN_KILLACTIVE:
+      return events.leave;
+    case ui::PSN_APPLY:
+      return events.apply;
+    case ui::PSN_QUERYCANCEL:
+      return events.cancel;
+    default:
+      return nullptr;
+  }
+}
+
 template <typename Self>
 Answer Dispatch(Self& self, const PageEvents<Self>& events, ui::Hwnd page, uint32_t message,
                 uintptr_t wParam, intptr_t lParam) {
-  typename PageEvents<Self>::Handler handler = nullptr;
-  switch (message) {
-    case ui::WM_INITDIALOG:
-      handler = events.create;
-      break;
-    case ui::WM_VSCROLL:
-      handler = events.scroll;
-      break;
-    case ui::WM_COMMAND:
-      return RunCommand(self, events.commands, page, ui::LowWord(wParam), ui::HighWord(wParam));
-    case ui::WM_NOTIFY:
-      switch (NotifyCode(lParam)) {
-        case ui::PSN_SETACTIVE:
-          handler = events.activate;
-          break;
-        case ui::PSN_KILLACTIVE:
-          handler = events.leave;
-          break;
-        case ui::PSN_APPLY:
-          handler = events.apply;
-          break;
-        case ui::PSN_QUERYCANCEL:
-          handler = events.cancel;
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
+  if (message == ui::WM_COMMAND) {
+    return RunCommand(self, events.commands, page, ui::LowWord(wParam), ui::HighWord(wParam));
   }
+  const typename PageEvents<Self>::Handler handler = HandlerOf(events, message, lParam);
   return handler == nullptr ? Answer::NotHandled : handler(self, page);
 }
 

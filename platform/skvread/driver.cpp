@@ -25,6 +25,7 @@ struct ProcessState {
   bool open = false;
   std::map<std::string, int64_t> calls;    // by state folder and operation
   std::map<std::string, int64_t> sweptBy;  // the process that cleared a state folder
+  Journal journal;
 };
 
 ProcessState& Process() {
@@ -57,8 +58,7 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   std::lock_guard<std::mutex> guard(process.mutex);
   std::string error;
   const std::optional<std::string> dir = StateDirectory(true, &error);
-  Journal journal;
-  if (!dir || !journal.Open(*dir, &error)) {
+  if (!dir || !process.journal.Open(*dir, &error)) {
     return SKV_ERROR_FILE;  // nowhere to journal either; `skvread check` tells why
   }
   Context context{*dir, {}};
@@ -89,7 +89,7 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   if (!outcome.detail.empty()) {
     line += ": " + outcome.detail;
   }
-  journal.Append(line);
+  process.journal.Append(line);
   return outcome.result;
 }
 

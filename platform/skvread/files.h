@@ -61,6 +61,9 @@ class File {
   int64_t ReadAt(uint64_t offset, char* buffer, size_t size, std::string* error);
   // Writes all of `data` (at the end for kAppend, with one call so that processes do not mix).
   bool Write(std::string_view data, std::string* error = nullptr);
+  // For kAppend: all of `data` with one call, or none of it. What a full disk cut short is taken
+  // back where no other process has written after it (on POSIX; Windows leaves it).
+  bool Append(std::string_view data, std::string* error);
   // The size, -1 when it cannot be had.
   int64_t Size() const;
   // To the disk.

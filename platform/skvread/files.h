@@ -93,6 +93,17 @@ Opened OpenStateFile(const std::string& path, Access access, File* file, std::st
 // Any file the user names, links followed.
 Opened OpenUserFile(const std::string& path, File* file, std::string* error);
 
+// What tells the versions of a file apart: one written anew has another stamp.
+struct Stamp {
+  uint64_t device = 0;
+  uint64_t file = 0;  // where the platform names files by number
+  uint64_t size = 0;
+  int64_t modified = 0;  // in the platform's finest unit
+  bool operator==(const Stamp&) const = default;
+};
+// None when nothing is at `path`, or it cannot be examined; a link is not followed.
+std::optional<Stamp> StampOf(const std::string& path);
+
 // Empty when the file at `path` may be replaced (a missing one or a link may), else why not.
 std::string Unreplaceable(const std::string& path);
 

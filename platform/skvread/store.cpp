@@ -245,7 +245,23 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& dir) {
   return removed;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error) {
+namespace {
+
+bool Holds(const std::string& path, std::string_view data) {
+  File file;
+  std::string ignored;
+  if (files::OpenStateFile(path, files::Access::kRead, &file, &ignored) != Opened::kOk ||
+      file.Size() != static_cast<int64_t>(data.size())) {
+    return false;
+  }
+  std::string text;
+  return ReadRest(file, data.size(), &text, &ignored) && text == data;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
+                         const std::string* current) {
   size_t slash = path.size();
   while (slash > 0 && !files::IsSeparator(path[slash - 1])) {
     --slash;
@@ -255,6 +271,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
   if (std::string why = files::Unreplaceable(path); !why.empty()) {
     *error = path + " is not replaced: " + why;
     return false;
+  }
+  if (current != nullptr ? *current == data : Holds(path, data)) {
+    return true;
   }
   std::string temp = PathIn(
       dir, "." + base + std::string(kTemporaryMark) + std::to_string(files::ProcessId()) + "-");

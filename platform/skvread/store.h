@@ -21,6 +21,8 @@ inline constexpr std::string_view kJournalFile = "journal.log";
 inline constexpr std::string_view kOldJournalFile = "journal.log.1";
 inline constexpr std::string_view kLockFile = ".lock";
 inline constexpr std::string_view kDriverLogPrefix = "driver-log-";
+// The driver logs kept, the newest; a new one removes the oldest beyond them.
+inline constexpr size_t kDriverLogsKept = 20;
 // The journal lines that could not be written, one note each, for `skvread check`.
 inline constexpr std::string_view kJournalFailedFile = ".journal-failed";
 
@@ -51,8 +53,10 @@ bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::s
 
 // Temporary file in the same folder, flushed, renamed over the old one. A file whose owner
 // may not write it, or that is not a regular file (a symlink is replaced, its target left
-// alone), is not replaced.
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error);
+// alone), is not replaced. A file that holds these bytes already is left as it is: `current`,
+// when given, is what it is known to hold, else it is read.
+bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
+                         const std::string* current = nullptr);
 
 // Whether `name` is one of the temporary files WriteFileAtomically makes.
 bool IsTemporaryFile(std::string_view name);

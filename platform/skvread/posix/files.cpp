@@ -334,6 +334,16 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   return Opened::kOk;
 }
 
+std::optional<Stamp> StampOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  return Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+               static_cast<uint64_t>(st.st_size),
+               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 std::string Unreplaceable(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {

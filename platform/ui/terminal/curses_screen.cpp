@@ -28,16 +28,6 @@ constexpr std::array kEndingSignals{
     SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
 };
 
-template <typename Fn>
-void ForEachEndingSignal(Fn fn) {
-  for (int sig : kEndingSignals) {
-    fn(sig);
-  }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    fn(sig);
-  }
-}
-
 // What a crash handler needs to give the terminal back. Signal handlers and atexit reach
 // nothing but statics, so this is the one piece of process-wide state; it is written before
 // the handlers are installed and only read by them.
@@ -185,13 +175,16 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   restore.active = 1;
   static const bool registered = [] { return std::atexit(RestoreNow) == 0; }();
   (void)registered;
-  ForEachEndingSignal([](int sig) {
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int sig : kEndingSignals) {
     sigaction(sig, &action, nullptr);
-  });
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    sigaction(sig, &action, nullptr);
+  }
   if (mouse) {
     WriteAll(kMouseOn);
   }
@@ -213,7 +206,8 @@ CursesScreen::~CursesScreen() {
   }
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
-  ForEachEndingSignal([](int sig) { signal(sig, SIG_DFL); });
+  // The ending signals keep their handlers: with nothing to give back, each re-raises at once
+  // as the default would, and an exit spends no call per signal on undoing them.
 }
 
 int CursesScreen::width() const { return COLS; }

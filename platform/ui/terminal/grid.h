@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -111,15 +112,19 @@ void ShownFrame::Update(const Grid& next, Hand hand) {
     shown_.assign(static_cast<size_t>(width_ * height_), Cell{});
     known_ = true;
   }
-  Cell* was = shown_.data();
+  const size_t rowBytes = static_cast<size_t>(width_) * sizeof(Cell);
   for (int y = 0; y < height_; ++y) {
     const Cell* row = next.Row(y);
-    for (int x = 0; x < width_; ++x, ++was) {
+    Cell* was = shown_.data() + static_cast<size_t>(y) * width_;
+    if (!all && std::memcmp(row, was, rowBytes) == 0) {
+      continue;  // most rows of a large screen stay as they were
+    }
+    for (int x = 0; x < width_; ++x) {
       const Cell& cell = row[x];
-      if (!all && cell == *was) {
+      if (!all && cell == was[x]) {
         continue;
       }
-      *was = cell;
+      was[x] = cell;
       if (!cell.continuation) {
         hand(x, y, cell);
       }

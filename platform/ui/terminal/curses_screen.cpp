@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,10 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
     *error = "cannot read the terminal's settings";
     return nullptr;
   }
+  // The size is the terminal's own: COLUMNS and LINES left in the environment by a shell, or
+  // by a terminal of another size, would draw the sheet for a screen that is not there.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     *error = std::string("cannot drive a terminal of type \"") + std::getenv("TERM") + "\"";
@@ -254,12 +259,10 @@ void CursesScreen::Show(const Grid& grid) {
     setcchar(&out, text, ToCurses(cell.attr), 0, nullptr);
     mvadd_wch(y, x, &out);
   });
-  if (grid.cursorX() >= 0 && grid.cursorX() < cols && grid.cursorY() < rows) {
-    curs_set(1);
-    move(grid.cursorY(), grid.cursorX());
-  } else {
-    curs_set(0);
-  }
+  // Placed even where it is hidden, and shown by a terminal that cannot hide it.
+  curs_set(grid.cursorVisible() ? 1 : 0);
+  move(std::max(0, std::min(grid.cursorY(), rows - 1)),
+       std::max(0, std::min(grid.cursorX(), cols - 1)));
   refresh();
 }
 

@@ -60,10 +60,12 @@ class Grid {
   void Fill(int x, int y, int width, int height, char32_t ch, uint8_t attr = kPlain);
   void AddAttr(int x, int y, int width, uint8_t attr);
 
-  // Where the terminal's cursor should stand; hidden when x < 0.
-  void SetCursor(int x, int y);
+  // Where the terminal's cursor stands, shown as a caret or hidden. It is placed either way:
+  // screen readers and braille lines follow it. A place off the grid is ignored.
+  void SetCursor(int x, int y, bool visible);
   int cursorX() const { return cursorX_; }
   int cursorY() const { return cursorY_; }
+  bool cursorVisible() const { return cursorVisible_; }
 
   // The characters, one line per row, trailing blanks dropped.
   std::string Text() const;
@@ -75,8 +77,9 @@ class Grid {
   int width_;
   int height_;
   std::vector<Cell> cells_;
-  int cursorX_ = -1;
-  int cursorY_ = -1;
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+  bool cursorVisible_ = false;
 };
 
 // What the terminal shows, so that a frame hands over only the cells that differ from it.

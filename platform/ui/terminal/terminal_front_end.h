@@ -50,8 +50,15 @@ class TerminalFrontEnd : public ui::FrontEnd {
   };
   Situation Sync(ui::Runtime& runtime);
   void Press(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  // The steps of a key press, in the order they are tried; each true when it took the key.
+  bool PressTrigger(ui::Runtime& runtime, Key key);
+  bool PressInOpenList(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  bool PressOnFocused(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  void PressOnView(ui::Runtime& runtime, const Situation& s, Key key);
   void Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  // A key while the help box is open, or F1 that opens it.
+  void Help(Key key);
   void MoveFocus(const Situation& s, int step);
   void Spin(ui::Runtime& runtime, const Situation& s, int index, int delta);
 

@@ -157,7 +157,7 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   std::unique_ptr<CursesScreen> self(new CursesScreen);
   self->screen_ = screen;
   self->shown_ = ShownFrame(COLS, LINES);
-  cbreak();
+  // newterm has already set cbreak mode and turned the echo off in the terminal.
   noecho();
   nonl();
   intrflush(stdscr, FALSE);

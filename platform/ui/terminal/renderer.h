@@ -3,6 +3,9 @@
 // dialogs and message boxes as boxes over it, and the task bar. A page is laid out at 2 dialog
 // units per column and 8 per row. Also says what lies under each clickable cell.
 
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/terminal/grid.h"
@@ -65,7 +68,17 @@ struct Frame {
   int helpTop = 0;        // the help box's first line shown, kept within its lines
 };
 
-Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid);
+// Labels as drawn, kept from frame to frame: a label is converted and wrapped once, not at
+// every frame that shows it.
+class Labels {
+ public:
+  const std::vector<std::u32string>& Wrapped(const std::u16string& text, int width);
+
+ private:
+  std::map<std::pair<std::u16string, int>, std::vector<std::u32string>> wrapped_;
+};
+
+Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels);
 
 // Where the sheet's page area starts.
 inline constexpr int kPageTop = 2;

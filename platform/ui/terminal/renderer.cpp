@@ -735,15 +735,17 @@ int UpDownOf(const std::vector<ui::ControlState>& controls, int index) {
 const std::vector<std::u32string>& Labels::Wrapped(const std::u16string& text, int width) {
   // Labels are few, but a text that changes as it is shown would add one entry at each change.
   constexpr size_t kMost = 512;
-  auto key = std::make_pair(text, width);
-  auto found = wrapped_.find(key);
-  if (found != wrapped_.end()) {
-    return found->second;
+  if (auto byText = wrapped_.find(text); byText != wrapped_.end()) {
+    if (auto byWidth = byText->second.find(width); byWidth != byText->second.end()) {
+      return byWidth->second;
+    }
   }
-  if (wrapped_.size() >= kMost) {
+  if (count_ >= kMost) {
     wrapped_.clear();
+    count_ = 0;
   }
-  return wrapped_.emplace(std::move(key), Wrap(text::ToUtf32(text), width)).first->second;
+  ++count_;
+  return wrapped_[text][width] = Wrap(text::ToUtf32(text), width);
 }
 
 Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels) {

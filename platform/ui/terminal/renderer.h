@@ -5,7 +5,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/ui/terminal/grid.h"
@@ -75,7 +74,9 @@ class Labels {
   const std::vector<std::u32string>& Wrapped(const std::u16string& text, int width);
 
  private:
-  std::map<std::pair<std::u16string, int>, std::vector<std::u32string>> wrapped_;
+  // By text, then by width; looked up without copying the text.
+  std::map<std::u16string, std::map<int, std::vector<std::u32string>>, std::less<>> wrapped_;
+  size_t count_ = 0;
 };
 
 Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels);

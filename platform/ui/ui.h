@@ -124,7 +124,7 @@ struct ShellFlags {
 enum class WindowKind : uint8_t { Plain, Sheet, Page, Dialog, MessageBox };
 
 // The most characters (UTF-16 units) a user can type into an edit field, as the platform's own
-// edit control takes; the front-ends keep to it.
+// edit control takes; the runtime refuses a longer text.
 inline constexpr size_t kEditTextLimit = 32767;
 
 // One control of a dialog or page as it stands now.

@@ -328,9 +328,7 @@ void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const Inp
       if (kind == ui::ControlKind::Edit) {
         std::u16string text = focused->text;
         text::AppendUtf16(text, event.ch);
-        if (text.size() <= ui::kEditTextLimit) {
-          runtime.InputType(focused->id, text);
-        }
+        runtime.InputType(focused->id, text);  // refused beyond the field's limit
       } else if (event.ch == U' ' &&
                  (kind == ui::ControlKind::Check || kind == ui::ControlKind::Button)) {
         runtime.InputClick(focused->id);

@@ -82,7 +82,7 @@ TEST_F(EntryFixture, ExistingStartEventIsSetAndTheRunSavesWhatTheUserChose) {
     EXPECT_TRUE(event->Wait(0));
     const ui::Hwnd host = r.FindWindow(kTitle);
     ASSERT_NE(host, ui::kNoWindow);
-    EXPECT_TRUE(r.InputClick(1013)) << r.LastInputError();
+    EXPECT_TRUE(r.InputClick(resources::read_codes::SymbologyBox(0))) << r.LastInputError();
   });
   frontEnd.ThenInput([](ui::Runtime& r) { return r.InputOk(); });
   frontEnd.ThenAnswer(ui::IDYES);

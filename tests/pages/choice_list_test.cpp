@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pages/choice_tables.h"
+#include "resources/resources.h"
 #include "tests/pages/session_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using pages::ShowRule;
 using settings::ChoiceTable;
 
-constexpr int kList = 1003;  // a drop-down list of template 104
+constexpr int kList = resources::code_options::kSymbologyList;
 
 struct ChoiceCase {
   const char* name;
@@ -188,7 +189,8 @@ TEST_P(ChoiceList, ShowsAndReadsBack) {
     rt.EndDialog(dialog, 0);
   });
   f.rt.DialogBox(
-      104, ui::kNoWindow, [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) { return 0; }, 0);
+      resources::kCodeOptionsTemplate, ui::kNoWindow,
+      [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) { return 0; }, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChoiceList, ::testing::ValuesIn(kChoiceCases),
@@ -213,7 +215,8 @@ TEST(ChoiceListReadBack, EachPositionGivesItsSlotsValue) {
     rt.EndDialog(dialog, 0);
   });
   f.rt.DialogBox(
-      104, ui::kNoWindow, [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) { return 0; }, 0);
+      resources::kCodeOptionsTemplate, ui::kNoWindow,
+      [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) { return 0; }, 0);
 }
 
 }  // namespace

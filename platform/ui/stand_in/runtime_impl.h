@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/kernel.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/updown.h"
 

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr);
   }
   runtime.SetFrontEnd(frontEnd.get());
+  program::ShareWindows(runtime, *objects);
   std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();
   app::Platform platform{runtime, *driver, *objects};
   return app::ProgramEntry(platform, module, kShowNormal);

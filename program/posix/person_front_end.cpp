@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "platform/ui/stand_in/runtime_backend.h"
 #include "platform/ui/terminal/terminal_front_end.h"
 
 namespace program {
@@ -21,6 +22,10 @@ bool PersonFrontEndUsable(std::string* error) { return terminal::TerminalFrontEn
 
 std::unique_ptr<ui::FrontEnd> MakePersonFrontEnd() {
   return std::make_unique<terminal::TerminalFrontEnd>();
+}
+
+void ShareWindows(ui::Runtime& runtime, const kernel::ObjectFolder& objects) {
+  ui::RuntimeBackend::SetObjectFolder(runtime, &objects);
 }
 
 }  // namespace program

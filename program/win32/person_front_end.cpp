@@ -21,4 +21,6 @@ bool PersonFrontEndUsable(std::string* /*error*/) { return true; }
 
 std::unique_ptr<ui::FrontEnd> MakePersonFrontEnd() { return nullptr; }
 
+void ShareWindows(ui::Runtime& /*runtime*/, const kernel::ObjectFolder& /*objects*/) {}
+
 }  // namespace program

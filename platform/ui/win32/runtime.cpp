@@ -2,6 +2,7 @@
 // comctl32's property sheet and up-down control. The runtime's handles are indexes into a table
 // of the platform's; messages are translated where the two differ (the notify header, the
 // control handles in WM_COMMAND and WM_VSCROLL, answers through DWLP_MSGRESULT).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -274,6 +275,10 @@ void Runtime::Impl::DialogCreated(HWND hwnd, DialogRecord& record) {
   if (record.kind == WindowKind::Page) {
     SheetRecord& sheet = *sheets.back();
     entry.owner = sheet.hwnd;
+    if (std::find_if(sheet.created.begin(), sheet.created.end(),
+                     [](Hwnd made) { return made != kNoWindow; }) == sheet.created.end()) {
+      GivePagesTheirSize(Real(sheet.hwnd), hwnd, sheet);
+    }
     sheet.created[static_cast<size_t>(record.index)] = ours;
   } else {
     modalStack.push_back(ours);
@@ -306,8 +311,11 @@ HICON Runtime::Impl::Icon(int id) {
   HGDIOBJ old = SelectObject(dc, colour);
   RECT all{0, 0, kSize, kSize};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  HFONT font = CreateFontW(kSize / icon->height, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                           0, 0, reinterpret_cast<const wchar_t*>(win32::kDesktopFont.data()));
+  // The rows' characters are wide ones, two average widths each: a row of them fills the square's
+  // width exactly, as a row of the terminal's cells does.
+  HFONT font = CreateFontW(kSize / icon->height, kSize / (2 * icon->width), 0, 0, FW_BOLD, 0, 0, 0,
+                           DEFAULT_CHARSET, 0, 0, 0, 0,
+                           reinterpret_cast<const wchar_t*>(win32::kDesktopFont.data()));
   HGDIOBJ oldFont = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   for (int row = 0; row < icon->height; ++row) {
@@ -388,6 +396,51 @@ void Runtime::Impl::SheetInitialized(HWND hwnd) {
   // The desktop's sheet never asks; the runtime asks as the terminal's does.
   if (sheet.callback) {
     sheet.version = sheet.callback(sheet.hwnd, ui::PSCB_GETVERSION, 0);
+  }
+}
+
+// The desktop's sheet sizes its page area in its own font's dialog units, which are smaller than
+// the pages' where the two fonts differ. When the first page is made, before the sheet fits it
+// into the area, the sheet grows until the area holds every page's template, its buttons moving
+// with its bottom right corner.
+void Runtime::Impl::GivePagesTheirSize(HWND sheet, HWND page, const SheetRecord& record) {
+  HWND tabs = PropSheet_GetTabControl(sheet);
+  if (tabs == nullptr) {
+    return;
+  }
+  RECT needed{0, 0, 0, 0};
+  for (const DialogRecord& other : record.pages) {
+    // Every page's template has the same font as the first one's.
+    RECT size{0, 0, other.dialogTemplate->cx, other.dialogTemplate->cy};
+    MapDialogRect(page, &size);
+    needed.right = std::max(needed.right, size.right);
+    needed.bottom = std::max(needed.bottom, size.bottom);
+  }
+  RECT area;
+  ::GetWindowRect(tabs, &area);
+  TabCtrl_AdjustRect(tabs, FALSE, &area);
+  const int dx = std::max(0, static_cast<int>(needed.right - (area.right - area.left)));
+  const int dy = std::max(0, static_cast<int>(needed.bottom - (area.bottom - area.top)));
+  if (dx == 0 && dy == 0) {
+    return;
+  }
+  RECT frame;
+  ::GetWindowRect(sheet, &frame);
+  SetWindowPos(sheet, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (HWND child = GetWindow(sheet, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    ::GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&r), 2);
+    if (child == tabs) {
+      SetWindowPos(child, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top + dy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (child != page) {
+      // The buttons below the tabs.
+      SetWindowPos(child, nullptr, r.left + dx, r.top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
   }
 }
 
@@ -842,8 +895,20 @@ void Runtime::ListReset(Hwnd dialog, int id) {
 
 int Runtime::ListAppend(Hwnd dialog, int id, std::u16string_view text) {
   const std::u16string item(text);
-  return static_cast<int>(SendMessageW(impl_->ControlOf("ListAppend", dialog, id), CB_ADDSTRING, 0,
-                                       reinterpret_cast<LPARAM>(Wide(item))));
+  HWND list = impl_->ControlOf("ListAppend", dialog, id);
+  // The open list is as wide as its longest entry, which the closed field may be too narrow for.
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  SIZE extent{0, 0};
+  GetTextExtentPoint32W(dc, Wide(item), static_cast<int>(item.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  const LRESULT width = extent.cx + GetSystemMetrics(SM_CXVSCROLL) + 8;
+  if (width > SendMessageW(list, CB_GETDROPPEDWIDTH, 0, 0)) {
+    SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+  }
+  return static_cast<int>(
+      SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item))));
 }
 
 void Runtime::ListSelect(Hwnd dialog, int id, int position) {

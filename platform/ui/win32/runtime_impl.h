@@ -112,6 +112,7 @@ struct Runtime::Impl {
 
   intptr_t CallDialog(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void SheetInitialized(HWND sheet);
+  void GivePagesTheirSize(HWND sheet, HWND firstPage, const SheetRecord& record);
   void DialogCreated(HWND hwnd, DialogRecord& record);
   void SetIcons(HWND dialog, const DialogTemplate& dialogTemplate);
   HICON Icon(int id);

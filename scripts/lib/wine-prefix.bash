@@ -8,10 +8,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8
 unset LC_ALL
 
-# Makes the prefix FOLDER or brings it up to date, and leaves its wineserver running with the
-# settings in force. Exports WINEPREFIX.
+# Makes the prefix FOLDER or brings it up to date with this file, and exports WINEPREFIX. A prefix
+# set up by this very file is left as it is, and so are the programs running in it.
 wine_prefix_prepare() {
   export WINEPREFIX="$1"
+  local done_mark="$WINEPREFIX/.skvset-prepared"
+  local this_setup
+  this_setup="$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)"
+  if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$done_mark" 2>/dev/null)" = "$this_setup" ]; then
+    return 0
+  fi
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   # Wine's own faces (Marlett draws the captions' buttons), which Debian installs beside Wine
@@ -30,4 +36,5 @@ wine_prefix_prepare() {
   wineserver -k 2>/dev/null || true
   wineserver -w
   wineboot >/dev/null 2>&1
+  echo "$this_setup" >"$done_mark"
 }

@@ -467,6 +467,26 @@ LRESULT CALLBACK Runtime::Impl::SheetProc(HWND hwnd, UINT message, WPARAM wParam
   return result;
 }
 
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp in the sheet: Wine's modal loop hands every
+// message to the dialog manager, which does not know them, so they go to the sheet's own handling
+// of a modeless sheet's messages (which lets a control that wants them keep them, and asks the
+// page to be left) and are taken from the queue.
+LRESULT CALLBACK Runtime::Impl::SheetKeysHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* msg = reinterpret_cast<MSG*>(lParam);
+  Impl* impl = current;
+  const bool pageKey = msg->message == WM_KEYDOWN &&
+                       (msg->wParam == VK_TAB || msg->wParam == VK_NEXT || msg->wParam == VK_PRIOR);
+  if (code == HC_ACTION && wParam == PM_REMOVE && pageKey && impl != nullptr &&
+      !impl->sheets.empty() && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+    HWND sheet = impl->Real(impl->sheets.back()->hwnd);
+    if (sheet != nullptr && msg->hwnd != nullptr && GetAncestor(msg->hwnd, GA_ROOT) == sheet &&
+        SendMessageW(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(msg)) != FALSE) {
+      msg->message = WM_NULL;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // ---- Message boxes
 
 LRESULT CALLBACK Runtime::Impl::BoxHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -822,7 +842,10 @@ intptr_t Runtime::PropertySheet(const SheetHeader& header) {
   desktop.pfnCallback = &Impl::SheetCallbackProc;
 
   impl_->sheets.push_back(&sheet);
+  HHOOK keys =
+      SetWindowsHookExW(WH_GETMESSAGE, &Impl::SheetKeysHook, nullptr, GetCurrentThreadId());
   const INT_PTR result = PropertySheetW(&desktop);
+  UnhookWindowsHookEx(keys);
   impl_->sheets.pop_back();
   impl_->PopModal(sheet.hwnd);
   if (Entry* entry = impl_->Find(sheet.hwnd)) {

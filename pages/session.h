@@ -11,10 +11,24 @@
 
 namespace pages {
 
+// The save question's state for the whole run.
+enum class SaveState : int32_t {
+  No = 0,  // also before the sheet is built
+  Yes = 1,
+  QuestionOpen = 250,
+  NotAsked = 255,
+};
+
 // The save question and the restore-defaults guard, shared by every page's apply step.
 struct ApplyState {
-  int32_t saveState = 0;  // 0 no save, 255 not asked yet, 250 question open, 1 save
+  SaveState saveState = SaveState::No;
   int32_t defaultsJustRestored = 0;
+};
+
+// The low bytes of the Code options page's two length spins.
+struct Lengths {
+  uint8_t min = 0;
+  uint8_t max = 0;
 };
 
 // What the two symbology pages share: which of them saves the symbology edits on apply.
@@ -23,6 +37,8 @@ struct SymbologyPagesState {
   int32_t codeOptionsSavesOnApply = 0;
   int32_t currentSymbology = 0;
   int32_t lengthWarningToggle = 0;
+  // The spins as the Code options page last set them: a length still there is untouched.
+  Lengths lengthsShown;
 };
 
 // The title: host window title, sheet caption, caption of the save question.

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "pages/apply_step.h"
+#include "platform/shell/shell.h"
+#include "resources/resources.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/input_steps.h"
+#include "tests/support/sheet_pages.h"
 
 namespace {
 
@@ -30,8 +34,7 @@ TEST(RunSheet, FailingDiscoveryShowsOneBoxAndNoSheet) {
   EXPECT_EQ(box.caption, u"スキャナ設定");
   EXPECT_EQ(box.flags, ui::MB_ICONHAND);
   EXPECT_EQ(box.owner, ui::kNoWindow);
-  EXPECT_EQ(f.apply.saveState, 0);
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
+  EXPECT_EQ(f.apply.saveState, pages::SaveState::No);
 }
 
 TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
@@ -40,7 +43,7 @@ TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
     const ui::WindowState sheet = rt.Inspect(f.Sheet());
     EXPECT_EQ(sheet.title, u"スキャナ設定ツール");
     EXPECT_EQ(sheet.owner, ui::kNoWindow);
-    EXPECT_EQ(sheet.iconId, 101);
+    EXPECT_EQ(sheet.iconId, resources::kAppIcon);
     // The callback reached the sheet: its pop-up bit cleared, the rest of the style kept.
     EXPECT_EQ(sheet.sheetVersion, 526);
     EXPECT_EQ(sheet.style & ui::WS_POPUP, 0u);
@@ -55,24 +58,46 @@ TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
     for (size_t i = 1; i < sheet.pages.size(); ++i) {
       EXPECT_EQ(sheet.pages[i], ui::kNoWindow) << i;
     }
-    EXPECT_EQ(f.apply.saveState, pages::kSaveNotAsked);
+    EXPECT_EQ(f.apply.saveState, pages::SaveState::NotAsked);
     EXPECT_EQ(std::u16string(f.title.text), u"スキャナ設定ツール");
     EXPECT_TRUE(rt.InputClose()) << rt.LastInputError();
   });
   EXPECT_EQ(app::RunSheet(f.session), 0);
   EXPECT_EQ(f.driver.ops(), std::vector<std::string>{"SKVGetAvailableOptions"});
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
+}
+
+// What every page answers alike: window activation, of either kind, hides the Start icon on the
+// sheet and stays unhandled; becoming the current page alone does not.
+TEST(RunSheet, EveryPageHidesTheStartIconOnActivation) {
+  SessionFixture f;
+  for (int index = 0; index < app::kPageCount; ++index) {
+    f.frontEnd.Then([&f](ui::Runtime& rt) { rt.Shell(f.Sheet()).fullScreen = 0; });
+    if (index > 0) {
+      f.frontEnd.Then(test_support::Tab(index));
+    }
+    f.frontEnd.Then([&f, index](ui::Runtime& rt) {
+      EXPECT_EQ(rt.Shell(f.Sheet()).fullScreen, 0u) << index;
+      for (uintptr_t kind : {ui::WA_INACTIVE, ui::WA_ACTIVE}) {
+        rt.Shell(f.Sheet()).fullScreen = 0;
+        EXPECT_EQ(rt.Send(f.Page(index), ui::WM_ACTIVATE, kind), 0) << index;
+        EXPECT_EQ(rt.Shell(f.Sheet()).fullScreen, shell::SHFS_HIDESTARTICON) << index;
+        EXPECT_EQ(rt.Shell(f.Page(index)).fullScreen, 0u) << index;
+      }
+    });
+  }
+  f.frontEnd.Then(test_support::Close());
+  EXPECT_EQ(app::RunSheet(f.session), 0);
+  EXPECT_TRUE(f.frontEnd.boxes().empty());
 }
 
 TEST(RunSheet, PageTableRecords) {
   SessionFixture f;
   const app::PageTable table = app::MakePageTable(f.session);
-  const std::array<int, 8> templates = {105, 104, 106, 107, 110, 111, 108, 109};
   for (size_t i = 0; i < table.size(); ++i) {
     EXPECT_EQ(table[i].size, 40u) << i;
     EXPECT_EQ(table[i].flags, 0u) << i;
     EXPECT_EQ(table[i].instance, &f.session.instance) << i;
-    EXPECT_EQ(table[i].templateId, templates[i]) << i;
+    EXPECT_EQ(table[i].templateId, test_support::kSheetTemplates[i]) << i;
     EXPECT_EQ(table[i].icon, nullptr) << i;
     EXPECT_EQ(table[i].title, nullptr) << i;
     EXPECT_TRUE(static_cast<bool>(table[i].proc)) << i;

@@ -10,6 +10,7 @@
 
 #include "pages/apply_step.h"
 #include "platform/shell/shell.h"
+#include "resources/resources.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/input_steps.h"
 #include "tests/support/session_sheet.h"
@@ -34,13 +35,14 @@ struct ReadCodesHarness : SessionFixture {
     }
     settings::UnpackSettings(settings);
     frontEnd.ThenEach(steps);
-    return test_support::RunBesideSharedPage(session, 105, pages::MakeReadCodesPage(session));
+    return test_support::RunBesideSharedPage(session, resources::kReadCodesTemplate,
+                                             pages::MakeReadCodesPage(session));
   }
 
   std::vector<bool> Boxes() const {
     std::vector<bool> checked;
     for (int n = 0; n < settings::kSymbologyCount; ++n) {
-      checked.push_back(rt.IsButtonChecked(Page(0), pages::kFirstReadCodeBox + n));
+      checked.push_back(rt.IsButtonChecked(Page(0), resources::read_codes::SymbologyBox(n)));
     }
     return checked;
   }
@@ -71,7 +73,7 @@ TEST_P(ReadCodesLeave, PacksTheBoxesAndShowsThemAgain) {
   std::vector<Step> steps;
   steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.Boxes(), BitsOf(c.loaded)); });
   for (int n : c.clicks) {
-    steps.push_back(Click(pages::kFirstReadCodeBox + n));
+    steps.push_back(Click(resources::read_codes::SymbologyBox(n)));
   }
   // A click alone stores nothing.
   steps.push_back(
@@ -144,7 +146,7 @@ TEST(ReadCodesPage, ShowTakesTheTokenAndClearsTheRestoreFlag) {
 TEST(ReadCodesPage, ApplySavesBoxesAndSettingsAndKeepsTheToken) {
   ReadCodesHarness h;
   std::vector<Step> steps;
-  steps.push_back(Click(pages::kFirstReadCodeBox + 5));
+  steps.push_back(Click(resources::read_codes::SymbologyBox(5)));
   // What the Code options page left in the editing copies goes into the saved record.
   steps.push_back([&](ui::Runtime&) { h.settings.edits[3].minLength = 42; });
   steps.push_back(Ok());
@@ -184,29 +186,14 @@ TEST(ReadCodesPage, WithoutTheTokenApplyAsksAndSavesNothing) {
   EXPECT_EQ(h.Run(0x1FFFF, steps), 1);
   EXPECT_TRUE(h.frontEnd.boxes().empty());
   EXPECT_TRUE(h.driver.calls().empty());
-  EXPECT_EQ(h.apply.saveState, pages::kSaveNotAsked);
+  EXPECT_EQ(h.apply.saveState, pages::SaveState::NotAsked);
 }
 
-TEST(ReadCodesPage, ShellRequests) {
+TEST(ReadCodesPage, AsksForTheShellDialogInitialisation) {
   ReadCodesHarness h;
   std::vector<Step> steps;
-  steps.push_back(Tab(1));
-  steps.push_back([&](ui::Runtime& rt) {
-    EXPECT_EQ(rt.Shell(h.Page(0)).initDialog, shell::SHIDIF_EMPTYMENU);
-    // Every activation message hides the Start icon on the sheet and stays unhandled.
-    for (uintptr_t kind : {ui::WA_INACTIVE, ui::WA_ACTIVE}) {
-      for (int page = 0; page < 2; ++page) {
-        rt.Shell(h.Sheet()).fullScreen = 0;
-        EXPECT_EQ(rt.Send(h.Page(page), ui::WM_ACTIVATE, kind), 0);
-        EXPECT_EQ(rt.Shell(h.Sheet()).fullScreen, shell::SHFS_HIDESTARTICON) << page;
-        EXPECT_EQ(rt.Shell(h.Page(page)).fullScreen, 0u) << page;
-      }
-    }
-    // Becoming the current page alone does not.
-    rt.Shell(h.Sheet()).fullScreen = 0;
-  });
-  steps.push_back(Tab(0));
-  steps.push_back([&](ui::Runtime& rt) { EXPECT_EQ(rt.Shell(h.Sheet()).fullScreen, 0u); });
+  steps.push_back(
+      [&](ui::Runtime& rt) { EXPECT_EQ(rt.Shell(h.Page(0)).initDialog, shell::SHIDIF_EMPTYMENU); });
   steps.push_back(Close());
   h.Run(0x1FFFF, steps);
 }

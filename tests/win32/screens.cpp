@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "pages/others.h"
 #include "platform/ui/win32/dialog_bytes.h"
 #include "platform/ui/win32/windows_api.h"
 #include "resources/resources.h"
@@ -333,7 +332,7 @@ int main() {
   // The calibration dialog, from its button on Others, and closed by its close request.
   SendMessageW(sheet, PSM_SETCURSEL, kOthersPage, 0);
   HWND others = PropSheet_GetCurrentPageHwnd(sheet);
-  PostMessageW(GetDlgItem(others, pages::kCalibrationButton), BM_CLICK, 0, 0);
+  PostMessageW(GetDlgItem(others, resources::others::kCalibrationButton), BM_CLICK, 0, 0);
   HWND calibration = WaitFor([] { return FindWindowW(nullptr, kCalibrationTitle); });
   if (calibration == nullptr) {
     std::fprintf(stderr, "skvset_screens: the calibration dialog did not open\n");

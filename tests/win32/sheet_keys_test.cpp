@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kScannerOperation = 106;
+constexpr int kScannerOperation = resources::kScannerOperationTemplate;
 
 intptr_t Blank(ui::Hwnd, uint32_t message, uintptr_t, intptr_t) {
   return message == WM_INITDIALOG ? 1 : 0;

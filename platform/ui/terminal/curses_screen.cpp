@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -26,16 +27,6 @@ constexpr std::array kEndingSignals{
     SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,  SIGTRAP, SIGPIPE, SIGALRM,
     SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
 };
-
-template <typename Fn>
-void ForEachEndingSignal(Fn fn) {
-  for (int sig : kEndingSignals) {
-    fn(sig);
-  }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    fn(sig);
-  }
-}
 
 // What a crash handler needs to give the terminal back. Signal handlers and atexit reach
 // nothing but statics, so this is the one piece of process-wide state; it is written before
@@ -154,6 +145,10 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
     *error = "cannot read the terminal's settings";
     return nullptr;
   }
+  // The size is the terminal's own: COLUMNS and LINES left in the environment by a shell, or
+  // by a terminal of another size, would draw the sheet for a screen that is not there.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     *error = std::string("cannot drive a terminal of type \"") + std::getenv("TERM") + "\"";
@@ -161,6 +156,7 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   }
   std::unique_ptr<CursesScreen> self(new CursesScreen);
   self->screen_ = screen;
+  self->shown_ = ShownFrame(COLS, LINES);
   cbreak();
   noecho();
   nonl();
@@ -179,13 +175,16 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   restore.active = 1;
   static const bool registered = [] { return std::atexit(RestoreNow) == 0; }();
   (void)registered;
-  ForEachEndingSignal([](int sig) {
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int sig : kEndingSignals) {
     sigaction(sig, &action, nullptr);
-  });
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    sigaction(sig, &action, nullptr);
+  }
   if (mouse) {
     WriteAll(kMouseOn);
   }
@@ -207,7 +206,8 @@ CursesScreen::~CursesScreen() {
   }
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
-  ForEachEndingSignal([](int sig) { signal(sig, SIG_DFL); });
+  // The ending signals keep their handlers: with nothing to give back, each re-raises at once
+  // as the default would, and an exit spends no call per signal on undoing them.
 }
 
 int CursesScreen::width() const { return COLS; }
@@ -218,6 +218,7 @@ void CursesScreen::Resize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
+  shown_.Forget();
   Repaint();
 }
 
@@ -242,28 +243,23 @@ void CursesScreen::Resume() {
 void CursesScreen::Show(const Grid& grid) {
   const int rows = std::min(grid.height(), LINES);
   const int cols = std::min(grid.width(), COLS);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      const Cell& cell = grid.At(x, y);
-      if (cell.continuation) {
-        continue;
-      }
-      if (CharWidth(cell.ch) == 2 && x + 1 >= cols) {
-        mvaddch(y, x, ' ');
-        continue;
-      }
-      wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
-      cchar_t out;
-      setcchar(&out, text, ToCurses(cell.attr), 0, nullptr);
-      mvadd_wch(y, x, &out);
+  shown_.Update(grid, [rows, cols](int x, int y, const Cell& cell) {
+    if (x >= cols || y >= rows) {
+      return;
     }
-  }
-  if (grid.cursorX() >= 0 && grid.cursorX() < cols && grid.cursorY() < rows) {
-    curs_set(1);
-    move(grid.cursorY(), grid.cursorX());
-  } else {
-    curs_set(0);
-  }
+    if (x + 1 >= cols && CharWidth(cell.ch) == 2) {
+      mvaddch(y, x, ' ');
+      return;
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+    cchar_t out;
+    setcchar(&out, text, ToCurses(cell.attr), 0, nullptr);
+    mvadd_wch(y, x, &out);
+  });
+  // Placed even where it is hidden, and shown by a terminal that cannot hide it.
+  curs_set(grid.cursorVisible() ? 1 : 0);
+  move(std::max(0, std::min(grid.cursorY(), rows - 1)),
+       std::max(0, std::min(grid.cursorX(), cols - 1)));
   refresh();
 }
 

@@ -7,11 +7,11 @@
 
 #include "platform/shell/shell.h"
 #include "platform/text/utf.h"
+#include "platform/ui/terminal/key_help.h"
 
 namespace terminal {
 namespace {
 
-constexpr std::u32string_view kTooSmall = U"画面を 70x22 以上に広げてください";
 constexpr std::u32string_view kStartButton = U"[スタート]";
 
 struct IconMarker {
@@ -50,7 +50,10 @@ class Painter {
       : runtime_(runtime), view_(view), grid_(grid), frame_(frame) {}
 
   void Window(ui::Hwnd hwnd, bool active, int bottom);
-  void TaskBar(ui::Hwnd titled);
+  void TaskBar(ui::Hwnd titled, int row);
+  // The help box over the page area above `bottom`; returns its first line shown.
+  int Help(int bottom);
+  void KeyLine(int row);
 
  private:
   void Sheet(const ui::WindowState& sheet, bool active, int bottom);
@@ -61,6 +64,18 @@ class Painter {
                 bool active);
   void Control(const ui::WindowState& window, int index, CellRect r, const Clip& clip, bool focused,
                bool active);
+  // One function per kind of control; `focus` is the attribute of the focused control's cells.
+  void CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus);
+  void PushButton(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus);
+  void ListField(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus);
+  // Returns the column after the field's closing bracket.
+  int EditField(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
+                uint8_t focus);
+  // Returns the row the arrows are drawn on.
+  int UpDownArrows(const ui::WindowState& window, const ui::ControlState& c, CellRect r,
+                   const Clip& clip);
+  void StaticText(const ui::ControlState& c, CellRect r, const Clip& clip);
+  void Icon(const ui::ControlState& c, CellRect r, const Clip& clip);
   void DropDown(const ui::ControlState& list, CellRect r, const Clip& clip);
   void Box(int x, int y, int width, int height, std::u32string_view caption);
   // What lies under a modal window is shown dimmed.
@@ -68,6 +83,9 @@ class Painter {
   void Text(int x, int y, std::u32string_view text, uint8_t attr, int left, int right,
             const Clip& clip);
   void AddHit(HitKind kind, CellRect cells, int value, bool active);
+  // Places the terminal's cursor, where it is inside `clip`.
+  void Caret(int x, int y, const Clip& clip, bool visible = false);
+  KeyContext Keys() const;
 
   const ui::Runtime& runtime_;
   const ViewState& view_;
@@ -80,6 +98,12 @@ void Painter::AddHit(HitKind kind, CellRect cells, int value, bool active) {
     return;
   }
   frame_.hits.push_back(Hit{kind, cells, value});
+}
+
+void Painter::Caret(int x, int y, const Clip& clip, bool visible) {
+  if (clip.HasRow(y) && x >= clip.left && x < clip.right) {
+    grid_.SetCursor(x, y, visible);
+  }
 }
 
 void Painter::Text(int x, int y, std::u32string_view text, uint8_t attr, int left, int right,
@@ -200,6 +224,10 @@ void Painter::Tabs(const ui::WindowState& sheet, bool active) {
     uint8_t attr = i == current ? (kReverse | kBold) : kPlain;
     grid_.Put(col + 1, 1, labels[static_cast<size_t>(i)], attr, 0, width);
     AddHit(HitKind::Tab, {col + 1, 1, w, 1}, i, active);
+    if (active && i == current) {
+      // Where the cursor stands when the page has no control that takes the focus.
+      Caret(col + 1, 1, Clip{0, 1, width, 2});
+    }
     col += 1 + w;
   }
   grid_.Put(col, 1, std::u32string(1, separator(i)));
@@ -232,6 +260,10 @@ void Painter::Dialog(const ui::WindowState& dialog, bool active, int bottom) {
   int closeX = x + width - 1 - TextWidth(kClose);
   grid_.Put(closeX, y, kClose);
   AddHit(HitKind::DialogClose, {closeX, y, TextWidth(kClose), 1}, 0, active);
+  if (active) {
+    // The dialog's one button while none of its controls has the focus.
+    Caret(closeX, y, Clip{0, 0, grid_.width(), grid_.height()});
+  }
   Controls(dialog, x + 1, y + 1, Clip{x + 1, y + 1, x + width - 1, y + height - 1}, active);
 }
 
@@ -283,8 +315,11 @@ void Painter::MessageBox(const ui::WindowState& box, bool active, int bottom) {
   int row = y + height - 2;
   for (size_t k = 0; k < buttons.size(); ++k) {
     int w = TextWidth(buttons[k].label);
-    // The first button is the default one.
+    // The first button is the default one, and has the focus.
     Text(col, row, buttons[k].label, k == 0 ? (kReverse | kBold) : kPlain, col, col + w, clip);
+    if (k == 0 && active) {
+      Caret(col, row, clip);
+    }
     AddHit(HitKind::Answer, {col, row, w, 1}, buttons[k].answer, active);
     col += w + 2;
   }
@@ -321,134 +356,173 @@ void Painter::Controls(const ui::WindowState& window, int originX, int originY, 
 void Painter::Control(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
                       bool focused, bool active) {
   const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
-  const int right = r.x + r.width;
   const uint8_t focus = focused ? kReverse : kPlain;
   switch (c.kind) {
-    case ui::ControlKind::Check: {
-      Text(r.x, r.y, c.checked ? U"[x] " : U"[ ] ", focus, r.x, right, clip);
-      std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width - 4);
-      for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
-        int row = r.y + static_cast<int>(k);
-        Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
-      }
-      if (focused) {
-        grid_.SetCursor(r.x + 1, r.y);
-      }
+    case ui::ControlKind::Check:
+      CheckBox(c, r, clip, focus);
       AddHit(HitKind::Control, r, index, active);
       return;
-    }
-    case ui::ControlKind::Button: {
-      std::u32string label = text::ToUtf32(c.text);
-      if (r.height >= 3) {
-        Clip inner{std::max(clip.left, r.x), std::max(clip.top, r.y), std::min(clip.right, right),
-                   std::min(clip.bottom, r.y + r.height)};
-        for (int row = r.y; row < r.y + r.height; ++row) {
-          std::u32string line;
-          for (int col = r.x; col < right; ++col) {
-            bool top = row == r.y;
-            bool bottom = row == r.y + r.height - 1;
-            bool edge = col == r.x || col == right - 1;
-            char32_t ch = U' ';
-            if (top || bottom) {
-              ch = col == r.x ? (top ? U'┌' : U'└') : col == right - 1 ? (top ? U'┐' : U'┘') : U'─';
-            } else if (edge) {
-              ch = U'│';
-            }
-            line.push_back(ch);
-          }
-          Text(r.x, row, line, kPlain, inner.left, inner.right, inner);
-        }
-        int w = std::min(TextWidth(label), r.width - 4);
-        int labelX = r.x + (r.width - w) / 2;
-        int labelY = r.y + (r.height - 1) / 2;
-        if (focused) {
-          Text(r.x + 1, labelY, std::u32string(static_cast<size_t>(r.width - 2), U' '), kReverse,
-               r.x + 1, right - 1, clip);
-        }
-        Text(labelX, labelY, label, focus, r.x + 2, right - 2, clip);
-      } else {
-        std::u32string text = U"[ " + label + U" ]";
-        int w = std::min(TextWidth(text), r.width);
-        Text(r.x + (r.width - w) / 2, r.y, text, focus, r.x, right, clip);
-      }
+    case ui::ControlKind::Button:
+      PushButton(c, r, clip, focus);
       AddHit(HitKind::Control, r, index, active);
       return;
-    }
-    case ui::ControlKind::List: {
-      std::u32string shown;
-      if (c.selection >= 0 && c.selection < static_cast<int>(c.items.size())) {
-        shown = text::ToUtf32(c.items[static_cast<size_t>(c.selection)]);
-      }
-      Text(r.x, r.y, std::u32string(static_cast<size_t>(r.width), U' '), focus, r.x, right, clip);
-      Text(r.x, r.y, U"[", focus, r.x, right, clip);
-      Text(r.x + 1, r.y, shown, focus, r.x + 1, right - 2, clip);
-      Text(right - 2, r.y, U"▼]", focus, r.x, right, clip);
+    case ui::ControlKind::List:
+      ListField(c, r, clip, focus);
       AddHit(HitKind::Control, {r.x, r.y, r.width, 1}, index, active);
       return;
-    }
     case ui::ControlKind::Edit: {
-      // An attached up-down takes the right end of the field for its arrows.
-      int fieldRight = right;
-      for (const ui::ControlState& other : window.controls) {
-        if (other.kind == ui::ControlKind::UpDown && other.buddyIndex == index) {
-          int arrows = ToCells(other.rect).x + (r.x - ToCells(c.rect).x);
-          if (arrows > r.x + 2 && arrows < fieldRight) {
-            fieldRight = arrows;
-          }
-        }
-      }
-      std::u32string text = text::ToUtf32(c.text);
-      int room = fieldRight - r.x - 2;
-      // Scrolls sideways: the end of a long text stays in view.
-      while (!text.empty() && TextWidth(text) > room) {
-        text.erase(0, 1);
-      }
-      Text(r.x, r.y, U"[", kPlain, r.x, fieldRight, clip);
-      Text(r.x + 1, r.y, std::u32string(static_cast<size_t>(std::max(room, 0)), U' '),
-           focus | kUnderline, r.x + 1, fieldRight - 1, clip);
-      int end = r.x + 1 + TextWidth(text);
-      Text(r.x + 1, r.y, text, focus | kUnderline, r.x + 1, fieldRight - 1, clip);
-      Text(fieldRight - 1, r.y, U"]", kPlain, r.x, fieldRight, clip);
-      if (focused && clip.HasRow(r.y)) {
-        grid_.SetCursor(std::min(end, fieldRight - 2), r.y);
-      }
-      AddHit(HitKind::Control, {r.x, r.y, fieldRight - r.x, 1}, index, active);
+      const int right = EditField(window, index, r, clip, focus);
+      AddHit(HitKind::Control, {r.x, r.y, right - r.x, 1}, index, active);
       return;
     }
     case ui::ControlKind::UpDown: {
-      // Drawn on its field's row, at its own column.
-      int row = r.y;
-      if (c.buddyIndex >= 0 && c.buddyIndex < static_cast<int>(window.controls.size())) {
-        const ui::ControlState& buddy = window.controls[static_cast<size_t>(c.buddyIndex)];
-        row += ToCells(buddy.rect).y - ToCells(c.rect).y;
-      }
-      Text(r.x, row, U"▲▼", kBold, r.x, r.x + std::max(r.width, 2), clip);
+      const int row = UpDownArrows(window, c, r, clip);
       AddHit(HitKind::SpinUp, {r.x, row, 1, 1}, index, active);
       AddHit(HitKind::SpinDown, {r.x + 1, row, 1, 1}, index, active);
       return;
     }
-    case ui::ControlKind::Static: {
-      bool centred = (c.style & 0x0F) == ui::SS_CENTER;
-      std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width);
-      for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
-        int x = r.x;
-        if (centred) {
-          x += std::max(0, (r.width - TextWidth(lines[k])) / 2);
-        }
-        Text(x, r.y + static_cast<int>(k), lines[k], kPlain, r.x, right, clip);
-      }
+    case ui::ControlKind::Static:
+      StaticText(c, r, clip);
       return;
-    }
-    case ui::ControlKind::Icon: {
-      const ui::IconResource* icon = runtime_.module().FindIcon(c.iconId);
-      if (icon == nullptr) {
-        return;
-      }
-      for (size_t k = 0; k < icon->rows.size() && static_cast<int>(k) < r.height; ++k) {
-        Text(r.x, r.y + static_cast<int>(k), text::ToUtf32(icon->rows[k]), kBold, r.x, right, clip);
-      }
+    case ui::ControlKind::Icon:
+      Icon(c, r, clip);
       return;
+  }
+}
+
+void Painter::CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
+  const int right = r.x + r.width;
+  Text(r.x, r.y, c.checked ? U"[x] " : U"[ ] ", focus, r.x, right, clip);
+  std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width - 4);
+  for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
+    int row = r.y + static_cast<int>(k);
+    Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
+  }
+  if (focus != kPlain) {
+    Caret(r.x + 1, r.y, clip);  // on the mark
+  }
+}
+
+void Painter::PushButton(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
+  const int right = r.x + r.width;
+  std::u32string label = text::ToUtf32(c.text);
+  if (r.height < 3) {
+    std::u32string text = U"[ " + label + U" ]";
+    int w = std::min(TextWidth(text), r.width);
+    Text(r.x + (r.width - w) / 2, r.y, text, focus, r.x, right, clip);
+    if (focus != kPlain) {
+      Caret(r.x + (r.width - w) / 2, r.y, clip);  // on the bracket
     }
+    return;
+  }
+  Clip inner{std::max(clip.left, r.x), std::max(clip.top, r.y), std::min(clip.right, right),
+             std::min(clip.bottom, r.y + r.height)};
+  for (int row = r.y; row < r.y + r.height; ++row) {
+    std::u32string line;
+    for (int col = r.x; col < right; ++col) {
+      bool top = row == r.y;
+      bool bottom = row == r.y + r.height - 1;
+      bool edge = col == r.x || col == right - 1;
+      char32_t ch = U' ';
+      if (top || bottom) {
+        ch = col == r.x ? (top ? U'┌' : U'└') : col == right - 1 ? (top ? U'┐' : U'┘') : U'─';
+      } else if (edge) {
+        ch = U'│';
+      }
+      line.push_back(ch);
+    }
+    Text(r.x, row, line, kPlain, inner.left, inner.right, inner);
+  }
+  int w = std::min(TextWidth(label), r.width - 4);
+  int labelX = r.x + (r.width - w) / 2;
+  int labelY = r.y + (r.height - 1) / 2;
+  if (focus != kPlain) {
+    Text(r.x + 1, labelY, std::u32string(static_cast<size_t>(r.width - 2), U' '), kReverse, r.x + 1,
+         right - 1, clip);
+  }
+  Text(labelX, labelY, label, focus, r.x + 2, right - 2, clip);
+  if (focus != kPlain) {
+    Caret(labelX, labelY, clip);
+  }
+}
+
+void Painter::ListField(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
+  const int right = r.x + r.width;
+  std::u32string shown;
+  if (c.selection >= 0 && c.selection < static_cast<int>(c.items.size())) {
+    shown = text::ToUtf32(c.items[static_cast<size_t>(c.selection)]);
+  }
+  Text(r.x, r.y, std::u32string(static_cast<size_t>(r.width), U' '), focus, r.x, right, clip);
+  Text(r.x, r.y, U"[", focus, r.x, right, clip);
+  Text(r.x + 1, r.y, shown, focus, r.x + 1, right - 2, clip);
+  Text(right - 2, r.y, U"▼]", focus, r.x, right, clip);
+  if (focus != kPlain) {
+    Caret(r.x + 1, r.y, clip);  // on the entry shown
+  }
+}
+
+int Painter::EditField(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
+                       uint8_t focus) {
+  const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
+  // An attached up-down takes the right end of the field for its arrows.
+  int fieldRight = r.x + r.width;
+  if (const int updown = UpDownOf(window.controls, index); updown >= 0) {
+    const int arrows =
+        ToCells(window.controls[static_cast<size_t>(updown)].rect).x + (r.x - ToCells(c.rect).x);
+    if (arrows > r.x + 2 && arrows < fieldRight) {
+      fieldRight = arrows;
+    }
+  }
+  std::u32string text = text::ToUtf32(c.text);
+  int room = fieldRight - r.x - 2;
+  // Scrolls sideways: the end of a long text stays in view.
+  while (!text.empty() && TextWidth(text) > room) {
+    text.erase(0, 1);
+  }
+  Text(r.x, r.y, U"[", kPlain, r.x, fieldRight, clip);
+  Text(r.x + 1, r.y, std::u32string(static_cast<size_t>(std::max(room, 0)), U' '),
+       focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+  int end = r.x + 1 + TextWidth(text);
+  Text(r.x + 1, r.y, text, focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+  Text(fieldRight - 1, r.y, U"]", kPlain, r.x, fieldRight, clip);
+  if (focus != kPlain) {
+    Caret(std::min(end, fieldRight - 2), r.y, clip, true);  // the insertion point, as a caret
+  }
+  return fieldRight;
+}
+
+int Painter::UpDownArrows(const ui::WindowState& window, const ui::ControlState& c, CellRect r,
+                          const Clip& clip) {
+  // Drawn on its field's row, at its own column.
+  int row = r.y;
+  if (c.buddyIndex >= 0 && c.buddyIndex < static_cast<int>(window.controls.size())) {
+    const ui::ControlState& buddy = window.controls[static_cast<size_t>(c.buddyIndex)];
+    row += ToCells(buddy.rect).y - ToCells(c.rect).y;
+  }
+  Text(r.x, row, U"▲▼", kBold, r.x, r.x + std::max(r.width, 2), clip);
+  return row;
+}
+
+void Painter::StaticText(const ui::ControlState& c, CellRect r, const Clip& clip) {
+  bool centred = (c.style & 0x0F) == ui::SS_CENTER;
+  std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width);
+  for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
+    int x = r.x;
+    if (centred) {
+      x += std::max(0, (r.width - TextWidth(lines[k])) / 2);
+    }
+    Text(x, r.y + static_cast<int>(k), lines[k], kPlain, r.x, r.x + r.width, clip);
+  }
+}
+
+void Painter::Icon(const ui::ControlState& c, CellRect r, const Clip& clip) {
+  const ui::IconResource* icon = runtime_.module().FindIcon(c.iconId);
+  if (icon == nullptr) {
+    return;
+  }
+  for (size_t k = 0; k < icon->rows.size() && static_cast<int>(k) < r.height; ++k) {
+    Text(r.x, r.y + static_cast<int>(k), text::ToUtf32(icon->rows[k]), kBold, r.x, r.x + r.width,
+         clip);
   }
 }
 
@@ -484,6 +558,9 @@ void Painter::DropDown(const ui::ControlState& list, CellRect r, const Clip& cli
     grid_.Put(r.x + 1, row, selected ? U">" : U" ", attr, r.x + 1, r.x + r.width - 1);
     grid_.Put(r.x + 2, row, text::ToUtf32(list.items[static_cast<size_t>(entry)]), attr, r.x + 2,
               r.x + r.width - 1);
+    if (selected) {
+      Caret(r.x + 2, row, Clip{0, 0, grid_.width(), grid_.height()});
+    }
     frame_.hits.push_back(Hit{HitKind::ListEntry, {r.x + 1, row, r.width - 2, 1}, entry});
   }
   if (first > 0) {
@@ -494,13 +571,121 @@ void Painter::DropDown(const ui::ControlState& list, CellRect r, const Clip& cli
   }
 }
 
-void Painter::TaskBar(ui::Hwnd titled) {
-  int row = grid_.height() - 1;
+void Painter::TaskBar(ui::Hwnd titled, int row) {
   grid_.Fill(0, row, grid_.width(), 1, U' ', kReverse);
   int col = grid_.Put(0, row, kStartButton, kReverse | kBold);
   if (titled != ui::kNoWindow) {
     grid_.Put(col + 1, row, text::ToUtf32(runtime_.Inspect(titled).title), kReverse);
   }
+}
+
+int Painter::Help(int bottom) {
+  DimBelow();
+  const std::span<const HelpEntry> entries = HelpEntries();
+  const int width = std::min(grid_.width() - 4, 76);
+  int keyWidth = 0;
+  for (const HelpEntry& e : entries) {
+    keyWidth = std::max(keyWidth, TextWidth(e.keys));
+  }
+  // Each key on the left, what it does wrapped beside it.
+  struct Line {
+    std::u32string_view keys;
+    std::u32string effect;
+  };
+  std::vector<Line> lines;
+  for (const HelpEntry& e : entries) {
+    std::vector<std::u32string> wrapped = Wrap(e.effect, width - 2 - keyWidth - 4);
+    for (size_t k = 0; k < wrapped.size(); ++k) {
+      lines.push_back({k == 0 ? e.keys : std::u32string_view{}, std::move(wrapped[k])});
+    }
+  }
+  // Over the page area: the caption and the tabs still say where the keys act.
+  const int count = static_cast<int>(lines.size());
+  const int height = std::min(count + 2, bottom - kPageTop);
+  const int rows = height - 2;
+  const int top = std::clamp(view_.helpTop, 0, std::max(0, count - rows));
+  const int x = (grid_.width() - width) / 2;
+  const int y = kPageTop + (bottom - kPageTop - height) / 2;
+  Box(x, y, width, height, kHelpTitle);
+  const Clip clip{x + 1, y + 1, x + width - 1, y + height - 1};
+  for (int k = 0; k < rows && top + k < count; ++k) {
+    const Line& line = lines[static_cast<size_t>(top + k)];
+    Text(x + 2, y + 1 + k, line.keys, kBold, x + 2, x + 2 + keyWidth, clip);
+    Text(x + 4 + keyWidth, y + 1 + k, line.effect, kPlain, x + 4 + keyWidth, x + width - 2, clip);
+  }
+  if (top > 0) {
+    grid_.Put(x + width - 2, y, U"▲");
+  }
+  if (top + rows < count) {
+    grid_.Put(x + width - 2, y + height - 1, U"▼");
+  }
+  Caret(x + 2, y + 1, clip);
+  return top;
+}
+
+KeyContext Painter::Keys() const {
+  KeyContext keys;
+  if (view_.help) {
+    keys.scope = KeyScope::Help;
+    return keys;
+  }
+  const ui::Hwnd active = runtime_.ActiveWindow();
+  if (active == ui::kNoWindow) {
+    return keys;
+  }
+  const ui::WindowState window = runtime_.Inspect(active);
+  switch (window.kind) {
+    case ui::WindowKind::MessageBox:
+      keys.scope = (window.flags & 0x0F) == ui::MB_YESNO ? KeyScope::Question : KeyScope::Notice;
+      return keys;
+    case ui::WindowKind::Dialog:
+      keys.scope = KeyScope::Dialog;
+      break;
+    case ui::WindowKind::Sheet:
+    case ui::WindowKind::Page:
+      keys.scope = KeyScope::Sheet;
+      break;
+    case ui::WindowKind::Plain:
+      return keys;
+  }
+  if (view_.focusWindow == ui::kNoWindow) {
+    return keys;
+  }
+  const std::vector<ui::ControlState> controls = runtime_.Inspect(view_.focusWindow).controls;
+  keys.tabStops = std::any_of(controls.begin(), controls.end(), IsTabStop);
+  if (view_.focusIndex < 0 || view_.focusIndex >= static_cast<int>(controls.size())) {
+    return keys;
+  }
+  const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
+  keys.openList = view_.openList == view_.focusIndex;
+  switch (focused.kind) {
+    case ui::ControlKind::Check:
+      keys.focus = FocusKind::Check;
+      break;
+    case ui::ControlKind::Button:
+      keys.focus = FocusKind::Button;
+      break;
+    case ui::ControlKind::List:
+      keys.focus = FocusKind::List;
+      break;
+    case ui::ControlKind::Edit:
+      keys.focus = FocusKind::Field;
+      if (const int updown = UpDownOf(controls, view_.focusIndex); updown >= 0) {
+        keys.arrows = true;
+        keys.low = controls[static_cast<size_t>(updown)].low;
+        keys.high = controls[static_cast<size_t>(updown)].high;
+      }
+      break;
+    default:
+      break;
+  }
+  return keys;
+}
+
+void Painter::KeyLine(int row) {
+  // The front-end's own line, dim so that it does not read as part of a page.
+  grid_.Fill(0, row, grid_.width(), 1, U' ', kDim);
+  grid_.Put(1, row, terminal::KeyLine(Keys(), grid_.width() - 2), kDim, 0, grid_.width());
 }
 
 }  // namespace
@@ -520,16 +705,33 @@ bool IsDrawn(const ui::ControlState& control) {
   return control.visible && control.rect.x >= 0 && control.rect.y >= 0;
 }
 
+bool IsTabStop(const ui::ControlState& control) {
+  return IsDrawn(control) && (control.style & ui::WS_TABSTOP) != 0;
+}
+
+int UpDownOf(const std::vector<ui::ControlState>& controls, int index) {
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ui::ControlKind::UpDown && controls[i].buddyIndex == index) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {
   Frame frame;
   grid.Clear();
   if (grid.width() < kMinWidth || grid.height() < kMinHeight) {
     frame.tooSmall = true;
-    grid.Put(0, 0, kTooSmall);
+    grid.Put(0, 0,
+             text::ToUtf32("画面を " + std::to_string(kMinWidth) + "x" +
+                           std::to_string(kMinHeight) + " 以上に広げてください"));
     return frame;
   }
+  const bool keyLine = HasKeyLine(grid.height());
   const bool taskBar = !shell::TaskBarHidden(runtime);
-  const int bottom = grid.height() - (taskBar ? 1 : 0);
+  const int taskRow = grid.height() - (keyLine ? 2 : 1);
+  const int bottom = taskBar ? taskRow : taskRow + 1;
   Painter painter(runtime, view, grid, frame);
   std::vector<ui::Hwnd> stack = runtime.WindowStack();
   const ui::Hwnd active = runtime.ActiveWindow();
@@ -542,7 +744,14 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {
     painter.Window(hwnd, hwnd == active, bottom);
   }
   if (taskBar) {
-    painter.TaskBar(titled);
+    painter.TaskBar(titled, taskRow);
+  }
+  if (view.help) {
+    frame.hits.clear();  // nothing under the help box takes clicks
+    frame.helpTop = painter.Help(bottom);
+  }
+  if (keyLine) {
+    painter.KeyLine(grid.height() - 1);
   }
   return frame;
 }

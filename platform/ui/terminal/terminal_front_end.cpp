@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -35,21 +36,9 @@ constexpr std::array kTriggerKeys{
 };
 static_assert(kTriggerKeys[0].code == 0xE5 && kTriggerKeys[3].code == 0xEA);
 
-bool IsTabStop(const ui::ControlState& c) { return IsDrawn(c) && (c.style & ui::WS_TABSTOP) != 0; }
-
 int FirstTabStop(const std::vector<ui::ControlState>& controls) {
   for (size_t i = 0; i < controls.size(); ++i) {
     if (IsTabStop(controls[i])) {
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
-// The up-down control attached to field `index`, or -1.
-int UpDownOf(const std::vector<ui::ControlState>& controls, int index) {
-  for (size_t i = 0; i < controls.size(); ++i) {
-    if (controls[i].kind == ui::ControlKind::UpDown && controls[i].buddyIndex == index) {
       return static_cast<int>(i);
     }
   }
@@ -67,6 +56,14 @@ bool UseUtf8Locale() {
     return true;
   }
   return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && Utf8Codeset();
+}
+
+// The text without its last character, a surrogate pair counted as one.
+std::u16string WithoutLastCharacter(std::u16string text) {
+  const bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() < 0xE000 &&
+                    text[text.size() - 2] >= 0xD800 && text[text.size() - 2] < 0xDC00;
+  text.resize(text.size() - (pair ? 2 : 1));
+  return text;
 }
 
 void SelectNext(ui::Runtime& runtime, const ui::ControlState& list, int delta) {
@@ -203,7 +200,9 @@ Frame TerminalFrontEnd::Draw(ui::Runtime& runtime, Grid& grid) {
   Sync(runtime);
   width_ = grid.width();
   height_ = grid.height();
-  return Render(runtime, view_, grid);
+  Frame frame = Render(runtime, view_, grid);
+  view_.helpTop = frame.helpTop;
+  return frame;
 }
 
 void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event) {
@@ -211,6 +210,10 @@ void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event
     return;  // only the request for a larger window shows: nothing there to act on
   }
   if (event.key == Key::Mouse && (event.x >= width_ || event.y >= height_)) {
+    return;
+  }
+  if (view_.help || event.key == Key::F1) {
+    Help(event.key);
     return;
   }
   Situation s = Sync(runtime);
@@ -223,6 +226,28 @@ void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event
     return;
   }
   Press(runtime, s, event);
+}
+
+void TerminalFrontEnd::Help(Key key) {
+  // The box is the front-end's own: no key reaches the runtime while it is open.
+  switch (key) {
+    case Key::F1:
+      view_.help = !view_.help;
+      view_.helpTop = 0;
+      return;
+    case Key::Escape:
+    case Key::Enter:
+      view_.help = false;
+      return;
+    case Key::Up:
+      view_.helpTop = std::max(0, view_.helpTop - 1);
+      return;
+    case Key::Down:
+      ++view_.helpTop;  // kept within the lines as the box is drawn
+      return;
+    default:
+      return;
+  }
 }
 
 void TerminalFrontEnd::Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
@@ -277,12 +302,8 @@ void TerminalFrontEnd::Spin(ui::Runtime& runtime, const Situation& s, int index,
 }
 
 void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
-  for (const TriggerKey& trigger : kTriggerKeys) {
-    if (trigger.key == event.key) {
-      runtime.InputKeyDown(trigger.code);
-      runtime.InputKeyUp(trigger.code);
-      return;
-    }
+  if (PressTrigger(runtime, event.key)) {
+    return;
   }
   if (s.view == ui::kNoWindow) {
     // The empty host window: only Esc means something to it.
@@ -292,79 +313,115 @@ void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const Inp
     }
     return;
   }
-  const std::vector<ui::ControlState>& controls = s.viewState.controls;
-  if (view_.openList >= 0) {
-    const ui::ControlState& list = controls[static_cast<size_t>(view_.openList)];
-    switch (event.key) {
-      case Key::Up:
-        SelectNext(runtime, list, -1);
-        return;
-      case Key::Down:
-        SelectNext(runtime, list, +1);
-        return;
-      case Key::Enter:
-      case Key::Escape:
-        view_.openList = -1;
-        return;
-      default:
-        view_.openList = -1;
-        if (event.key == Key::Text && event.ch == U' ') {
-          return;
-        }
-        break;
+  if (view_.openList >= 0 && PressInOpenList(runtime, s, event)) {
+    return;
+  }
+  if (PressOnFocused(runtime, s, event)) {
+    return;
+  }
+  PressOnView(runtime, s, event.key);
+}
+
+bool TerminalFrontEnd::PressTrigger(ui::Runtime& runtime, Key key) {
+  for (const TriggerKey& trigger : kTriggerKeys) {
+    if (trigger.key == key) {
+      runtime.InputKeyDown(trigger.code);
+      runtime.InputKeyUp(trigger.code);
+      return true;
     }
   }
-  const ui::ControlState* focused =
-      view_.focusIndex >= 0 ? &controls[static_cast<size_t>(view_.focusIndex)] : nullptr;
-  const ui::ControlKind kind = focused != nullptr ? focused->kind : ui::ControlKind::Static;
+  return false;
+}
+
+bool TerminalFrontEnd::PressInOpenList(ui::Runtime& runtime, const Situation& s,
+                                       const InputEvent& event) {
+  const ui::ControlState& list = s.viewState.controls[static_cast<size_t>(view_.openList)];
   switch (event.key) {
-    case Key::Tab:
-      MoveFocus(s, +1);
-      return;
-    case Key::BackTab:
-      MoveFocus(s, -1);
-      return;
+    case Key::Up:
+      SelectNext(runtime, list, -1);
+      return true;
+    case Key::Down:
+      SelectNext(runtime, list, +1);
+      return true;
+    case Key::Enter:
+    case Key::Escape:
+      view_.openList = -1;
+      return true;
+    default:
+      // Any other key closes the list; Space does nothing more, the rest act as usual.
+      view_.openList = -1;
+      return event.key == Key::Text && event.ch == U' ';
+  }
+}
+
+bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
+                                      const InputEvent& event) {
+  if (view_.focusIndex < 0) {
+    return false;
+  }
+  const std::vector<ui::ControlState>& controls = s.viewState.controls;
+  const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
+  switch (event.key) {
     case Key::Text:
-      if (kind == ui::ControlKind::Edit) {
-        std::u16string text = focused->text;
+      if (focused.kind == ui::ControlKind::Edit) {
+        std::u16string text = focused.text;
         text::AppendUtf16(text, event.ch);
         if (text.size() <= ui::kEditTextLimit) {
-          runtime.InputType(focused->id, text);
+          runtime.InputType(focused.id, text);
         }
-      } else if (event.ch == U' ' &&
-                 (kind == ui::ControlKind::Check || kind == ui::ControlKind::Button)) {
-        runtime.InputClick(focused->id);
+      } else if (event.ch == U' ' && (focused.kind == ui::ControlKind::Check ||
+                                      focused.kind == ui::ControlKind::Button)) {
+        runtime.InputClick(focused.id);
+      } else if (event.ch == U' ' && focused.kind == ui::ControlKind::List &&
+                 !focused.items.empty()) {
+        view_.openList = view_.focusIndex;  // a list without entries does not open
       }
-      return;
+      return true;
     case Key::Backspace:
-      if (kind == ui::ControlKind::Edit && !focused->text.empty()) {
-        std::u16string text = focused->text;
-        bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() < 0xE000 &&
-                    text[text.size() - 2] >= 0xD800 && text[text.size() - 2] < 0xDC00;
-        text.resize(text.size() - (pair ? 2 : 1));
-        runtime.InputType(focused->id, text);
+      if (focused.kind == ui::ControlKind::Edit && !focused.text.empty()) {
+        runtime.InputType(focused.id, WithoutLastCharacter(focused.text));
       }
-      return;
+      return true;
     case Key::Up:
     case Key::Down: {
       const int delta = event.key == Key::Up ? -1 : +1;
-      if (kind == ui::ControlKind::List) {
-        SelectNext(runtime, *focused, delta);
-      } else if (kind == ui::ControlKind::Edit) {
+      if (focused.kind == ui::ControlKind::List) {
+        SelectNext(runtime, focused, delta);
+      } else if (focused.kind == ui::ControlKind::Edit) {
         int updown = UpDownOf(controls, view_.focusIndex);
         if (updown >= 0) {
           // Up is the arrow that raises the number.
           Spin(runtime, s, updown, -delta);
         }
       }
-      return;
+      return true;
     }
+    case Key::Enter:
+      // On a push button Enter pushes it, as the platform's dialog manager does.
+      if (focused.kind != ui::ControlKind::Button) {
+        return false;
+      }
+      runtime.InputClick(focused.id);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TerminalFrontEnd::PressOnView(ui::Runtime& runtime, const Situation& s, Key key) {
+  switch (key) {
+    case Key::Tab:
+      MoveFocus(s, +1);
+      return;
+    case Key::BackTab:
+      MoveFocus(s, -1);
+      return;
     case Key::PageUp:
     case Key::PageDown: {
       if (s.sheet == ui::kNoWindow) {
         return;
       }
-      int page = s.sheetState.currentPage + (event.key == Key::PageUp ? -1 : +1);
+      int page = s.sheetState.currentPage + (key == Key::PageUp ? -1 : +1);
       if (page >= 0 && page < static_cast<int>(s.sheetState.tabs.size())) {
         runtime.InputTab(page);
       }
@@ -455,9 +512,11 @@ bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
   if (!Open()) {
     return false;
   }
-  Grid grid(screen_->width(), screen_->height());
-  Draw(runtime, grid);
-  screen_->Show(grid);
+  if (frame_.width() != screen_->width() || frame_.height() != screen_->height()) {
+    frame_ = Grid(screen_->width(), screen_->height());
+  }
+  Draw(runtime, frame_);
+  screen_->Show(frame_);
   while (events_.empty()) {
     std::array<pollfd, 3> fds{};
     fds[0] = {STDIN_FILENO, POLLIN, 0};

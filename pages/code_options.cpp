@@ -121,6 +121,16 @@ uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int id) {
       session.capabilities.checkCharModeCount[id], session.settings.edits[id].checkCharMode);
 }
 
+// Box 1027 ticked stores 1, cleared 0; a box still showing the stored value keeps it, which
+// may be neither.
+uint8_t CheckCharOutputToStore(Session& session, ui::Hwnd page, uint8_t stored) {
+  const bool ticked = session.ui.IsButtonChecked(page, kCheckCharOutputBox);
+  if (ticked == (stored == 1)) {
+    return stored;
+  }
+  return ticked ? 1 : 0;
+}
+
 // An output format without a label is shown as its code, so entries stay apart.
 std::u16string OutputFormatLabel(const settings::Capabilities& caps, int id, int i) {
   const std::u16string_view label = caps.outputFormatLabels[id][i];
@@ -148,24 +158,20 @@ void FillOutputFormats(Session& session, ui::Hwnd page, int id) {
   session.ui.ListSelect(page, kOutputFormatList, selection);
 }
 
-// The offered check-character modes labelled by their codes. A single mode is selected as it
-// is; otherwise the first slot holding the stored code, or position 0.
+// The offered check-character modes labelled by their codes, with the first position of the
+// stored code selected. A code the driver does not list selects nothing, so that taking the
+// list over keeps it.
 void FillCheckCharModes(Session& session, ui::Hwnd page, int id) {
   const settings::Capabilities& caps = session.capabilities;
+  const uint8_t stored = session.settings.edits[id].checkCharMode;
   session.ui.ListReset(page, kCheckCharModeList);
   const int count = settings::ByteListCount(caps.checkCharModeList[id]);
+  int selection = -1;
   for (int i = 0; i < count; ++i) {
     session.ui.ListAppend(page, kCheckCharModeList,
                           settings::CheckCharModeLabel(id, caps.checkCharModeList[id][i]));
-  }
-  int selection = 0;
-  if (count >= 2) {
-    const uint8_t stored = session.settings.edits[id].checkCharMode;
-    for (int i = 0; i < settings::kValueListSlots; ++i) {
-      if (caps.checkCharModeCodes[id][i] == stored) {
-        selection = i;
-        break;
-      }
+    if (selection < 0 && caps.checkCharModeCodes[id][i] == stored) {
+      selection = i;
     }
   }
   session.ui.ListSelect(page, kCheckCharModeList, selection);
@@ -256,7 +262,7 @@ void Switch(Session& session, ui::Hwnd page) {
   }
   StoreEnabled(session, page, id);
   if (caps.checkCharOutputOffered[id] == 1) {
-    edit.checkCharOutput = session.ui.IsButtonChecked(page, kCheckCharOutputBox) ? 1 : 0;
+    edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
   }
   const int shown = SelectedSymbology(session, page);
   session.symbology.currentSymbology = shown;
@@ -330,7 +336,7 @@ void TakeOver(Session& session, ui::Hwnd page) {
   settings::SymbologyEdit& edit = session.settings.edits[id];
   edit.outputFormat = OutputFormatToStore(session, page, id);
   edit.checkCharMode = SelectedCheckCharMode(session, page, id);
-  edit.checkCharOutput = session.ui.IsButtonChecked(page, kCheckCharOutputBox) ? 1 : 0;
+  edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
   settings::PackSymbologyEnables(session.settings);
   settings::PackSymbologySettings(session.settings);
 }

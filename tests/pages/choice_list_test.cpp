@@ -39,6 +39,7 @@ const ChoiceCase kChoiceCases[] = {
     {"GainAutoAsByte", &pages::gainModeChoices, 5, 128, ShowRule::SearchByte(5), 4, 128},
     {"GainAutoBeyondListed", &pages::gainModeChoices, 3, 128, ShowRule::SearchByte(5), -1, 128},
     {"GainByteComparesLowBits", &pages::gainModeChoices, 5, 0x180, ShowRule::SearchByte(5), 4, 128},
+    {"GainUnknownWithEightListed", &pages::gainModeChoices, 8, 7, ShowRule::SearchByte(5), -1, 7},
     {"GainModeTwo", &pages::gainModeChoices, 5, 2, ShowRule::SearchByte(5), 2, 2},
     {"OutputKeyboard", &pages::outputDestinationChoices, 3, 4, ShowRule::SearchByte(3), 2, 4},
     {"OutputClipboard", &pages::outputDestinationChoices, 3, 3, ShowRule::SearchByte(3), 1, 3},

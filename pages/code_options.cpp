@@ -5,6 +5,7 @@
 
 #include "pages/apply_step.h"
 #include "pages/shared_page.h"
+#include "resources/resources.h"
 #include "settings/capabilities.h"
 #include "settings/catalogue.h"
 #include "settings/settings.h"
@@ -12,6 +13,7 @@
 namespace pages {
 namespace {
 
+using namespace resources::code_options;
 using settings::kSymbologyCount;
 
 // A spin position that marks a length the driver does not let be set.
@@ -312,8 +314,8 @@ void SpinCheck(Session& session, ui::Hwnd page) {
   }
 }
 
-// Shown again: the enable states the Read codes page packed come in; the lists, box 1027, the
-// visibility and the subtype text stay as the page was left.
+// Shown again: the enable states the Read codes page packed come in; the lists, the
+// check-character output box, the visibility and the subtype text stay as the page was left.
 void Activate(Session& session, ui::Hwnd page) {
   TakeSaveDuty(session);
   const int id = SelectedSymbology(session, page);

@@ -7,11 +7,13 @@
 
 #include "pages/behaviour_page.h"
 #include "pages/choice_tables.h"
+#include "resources/resources.h"
 #include "settings/catalogue.h"
 
 namespace pages {
 namespace {
 
+using namespace resources::scanner_operation;
 using settings::AllOptions;
 using settings::AvailableValueLists;
 
@@ -33,29 +35,29 @@ struct Row {
 };
 
 constexpr std::array<Row, kRows> rows{{
-    {{1032, &readModeChoices, &AllOptions::readMode, ShowRule::Direct()},
+    {{kReadModeList, &readModeChoices, &AllOptions::readMode, ShowRule::Direct()},
      Offered<&AvailableValueLists::readMode>,
      2},
-    {{1083, &swingAngleModeChoices, &AllOptions::swingAngleMode, ShowRule::Direct()},
+    {{kSwingAngleList, &swingAngleModeChoices, &AllOptions::swingAngleMode, ShowRule::Direct()},
      Offered<&AvailableValueLists::swingAngleMode>,
      4},
-    {{1084, &laserFocusChoices, &AllOptions::laserFocus, ShowRule::Direct()},
+    {{kLaserFocusList, &laserFocusChoices, &AllOptions::laserFocus, ShowRule::Direct()},
      Offered<&AvailableValueLists::laserFocus>,
      2},
-    {{1030, &outputDestinationChoices, &AllOptions::outputDestination,
+    {{kOutputDestinationList, &outputDestinationChoices, &AllOptions::outputDestination,
       ShowRule::SearchByte(kOutputDestinationBound)},
      Offered<&AvailableValueLists::outputDestination>,
      3},
-    {{1033, &suffixCodeChoices, &AllOptions::suffixCode, ShowRule::Direct()},
+    {{kSuffixCodeList, &suffixCodeChoices, &AllOptions::suffixCode, ShowRule::Direct()},
      Offered<&AvailableValueLists::suffixCode>,
      5},
-    {{1038, &decodeLevelChoices, &AllOptions::decodeLevel, ShowRule::Search(0)},
+    {{kDecodeLevelList, &decodeLevelChoices, &AllOptions::decodeLevel, ShowRule::Search(0)},
      Offered<&AvailableValueLists::decodeLevel>,
      kCountFromDriver},
-    {{1034, &readMethodChoices, &AllOptions::readMethod, ShowRule::Direct()},
+    {{kReadMethodList, &readMethodChoices, &AllOptions::readMethod, ShowRule::Direct()},
      Offered<&AvailableValueLists::readMethod>,
      2},
-    {{1072, &filterModeChoices, &AllOptions::filterMode, ShowRule::Direct()},
+    {{kFilterModeList, &filterModeChoices, &AllOptions::filterMode, ShowRule::Direct()},
      Offered<&AvailableValueLists::filterMode>,
      4},
 }};
@@ -85,11 +87,14 @@ struct Number {
 };
 
 constexpr std::array numbers{
-    Number{&AllOptions::verifyCount, &AvailableValueLists::verifyCount, 1042, 1059, 1035, 0, 9},
-    Number{&AllOptions::readCount, &AvailableValueLists::readCount, 1043, 1061, 1036, 1, 9},
-    Number{&AllOptions::readTimeout, &AvailableValueLists::readTimeout, 1044, 1062, 1039, 1, 9},
-    Number{&AllOptions::filterStartTime, &AvailableValueLists::filterStartTime, 1037, 1010, 1090, 1,
-           8},
+    Number{&AllOptions::verifyCount, &AvailableValueLists::verifyCount, kVerifyCountBox,
+           kVerifyCountArrows, kVerifyCountCaption, 0, 9},
+    Number{&AllOptions::readCount, &AvailableValueLists::readCount, kReadCountBox, kReadCountArrows,
+           kReadCountCaption, 1, 9},
+    Number{&AllOptions::readTimeout, &AvailableValueLists::readTimeout, kReadTimeoutBox,
+           kReadTimeoutArrows, kReadTimeoutCaption, 1, 9},
+    Number{&AllOptions::filterStartTime, &AvailableValueLists::filterStartTime, kFilterStartBox,
+           kFilterStartArrows, kFilterStartCaption, 1, 8},
 };
 
 // Entries before the first -1; a full list has no end mark and counts 8.

@@ -33,6 +33,14 @@
 
 namespace {
 
+using namespace resources::code_options;
+using namespace resources::others;
+using namespace resources::read_keys;
+using namespace resources::read_notification;
+using namespace resources::scanner_operation;
+using namespace resources::scanner_operation2;
+using namespace resources::version;
+using resources::read_codes::SymbologyBox;
 using settings::AllOptions;
 using settings::AvailableValueLists;
 using test_support::EnvNumber;
@@ -398,19 +406,19 @@ struct Choices {
   }
 };
 
-const Choices readMode{1032, {0, 1}, &AllOptions::readMode};
-const Choices swingAngle{1083, {0, 1, 2, 3}, nullptr, &AllOptions::swingAngleMode};
-const Choices laserFocus{1084, {0, 1}, nullptr, &AllOptions::laserFocus};
-const Choices destination{1030, {0, 3, 4}, &AllOptions::outputDestination};
-const Choices suffix{1033, {0, 1, 2, 3, 4}, &AllOptions::suffixCode};
-const Choices decodeLevel{1038, {0, 1, 256}, nullptr, &AllOptions::decodeLevel};
-const Choices readMethod{1034, {0, 1}, &AllOptions::readMethod};
-const Choices filter{1072, {0, 1, 2, 3}, nullptr, &AllOptions::filterMode};
-const Choices gain{1085, {0, 1, 2, 3, 128}, &AllOptions::gainMode};
-const Choices learning{1086, {0, 1}, nullptr, &AllOptions::decoderLearning};
-const Choices led{1029, {0, 1, 2}, &AllOptions::led};
-const Choices buzzer{1028, {0, 1}, &AllOptions::buzzer};
-const Choices vibrator{1074, {0, 1}, nullptr, &AllOptions::vibrator};
+const Choices readMode{kReadModeList, {0, 1}, &AllOptions::readMode};
+const Choices swingAngle{kSwingAngleList, {0, 1, 2, 3}, nullptr, &AllOptions::swingAngleMode};
+const Choices laserFocus{kLaserFocusList, {0, 1}, nullptr, &AllOptions::laserFocus};
+const Choices destination{kOutputDestinationList, {0, 3, 4}, &AllOptions::outputDestination};
+const Choices suffix{kSuffixCodeList, {0, 1, 2, 3, 4}, &AllOptions::suffixCode};
+const Choices decodeLevel{kDecodeLevelList, {0, 1, 256}, nullptr, &AllOptions::decodeLevel};
+const Choices readMethod{kReadMethodList, {0, 1}, &AllOptions::readMethod};
+const Choices filter{kFilterModeList, {0, 1, 2, 3}, nullptr, &AllOptions::filterMode};
+const Choices gain{kGainList, {0, 1, 2, 3, 128}, &AllOptions::gainMode};
+const Choices learning{kLearningList, {0, 1}, nullptr, &AllOptions::decoderLearning};
+const Choices led{kLedList, {0, 1, 2}, &AllOptions::led};
+const Choices buzzer{kBuzzerList, {0, 1}, &AllOptions::buzzer};
+const Choices vibrator{kVibratorList, {0, 1}, nullptr, &AllOptions::vibrator};
 
 struct NumberBox {
   int box, arrows, caption;
@@ -418,23 +426,24 @@ struct NumberBox {
   int32_t (AvailableValueLists::*pair)[2];
 };
 const NumberBox numberBoxes[] = {
-    {1042, 1059, 1035, &AllOptions::verifyCount, &AvailableValueLists::verifyCount},
-    {1043, 1061, 1036, &AllOptions::readCount, &AvailableValueLists::readCount},
-    {1044, 1062, 1039, &AllOptions::readTimeout, &AvailableValueLists::readTimeout},
-    {1037, 1010, 1090, &AllOptions::filterStartTime, &AvailableValueLists::filterStartTime},
+    {kVerifyCountBox, kVerifyCountArrows, kVerifyCountCaption, &AllOptions::verifyCount,
+     &AvailableValueLists::verifyCount},
+    {kReadCountBox, kReadCountArrows, kReadCountCaption, &AllOptions::readCount,
+     &AvailableValueLists::readCount},
+    {kReadTimeoutBox, kReadTimeoutArrows, kReadTimeoutCaption, &AllOptions::readTimeout,
+     &AvailableValueLists::readTimeout},
+    {kFilterStartBox, kFilterStartArrows, kFilterStartCaption, &AllOptions::filterStartTime,
+     &AvailableValueLists::filterStartTime},
 };
 
 struct KeyBox {
   int id;
   uint32_t bit;
 };
-const KeyBox keyBoxes[] = {{1075, 0x01}, {1076, 0x02}, {1078, 0x08},  {1079, 0x10},
-                           {1080, 0x20}, {1081, 0x40}, {1083, 0x100}, {1082, 0x80}};
-
-// Code options controls.
-constexpr int kEnableBox = 1047, kSymbologyList = 1003, kSubtype = 1091, kMinField = 1004,
-              kMinSpin = 1065, kMaxField = 1007, kMaxSpin = 1066, kFormatList = 1049,
-              kModeList = 1052, kOutputBox = 1027;
+const KeyBox keyBoxes[] = {{kLeftTriggerBox, 0x01},    {kRightTriggerBox, 0x02},
+                           {kLeftKeyBox, 0x08},        {kRightKeyBox, 0x10},
+                           {kUpKeyBox, 0x20},          {kDownKeyBox, 0x40},
+                           {kCentreTriggerBox, 0x100}, {kTriggerGripBox, 0x80}};
 
 template <typename T, size_t N>
 int CountBefore(const T (&list)[N], T end) {
@@ -538,7 +547,7 @@ class RandomSession : public ui::FrontEnd {
     header.size = app::kSheetHeaderSize;
     header.flags = app::kSheetFlags;
     header.instance = &session_.instance;
-    header.iconId = app::kSheetIconId;
+    header.iconId = resources::kAppIcon;
     header.caption = title_.text;
     header.pageCount = app::kPageCount;
     header.pages = table.data();
@@ -649,7 +658,7 @@ class RandomSession : public ui::FrontEnd {
         break;
       case ui::ControlKind::Button:
         // Restoring the defaults ends the session: rarely.
-        if (c.id != 1046 || rng_.Percent(10)) {
+        if (c.id != kRestoreDefaultsButton || rng_.Percent(10)) {
           rt.InputClick(c.id);
         }
         break;
@@ -679,13 +688,14 @@ class RandomSession : public ui::FrontEnd {
     }
     if (sheet.currentPage == kCodeOptions) {
       const ui::WindowState page = rt.Inspect(sheet.pages[kCodeOptions]);
-      const int lo = SpinPosition(page, kMinSpin) & 0xFF;
-      const int hi = SpinPosition(page, kMaxSpin) & 0xFF;
+      const int lo = SpinPosition(page, kMinLengthSpin) & 0xFF;
+      const int hi = SpinPosition(page, kMaxLengthSpin) & 0xFF;
       if (lo > hi) {
         EXPECT_FALSE(visit_) << "seed " << seed_ << ": a visit shows a minimum above the maximum";
         // Arrows to the ends of the range always mend the pair.
         const bool down = ++mends_ % 2 == 0;
-        EXPECT_TRUE(rt.InputSpin(down ? kMinSpin : kMaxSpin, down ? -1 : 1)) << rt.LastInputError();
+        EXPECT_TRUE(rt.InputSpin(down ? kMinLengthSpin : kMaxLengthSpin, down ? -1 : 1))
+            << rt.LastInputError();
         --finishes_;
         return;
       }
@@ -924,7 +934,7 @@ class RandomSession : public ui::FrontEnd {
   void ReadCodes(const Step& s) {
     const auto readBoxes = [&] {
       for (int n = 0; n < kSymbologies; ++n) {
-        const bool on = Control(s.before, 1013 + n).checked;
+        const bool on = Control(s.before, SymbologyBox(n)).checked;
         model_.checks[n] = on ? 1 : 0;
         model_.edits[n].enabled = on ? 1 : 0;
       }
@@ -937,7 +947,7 @@ class RandomSession : public ui::FrontEnd {
       ExpectQuiet(s);
       const ui::WindowState after = rt_.Inspect(s.page);
       for (int n = 0; n < kSymbologies; ++n) {
-        EXPECT_EQ(Control(after, 1013 + n).checked, model_.checks[n] != 0)
+        EXPECT_EQ(Control(after, SymbologyBox(n)).checked, model_.checks[n] != 0)
             << Where(s) << " box " << n;
       }
     } else if (s.code == ui::PSN_KILLACTIVE) {
@@ -977,20 +987,22 @@ class RandomSession : public ui::FrontEnd {
     Edit& edit() const { return m.edits[id]; }
     // The code at the selection of a list; a list without one keeps the stored code.
     uint8_t Format(uint8_t stored) const {
-      const int p = Control(b, kFormatList).selection;
+      const int p = Control(b, kOutputFormatList).selection;
       return p >= 0 && p < o.FormatCount(id) ? o.Row(id).outputFormats[p] : stored;
     }
     uint8_t Mode(uint8_t stored) const {
-      const int p = Control(b, kModeList).selection;
+      const int p = Control(b, kCheckCharModeList).selection;
       return p >= 0 && p < o.ModeCount(id) ? o.ModeCode(id, p) : stored;
     }
     // Box 1027 ticked or cleared; a box still showing the stored value keeps it.
     uint8_t Output(uint8_t stored) const {
-      return Ticked(kOutputBox) == (stored == 1) ? stored : Ticked(kOutputBox) ? 1 : 0;
+      return Ticked(kCheckCharOutputBox) == (stored == 1) ? stored
+             : Ticked(kCheckCharOutputBox)                ? 1
+                                                          : 0;
     }
     void StoreEnabled() const {
-      m.checks[id] = Ticked(kEnableBox) ? 1 : 0;
-      edit().enabled = Ticked(kEnableBox) ? 1 : 0;
+      m.checks[id] = Ticked(kReadEnabledBox) ? 1 : 0;
+      edit().enabled = Ticked(kReadEnabledBox) ? 1 : 0;
     }
     // A length the driver lets be set and the person changed since the page set it.
     void StoreLengths() const {
@@ -1021,8 +1033,8 @@ class RandomSession : public ui::FrontEnd {
                       s.before,
                       model_,
                       model_.current,
-                      SpinPosition(s.before, kMinSpin) & 0xFF,
-                      SpinPosition(s.before, kMaxSpin) & 0xFF};
+                      SpinPosition(s.before, kMinLengthSpin) & 0xFF,
+                      SpinPosition(s.before, kMaxLengthSpin) & 0xFF};
     const int control = s.message == ui::WM_COMMAND ? ui::LowWord(s.w) : 0;
     const int code = ui::HighWord(s.w);
     if (s.message == ui::WM_INITDIALOG) {
@@ -1031,15 +1043,15 @@ class RandomSession : public ui::FrontEnd {
       CodeOptionsActivated(s);
     } else if (control == kSymbologyList && code == ui::CBN_SELCHANGE) {
       SymbologySwitched(s, shown);
-    } else if (control == kFormatList && code == ui::CBN_SELCHANGE) {
+    } else if (control == kOutputFormatList && code == ui::CBN_SELCHANGE) {
       shown.edit().format = shown.o.FormatOffered(shown.id) ? shown.Format(shown.edit().format) : 0;
       model_.restored = 0;
       ExpectQuiet(s);
-    } else if (control == kModeList && code == ui::CBN_SELCHANGE) {
+    } else if (control == kCheckCharModeList && code == ui::CBN_SELCHANGE) {
       shown.edit().mode = shown.Mode(shown.edit().mode);
       model_.restored = 0;
       ExpectQuiet(s);
-    } else if (control == kEnableBox && code == ui::BN_CLICKED) {
+    } else if (control == kReadEnabledBox && code == ui::BN_CLICKED) {
       EnableClicked(s, shown);
     } else if (s.message == ui::WM_VSCROLL) {
       SpinChecked(s, shown);
@@ -1074,9 +1086,10 @@ class RandomSession : public ui::FrontEnd {
     ExpectQuiet(s);
     CheckSpins(s, 0);
     const ui::WindowState after = rt_.Inspect(s.page);
-    EXPECT_EQ(Control(after, kEnableBox).checked, (model_.record.enabledSymbologies & 1) != 0)
+    EXPECT_EQ(Control(after, kReadEnabledBox).checked, (model_.record.enabledSymbologies & 1) != 0)
         << Where(s);
-    EXPECT_EQ(Control(after, kOutputBox).checked, model_.record.symbologies[0].checkCharOutput == 1)
+    EXPECT_EQ(Control(after, kCheckCharOutputBox).checked,
+              model_.record.symbologies[0].checkCharOutput == 1)
         << Where(s);
   }
 
@@ -1088,7 +1101,8 @@ class RandomSession : public ui::FrontEnd {
     model_.Unpack();
     ExpectQuiet(s);
     const ui::WindowState after = rt_.Inspect(s.page);
-    EXPECT_EQ(Control(after, kEnableBox).checked, model_.checks[model_.current] != 0) << Where(s);
+    EXPECT_EQ(Control(after, kReadEnabledBox).checked, model_.checks[model_.current] != 0)
+        << Where(s);
     CheckSpins(s, model_.current);
   }
 
@@ -1125,15 +1139,15 @@ class RandomSession : public ui::FrontEnd {
     ExpectQuiet(s);
     const auto [low, high] = shown.o.Range(shown.id, model_.record.enabledSymbologies);
     const ui::WindowState after = rt_.Inspect(s.page);
-    for (auto [spin, was] : {std::pair{kMinSpin, SpinPosition(s.before, kMinSpin)},
-                             std::pair{kMaxSpin, SpinPosition(s.before, kMaxSpin)}}) {
+    for (auto [spin, was] : {std::pair{kMinLengthSpin, SpinPosition(s.before, kMinLengthSpin)},
+                             std::pair{kMaxLengthSpin, SpinPosition(s.before, kMaxLengthSpin)}}) {
       const ui::ControlState& c = Control(after, spin);
       EXPECT_EQ(c.low, low) << Where(s);
       EXPECT_EQ(c.high, high) << Where(s);
       const int now = std::clamp(was, std::min(low, high), std::max(low, high));
       EXPECT_EQ(c.position, now) << Where(s) << " spin " << spin;
       // A length the person had not touched stays untouched.
-      int& shown = spin == kMinSpin ? model_.shownMin : model_.shownMax;
+      int& shown = spin == kMinLengthSpin ? model_.shownMin : model_.shownMax;
       shown = (was & 0xFF) == shown ? now : shown;
     }
   }
@@ -1157,14 +1171,14 @@ class RandomSession : public ui::FrontEnd {
   void CheckSpins(const Step& s, int id) {
     const auto [low, high] = offer().Range(id, model_.record.enabledSymbologies);
     const ui::WindowState after = rt_.Inspect(s.page);
-    for (auto [spin, stored] :
-         {std::pair{kMinSpin, model_.edits[id].min}, std::pair{kMaxSpin, model_.edits[id].max}}) {
+    for (auto [spin, stored] : {std::pair{kMinLengthSpin, model_.edits[id].min},
+                                std::pair{kMaxLengthSpin, model_.edits[id].max}}) {
       const ui::ControlState& c = Control(after, spin);
       EXPECT_EQ(c.low, low) << Where(s);
       EXPECT_EQ(c.high, high) << Where(s);
       const int shown = std::clamp<int>(stored, std::min(low, high), std::max(low, high));
       EXPECT_EQ(c.position, shown) << Where(s) << " spin " << spin;
-      (spin == kMinSpin ? model_.shownMin : model_.shownMax) = shown;
+      (spin == kMinLengthSpin ? model_.shownMin : model_.shownMax) = shown;
       EXPECT_EQ(after.controls[static_cast<size_t>(c.buddyIndex)].text,
                 Ascii(std::to_string(c.position)))
           << Where(s);
@@ -1176,13 +1190,13 @@ class RandomSession : public ui::FrontEnd {
     const Edit& e = model_.edits[id];
     const ui::WindowState after = rt_.Inspect(s.page);
     EXPECT_EQ(Control(after, kSymbologyList).selection, id) << Where(s);
-    EXPECT_EQ(Control(after, kMinField).visible, o.Lower(id) != 255) << Where(s);
-    EXPECT_EQ(Control(after, kMaxField).visible, o.Upper(id) != 255) << Where(s);
-    EXPECT_EQ(Control(after, kOutputBox).checked, e.output == 1) << Where(s);
-    EXPECT_EQ(Control(after, kOutputBox).visible, o.OutputOffered(id)) << Where(s);
-    EXPECT_EQ(Control(after, kEnableBox).checked, model_.checks[id] != 0) << Where(s);
+    EXPECT_EQ(Control(after, kMinLengthField).visible, o.Lower(id) != 255) << Where(s);
+    EXPECT_EQ(Control(after, kMaxLengthField).visible, o.Upper(id) != 255) << Where(s);
+    EXPECT_EQ(Control(after, kCheckCharOutputBox).checked, e.output == 1) << Where(s);
+    EXPECT_EQ(Control(after, kCheckCharOutputBox).visible, o.OutputOffered(id)) << Where(s);
+    EXPECT_EQ(Control(after, kReadEnabledBox).checked, model_.checks[id] != 0) << Where(s);
     CheckSpins(s, id);
-    const ui::ControlState& formats = Control(after, kFormatList);
+    const ui::ControlState& formats = Control(after, kOutputFormatList);
     EXPECT_EQ(formats.visible, o.FormatOffered(id)) << Where(s);
     const int formatCount = o.FormatOffered(id) ? o.FormatCount(id) : 0;
     EXPECT_EQ(static_cast<int>(formats.items.size()), formatCount) << Where(s);
@@ -1191,7 +1205,7 @@ class RandomSession : public ui::FrontEnd {
       position = o.Row(id).outputFormats[i] == e.format ? i : position;
     }
     EXPECT_EQ(formats.selection, position) << Where(s);
-    const ui::ControlState& modes = Control(after, kModeList);
+    const ui::ControlState& modes = Control(after, kCheckCharModeList);
     EXPECT_EQ(modes.visible, o.ModeOffered(id)) << Where(s);
     EXPECT_EQ(static_cast<int>(modes.items.size()), o.ModeCount(id)) << Where(s);
     int mode = -1;  // nor does a mode the driver does not list
@@ -1201,7 +1215,7 @@ class RandomSession : public ui::FrontEnd {
     EXPECT_EQ(modes.selection, mode) << Where(s);
     static const char16_t* subtypes[] = {u"(RSS-14)", u"(RSS Limited)", u"(RSS Expanded)",
                                          u"(RSS-14 Stacked)", u"(RSS Expanded Stacked)"};
-    EXPECT_EQ(Control(after, kSubtype).text, id >= 12 ? subtypes[id - 12] : u"") << Where(s);
+    EXPECT_EQ(Control(after, kSubtypeText).text, id >= 12 ? subtypes[id - 12] : u"") << Where(s);
   }
 
   // ---- the four behaviour pages
@@ -1328,7 +1342,8 @@ class RandomSession : public ui::FrontEnd {
       }
     }
     if (s.index == kOperation2 && s.message == ui::WM_INITDIALOG) {
-      EXPECT_EQ(Control(after, 1089).visible, !rows[0].shown && !rows[1].shown) << Where(s);
+      EXPECT_EQ(Control(after, kNothingToSetText).visible, !rows[0].shown && !rows[1].shown)
+          << Where(s);
     }
     if (s.index == kKeys) {
       for (const KeyBox& k : keyBoxes) {
@@ -1344,7 +1359,8 @@ class RandomSession : public ui::FrontEnd {
     const std::u16string failed = u"設定が失敗しました";
     if (s.code == ui::PSN_SETACTIVE) {
       ExpectQuiet(s);
-      EXPECT_EQ(Control(rt_.Inspect(s.page), 1047).visible, fake_.lists.swingAngleMode[1] != -1)
+      EXPECT_EQ(Control(rt_.Inspect(s.page), kCalibrationButton).visible,
+                fake_.lists.swingAngleMode[1] != -1)
           << Where(s);
     } else if (s.code == ui::PSN_APPLY) {
       std::vector<std::u16string> boxes;
@@ -1355,10 +1371,10 @@ class RandomSession : public ui::FrontEnd {
       }
       ExpectQuiet(s, boxes);
       EXPECT_EQ(s.result, ui::PSNRET_NOERROR) << Where(s);
-    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1046 &&
+    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == kRestoreDefaultsButton &&
                ui::HighWord(s.w) == ui::BN_CLICKED) {
       RestoreDefaults(s);
-    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1073 &&
+    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == kDriverLogButton &&
                ui::HighWord(s.w) == ui::BN_CLICKED) {
       const std::vector<std::string> ops = {"SKVOpen", "SKVSaveLogFile", "SKVClose"};
       EXPECT_EQ(NewCalls(s), ops) << Where(s);
@@ -1366,7 +1382,7 @@ class RandomSession : public ui::FrontEnd {
       EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{ok ? u"ログ情報取得しました"
                                                             : u"ログ情報取得に失敗しました"})
           << Where(s);
-    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1047) {
+    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == kCalibrationButton) {
       // The calibration dialog ran: the scanning keys are back and the scanner is closed.
       ++figures_.calibrations;
       EXPECT_EQ(fake_.scanningKey, initialKey_) << Where(s);
@@ -1421,10 +1437,10 @@ class RandomSession : public ui::FrontEnd {
       return std::u16string(slot, std::find(slot, slot + 128, u'\0'));
     };
     const ui::WindowState after = rt_.Inspect(s.page);
-    EXPECT_EQ(Control(after, 1087).text,
+    EXPECT_EQ(Control(after, kDriverVersionText).text,
               answered ? text(fake_.scannerInfo.driverVersion) : u"Laser Scannerer Driver")
         << Where(s);
-    EXPECT_EQ(Control(after, 1088).text,
+    EXPECT_EQ(Control(after, kFirmwareVersionText).text,
               answered ? text(fake_.scannerInfo.firmwareVersion) : u"Farmware")
         << Where(s);
   }

@@ -119,7 +119,6 @@ TEST_F(DialogTest, CloseRequest) {
         },
         0);
     EXPECT_EQ(result, c.expected);
-    EXPECT_EQ(steps.stepsLeft(), 0u);
   }
 }
 

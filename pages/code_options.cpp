@@ -40,9 +40,9 @@ bool LengthsAccepted(Session& session, ui::Hwnd page) {
   return true;
 }
 
-void SetLengthRange(Session& session, ui::Hwnd page, int id) {
-  const settings::LengthLimits range =
-      settings::LengthRange(session.capabilities, session.settings.options.enabledSymbologies, id);
+void SetLengthRange(Session& session, ui::Hwnd page, int symbology) {
+  const settings::LengthLimits range = settings::LengthRange(
+      session.capabilities, session.settings.options.enabledSymbologies, symbology);
   session.ui.SetUpDownRange(page, kMinLengthSpin, range.lower, range.upper);
   session.ui.SetUpDownRange(page, kMaxLengthSpin, range.lower, range.upper);
 }
@@ -53,8 +53,8 @@ void SetLengths(Session& session, ui::Hwnd page, Lengths lengths) {
 }
 
 // The stored lengths, as far as the range lets the spins hold them; what they show is noted.
-void ShowStoredLengths(Session& session, ui::Hwnd page, int id) {
-  const settings::SymbologyEdit& edit = session.settings.edits[id];
+void ShowStoredLengths(Session& session, ui::Hwnd page, int symbology) {
+  const settings::SymbologyEdit& edit = session.settings.edits[symbology];
   SetLengths(session, page, {edit.minLength, edit.maxLength});
   session.symbology.lengthsShown = ReadLengths(session, page);
 }
@@ -65,20 +65,21 @@ uint8_t LengthToStore(bool settable, uint8_t position, uint8_t shown, uint8_t st
   return settable && position != shown ? position : stored;
 }
 
-void StoreLengths(Session& session, int id, Lengths lengths, settings::SymbologyEdit& record) {
+void StoreLengths(Session& session, int symbology, Lengths lengths,
+                  settings::SymbologyEdit& record) {
   const settings::Capabilities& caps = session.capabilities;
   const Lengths shown = session.symbology.lengthsShown;
-  record.minLength =
-      LengthToStore(caps.minLengthSettable[id] == 1, lengths.min, shown.min, record.minLength);
-  record.maxLength =
-      LengthToStore(caps.maxLengthSettable[id] == 1, lengths.max, shown.max, record.maxLength);
+  record.minLength = LengthToStore(caps.minLengthSettable[symbology] == 1, lengths.min, shown.min,
+                                   record.minLength);
+  record.maxLength = LengthToStore(caps.maxLengthSettable[symbology] == 1, lengths.max, shown.max,
+                                   record.maxLength);
 }
 
-// The list position that shows symbology `id`. Selecting by name would pick "WPC Addon" for
+// The list position that shows `symbology`. Selecting by name would pick "WPC Addon" for
 // "WPC" and "UPC-E Addon" for "UPC-E", whose names they begin with.
-int DisplayPositionOf(int id) {
+int DisplayPositionOf(int symbology) {
   for (int p = 0; p < kSymbologyCount; ++p) {
-    if (settings::symbologyDisplayOrder[p] == id) {
+    if (settings::symbologyDisplayOrder[p] == symbology) {
       return p;
     }
   }
@@ -105,22 +106,24 @@ uint8_t SelectedCode(Session& session, ui::Hwnd page, int list, std::span<const 
   return static_cast<uint8_t>(codes[static_cast<size_t>(p)]);
 }
 
-uint8_t SelectedOutputFormat(Session& session, ui::Hwnd page, int id) {
-  return SelectedCode(session, page, kOutputFormatList, session.capabilities.outputFormatCodes[id],
-                      session.capabilities.outputFormatCount[id],
-                      session.settings.edits[id].outputFormat);
+uint8_t SelectedOutputFormat(Session& session, ui::Hwnd page, int symbology, uint8_t stored) {
+  const settings::Capabilities& caps = session.capabilities;
+  return SelectedCode(session, page, kOutputFormatList, caps.outputFormatCodes[symbology],
+                      caps.outputFormatCount[symbology], stored);
 }
 
 // What the output-format list stores: a symbology without output formats gets format 0.
-uint8_t OutputFormatToStore(Session& session, ui::Hwnd page, int id) {
-  return session.capabilities.outputFormatOffered[id] == 1 ? SelectedOutputFormat(session, page, id)
-                                                           : 0;
+uint8_t OutputFormatToStore(Session& session, ui::Hwnd page, int symbology, uint8_t stored) {
+  if (session.capabilities.outputFormatOffered[symbology] != 1) {
+    return 0;
+  }
+  return SelectedOutputFormat(session, page, symbology, stored);
 }
 
-uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int id) {
-  return SelectedCode(
-      session, page, kCheckCharModeList, session.capabilities.checkCharModeCodes[id],
-      session.capabilities.checkCharModeCount[id], session.settings.edits[id].checkCharMode);
+uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int symbology, uint8_t stored) {
+  const settings::Capabilities& caps = session.capabilities;
+  return SelectedCode(session, page, kCheckCharModeList, caps.checkCharModeCodes[symbology],
+                      caps.checkCharModeCount[symbology], stored);
 }
 
 // Box 1027 ticked stores 1, cleared 0; a box still showing the stored value keeps it, which
@@ -134,25 +137,25 @@ uint8_t CheckCharOutputToStore(Session& session, ui::Hwnd page, uint8_t stored) 
 }
 
 // An output format without a label is shown as its code, so entries stay apart.
-std::u16string OutputFormatLabel(const settings::Capabilities& caps, int id, int i) {
-  const std::u16string_view label = caps.outputFormatLabels[id][i];
+std::u16string OutputFormatLabel(const settings::Capabilities& caps, int symbology, int i) {
+  const std::u16string_view label = caps.outputFormatLabels[symbology][i];
   if (!label.empty()) {
     return std::u16string(label);
   }
-  return settings::DecimalText(caps.outputFormatCodes[id][i]);
+  return settings::DecimalText(caps.outputFormatCodes[symbology][i]);
 }
 
 // The offered output formats, with the stored code's position selected. A code the driver does
 // not list selects nothing, so that taking the list over keeps it.
-void FillOutputFormats(Session& session, ui::Hwnd page, int id) {
+void FillOutputFormats(Session& session, ui::Hwnd page, int symbology) {
   const settings::Capabilities& caps = session.capabilities;
-  const uint8_t stored = session.settings.edits[id].outputFormat;
+  const uint8_t stored = session.settings.edits[symbology].outputFormat;
   session.ui.ListReset(page, kOutputFormatList);
   int selection = -1;
-  if (caps.outputFormatOffered[id] == 1) {
-    for (int i = 0; i < caps.outputFormatCount[id]; ++i) {
-      session.ui.ListAppend(page, kOutputFormatList, OutputFormatLabel(caps, id, i));
-      if (caps.outputFormatCodes[id][i] == stored) {
+  if (caps.outputFormatOffered[symbology] == 1) {
+    for (int i = 0; i < caps.outputFormatCount[symbology]; ++i) {
+      session.ui.ListAppend(page, kOutputFormatList, OutputFormatLabel(caps, symbology, i));
+      if (caps.outputFormatCodes[symbology][i] == stored) {
         selection = i;
       }
     }
@@ -163,53 +166,55 @@ void FillOutputFormats(Session& session, ui::Hwnd page, int id) {
 // The offered check-character modes labelled by their codes, with the first position of the
 // stored code selected. A code the driver does not list selects nothing, so that taking the
 // list over keeps it.
-void FillCheckCharModes(Session& session, ui::Hwnd page, int id) {
+void FillCheckCharModes(Session& session, ui::Hwnd page, int symbology) {
   const settings::Capabilities& caps = session.capabilities;
-  const uint8_t stored = session.settings.edits[id].checkCharMode;
+  const uint8_t stored = session.settings.edits[symbology].checkCharMode;
   session.ui.ListReset(page, kCheckCharModeList);
-  const int count = settings::ByteListCount(caps.checkCharModeList[id]);
+  const int count = settings::ByteListCount(caps.checkCharModeList[symbology]);
   int selection = -1;
   for (int i = 0; i < count; ++i) {
-    session.ui.ListAppend(page, kCheckCharModeList,
-                          settings::CheckCharModeLabel(id, caps.checkCharModeList[id][i]));
-    if (selection < 0 && caps.checkCharModeCodes[id][i] == stored) {
+    session.ui.ListAppend(
+        page, kCheckCharModeList,
+        settings::CheckCharModeLabel(symbology, caps.checkCharModeList[symbology][i]));
+    if (selection < 0 && caps.checkCharModeCodes[symbology][i] == stored) {
       selection = i;
     }
   }
   session.ui.ListSelect(page, kCheckCharModeList, selection);
 }
 
-void Refresh(Session& session, ui::Hwnd page, int id) {
+void Refresh(Session& session, ui::Hwnd page, int symbology) {
   const settings::Capabilities& caps = session.capabilities;
-  const settings::SymbologyEdit& edit = session.settings.edits[id];
-  session.ui.ShowControl(page, kMinLengthField, caps.minLengthSettable[id] == 1);
-  session.ui.ShowControl(page, kMaxLengthField, caps.maxLengthSettable[id] == 1);
-  SetLengthRange(session, page, id);
+  const settings::SymbologyEdit& edit = session.settings.edits[symbology];
+  session.ui.ShowControl(page, kMinLengthField, caps.minLengthSettable[symbology] == 1);
+  session.ui.ShowControl(page, kMaxLengthField, caps.maxLengthSettable[symbology] == 1);
+  SetLengthRange(session, page, symbology);
   session.ui.CheckButton(page, kCheckCharOutputBox, edit.checkCharOutput == 1);
-  session.ui.ShowControl(page, kCheckCharOutputBox, caps.checkCharOutputOffered[id] == 1);
-  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[id] != 0);
-  ShowStoredLengths(session, page, id);
-  session.ui.ShowControl(page, kOutputFormatList, caps.outputFormatOffered[id] == 1);
-  FillOutputFormats(session, page, id);
-  session.ui.ShowControl(page, kCheckCharModeList, caps.checkCharModeOffered[id] == 1);
-  FillCheckCharModes(session, page, id);
+  session.ui.ShowControl(page, kCheckCharOutputBox, caps.checkCharOutputOffered[symbology] == 1);
+  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[symbology] != 0);
+  ShowStoredLengths(session, page, symbology);
+  session.ui.ShowControl(page, kOutputFormatList, caps.outputFormatOffered[symbology] == 1);
+  FillOutputFormats(session, page, symbology);
+  session.ui.ShowControl(page, kCheckCharModeList, caps.checkCharModeOffered[symbology] == 1);
+  FillCheckCharModes(session, page, symbology);
 }
 
-void ShowSubtype(Session& session, ui::Hwnd page, int id) {
+void ShowSubtype(Session& session, ui::Hwnd page, int symbology) {
   std::u16string text;
-  if (id >= settings::kFirstDataBar) {
+  if (symbology >= settings::kFirstDataBar) {
     // By appends: GCC 12 at -O2 sees a false restrict overlap in the concatenation.
     text = u"(";
-    text += settings::dataBarSubtypeNames[id - settings::kFirstDataBar];
+    text += settings::dataBarSubtypeNames[symbology - settings::kFirstDataBar];
     text += u")";
   }
   session.ui.SetText(page, kSubtypeText, text);
 }
 
-void StoreEnabled(Session& session, ui::Hwnd page, int id) {
+// Box 1047 into entry `entry` of the enable checks and of the editing copies.
+void StoreEnabled(Session& session, ui::Hwnd page, int entry) {
   const bool ticked = session.ui.IsButtonChecked(page, kReadEnabledBox);
-  session.settings.enableChecks[id] = ticked ? 1 : 0;
-  session.settings.edits[id].enabled = ticked ? 1 : 0;
+  session.settings.enableChecks[entry] = ticked ? 1 : 0;
+  session.settings.edits[entry].enabled = ticked ? 1 : 0;
 }
 
 void TakeSaveDuty(Session& session) {
@@ -247,23 +252,23 @@ void Create(Session& session, ui::Hwnd page) {
 void Switch(Session& session, ui::Hwnd page) {
   session.apply.defaultsJustRestored = 0;
   const settings::Capabilities& caps = session.capabilities;
-  const int id = session.symbology.currentSymbology;
-  settings::SymbologyEdit& edit = session.settings.edits[id];
+  const int symbology = session.symbology.currentSymbology;
+  settings::SymbologyEdit& edit = session.settings.edits[symbology];
   const Lengths lengths = ReadLengths(session, page);
   if (MinAboveMax(lengths)) {
     ShowLengthWarning(session, page);
-    session.ui.ListSelect(page, kSymbologyList, DisplayPositionOf(id));
-  } else if (caps.minLengthSettable[id] == 1) {
-    StoreLengths(session, id, lengths, edit);
+    session.ui.ListSelect(page, kSymbologyList, DisplayPositionOf(symbology));
+  } else if (caps.minLengthSettable[symbology] == 1) {
+    StoreLengths(session, symbology, lengths, edit);
   }
-  if (caps.outputFormatOffered[id] == 1) {
-    edit.outputFormat = SelectedOutputFormat(session, page, id);
+  if (caps.outputFormatOffered[symbology] == 1) {
+    edit.outputFormat = SelectedOutputFormat(session, page, symbology, edit.outputFormat);
   }
-  if (caps.checkCharModeOffered[id] == 1) {
-    edit.checkCharMode = SelectedCheckCharMode(session, page, id);
+  if (caps.checkCharModeOffered[symbology] == 1) {
+    edit.checkCharMode = SelectedCheckCharMode(session, page, symbology, edit.checkCharMode);
   }
-  StoreEnabled(session, page, id);
-  if (caps.checkCharOutputOffered[id] == 1) {
+  StoreEnabled(session, page, symbology);
+  if (caps.checkCharOutputOffered[symbology] == 1) {
     edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
   }
   const int shown = SelectedSymbology(session, page);
@@ -273,25 +278,27 @@ void Switch(Session& session, ui::Hwnd page) {
 }
 
 void OutputFormatChosen(Session& session, ui::Hwnd page) {
-  const int id = session.symbology.currentSymbology;
-  session.settings.edits[id].outputFormat = OutputFormatToStore(session, page, id);
+  const int symbology = session.symbology.currentSymbology;
+  uint8_t& format = session.settings.edits[symbology].outputFormat;
+  format = OutputFormatToStore(session, page, symbology, format);
   session.apply.defaultsJustRestored = 0;
 }
 
 void CheckCharModeChosen(Session& session, ui::Hwnd page) {
-  const int id = session.symbology.currentSymbology;
-  session.settings.edits[id].checkCharMode = SelectedCheckCharMode(session, page, id);
+  const int symbology = session.symbology.currentSymbology;
+  uint8_t& mode = session.settings.edits[symbology].checkCharMode;
+  mode = SelectedCheckCharMode(session, page, symbology, mode);
   session.apply.defaultsJustRestored = 0;
 }
 
 // The enable bit follows at once, and with it the length range; the spins keep their numbers,
 // and a length the person had not touched stays untouched.
 void EnableClicked(Session& session, ui::Hwnd page) {
-  const int id = session.symbology.currentSymbology;
-  StoreEnabled(session, page, id);
+  const int symbology = session.symbology.currentSymbology;
+  StoreEnabled(session, page, symbology);
   settings::PackSymbologyEnables(session.settings);
   const Lengths lengths = ReadLengths(session, page);
-  SetLengthRange(session, page, id);
+  SetLengthRange(session, page, symbology);
   SetLengths(session, page, lengths);
   const Lengths now = ReadLengths(session, page);
   Lengths& shown = session.symbology.lengthsShown;
@@ -318,27 +325,28 @@ void SpinCheck(Session& session, ui::Hwnd page) {
 // check-character output box, the visibility and the subtype text stay as the page was left.
 void Activate(Session& session, ui::Hwnd page) {
   TakeSaveDuty(session);
-  const int id = SelectedSymbology(session, page);
-  session.symbology.currentSymbology = id;
+  const int symbology = SelectedSymbology(session, page);
+  session.symbology.currentSymbology = symbology;
   settings::UnpackSettings(session.settings);
-  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[id] != 0);
-  SetLengthRange(session, page, id);
-  ShowStoredLengths(session, page, id);
+  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[symbology] != 0);
+  SetLengthRange(session, page, symbology);
+  ShowStoredLengths(session, page, symbology);
 }
 
-// The shown symbology's controls into its copy, then the copies into the record. A list without
-// a selection keeps the stored code.
+// The shown symbology's controls into its editing copy, the one the record index gives, then
+// the copies into the record. A list without a selection keeps the stored code.
 void TakeOver(Session& session, ui::Hwnd page) {
-  const int id = session.symbology.currentSymbology;
-  StoreEnabled(session, page, id);
+  const int symbology = session.symbology.currentSymbology;
+  const int index = settings::symbologyRecordIndex[symbology];
+  settings::SymbologyEdit& record = session.settings.edits[index];
+  StoreEnabled(session, page, index);
   const Lengths lengths = ReadLengths(session, page);
   if (lengths.min != kUnsettableLength && lengths.max != kUnsettableLength) {
-    StoreLengths(session, id, lengths, session.settings.edits[settings::symbologyRecordIndex[id]]);
+    StoreLengths(session, symbology, lengths, record);
   }
-  settings::SymbologyEdit& edit = session.settings.edits[id];
-  edit.outputFormat = OutputFormatToStore(session, page, id);
-  edit.checkCharMode = SelectedCheckCharMode(session, page, id);
-  edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
+  record.outputFormat = OutputFormatToStore(session, page, symbology, record.outputFormat);
+  record.checkCharMode = SelectedCheckCharMode(session, page, symbology, record.checkCharMode);
+  record.checkCharOutput = CheckCharOutputToStore(session, page, record.checkCharOutput);
   settings::PackSymbologyEnables(session.settings);
   settings::PackSymbologySettings(session.settings);
 }
@@ -363,9 +371,9 @@ PageHooks ApplyHooks(Session& session, ui::Hwnd page) {
 }
 
 intptr_t OnCommand(Session& session, ui::Hwnd page, uintptr_t wParam) {
-  const int id = ui::LowWord(wParam);
+  const int control = ui::LowWord(wParam);
   const uint16_t code = ui::HighWord(wParam);
-  switch (id) {
+  switch (control) {
     case kSymbologyList:
       if (code == ui::CBN_SELCHANGE) {
         Switch(session, page);

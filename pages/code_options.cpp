@@ -126,8 +126,8 @@ uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int symbology, ui
                       caps.checkCharModeCount[symbology], stored);
 }
 
-// Box 1027 ticked stores 1, cleared 0; a box still showing the stored value keeps it, which
-// may be neither.
+// The check-character output box ticked stores 1, cleared 0; a box still showing the stored
+// value keeps it, which may be neither.
 uint8_t CheckCharOutputToStore(Session& session, ui::Hwnd page, uint8_t stored) {
   const bool ticked = session.ui.IsButtonChecked(page, kCheckCharOutputBox);
   if (ticked == (stored == 1)) {
@@ -210,7 +210,7 @@ void ShowSubtype(Session& session, ui::Hwnd page, int symbology) {
   session.ui.SetText(page, kSubtypeText, text);
 }
 
-// Box 1047 into entry `entry` of the enable checks and of the editing copies.
+// The 読取有効 box into entry `entry` of the enable checks and of the editing copies.
 void StoreEnabled(Session& session, ui::Hwnd page, int entry) {
   const bool ticked = session.ui.IsButtonChecked(page, kReadEnabledBox);
   session.settings.enableChecks[entry] = ticked ? 1 : 0;

@@ -225,7 +225,6 @@ void TakeSaveDuty(Session& session) {
 // The page as created: Code39 shown, with its lists filled as a refresh fills them; the offered
 // flags are not consulted and the subtype text stays as the template has it.
 void Create(Session& session, ui::Hwnd page) {
-  session.apply.defaultsJustRestored = 0;
   TakeSaveDuty(session);
   settings::UnpackSettings(session.settings);
   for (int p = 0; p < kSymbologyCount; ++p) {
@@ -250,7 +249,6 @@ void Create(Session& session, ui::Hwnd page) {
 // Another symbology chosen: the shown one's controls go into its editing copy first. A wrong
 // pair of lengths puts the list back and drops the lengths; the rest is stored.
 void Switch(Session& session, ui::Hwnd page) {
-  session.apply.defaultsJustRestored = 0;
   const settings::Capabilities& caps = session.capabilities;
   const int symbology = session.symbology.currentSymbology;
   settings::SymbologyEdit& edit = session.settings.edits[symbology];
@@ -281,14 +279,12 @@ void OutputFormatChosen(Session& session, ui::Hwnd page) {
   const int symbology = session.symbology.currentSymbology;
   uint8_t& format = session.settings.edits[symbology].outputFormat;
   format = OutputFormatToStore(session, page, symbology, format);
-  session.apply.defaultsJustRestored = 0;
 }
 
 void CheckCharModeChosen(Session& session, ui::Hwnd page) {
   const int symbology = session.symbology.currentSymbology;
   uint8_t& mode = session.settings.edits[symbology].checkCharMode;
   mode = SelectedCheckCharMode(session, page, symbology, mode);
-  session.apply.defaultsJustRestored = 0;
 }
 
 // The enable bit follows at once, and with it the length range; the spins keep their numbers,
@@ -308,7 +304,6 @@ void EnableClicked(Session& session, ui::Hwnd page) {
 
 // A wrong pair warns on every second scroll notification; an arrow press sends two.
 void SpinCheck(Session& session, ui::Hwnd page) {
-  session.apply.defaultsJustRestored = 0;
   if (!MinAboveMax(ReadLengths(session, page))) {
     return;
   }
@@ -352,7 +347,6 @@ void TakeOver(Session& session, ui::Hwnd page) {
 }
 
 Answer Leave(Session& session, ui::Hwnd page) {
-  session.apply.defaultsJustRestored = 0;
   if (!LengthsAccepted(session, page)) {
     return Answer::Refuse;
   }
@@ -370,22 +364,31 @@ Answer Apply(Session& session, ui::Hwnd page) {
   return RunApplyStep(session, page, hooks);
 }
 
-// Every command of the symbology list is answered handled.
+// `handler` after clearing the restore-defaults flag, so that a later apply saves again.
+template <auto handler>
+auto ClearingRestored(Session& session, ui::Hwnd page) {
+  session.apply.defaultsJustRestored = 0;
+  return handler(session, page);
+}
+
+// Every event clears the restore-defaults flag but two that leave it as it is, ticking 読取有効
+// and becoming active, and the apply, which the flag guards. Every command of the symbology
+// list is answered handled.
 constexpr Command<Session> commands[] = {
-    {kSymbologyList, ui::CBN_SELCHANGE, Switch, Answer::Handled},
-    {kOutputFormatList, ui::CBN_SELCHANGE, OutputFormatChosen},
-    {kCheckCharModeList, ui::CBN_SELCHANGE, CheckCharModeChosen},
+    {kSymbologyList, ui::CBN_SELCHANGE, ClearingRestored<Switch>, Answer::Handled},
+    {kOutputFormatList, ui::CBN_SELCHANGE, ClearingRestored<OutputFormatChosen>},
+    {kCheckCharModeList, ui::CBN_SELCHANGE, ClearingRestored<CheckCharModeChosen>},
     {kReadEnabledBox, ui::BN_CLICKED, EnableClicked},
 };
 static_assert(OneRowPerControl<Session>(commands));
 
 constexpr PageEvents<Session> events{
-    .create = Answering<Create, Answer::Handled>,
+    .create = Answering<ClearingRestored<Create>, Answer::Handled>,
     .activate = Answering<Activate, Answer::Allow>,
-    .leave = Leave,
+    .leave = ClearingRestored<Leave>,
     .apply = Apply,
     .commands = commands,
-    .scroll = Answering<SpinCheck, Answer::NotHandled>,
+    .scroll = Answering<ClearingRestored<SpinCheck>, Answer::NotHandled>,
 };
 
 }  // namespace

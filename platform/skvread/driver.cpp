@@ -266,9 +266,12 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   if (!WriteStateFile(context, kRunningFile, text, &error, known ? &copy.text : nullptr)) {
     return {SKV_ERROR_FILE, error};
   }
-  // Under the lock no other driver writes it, so what is there now is this text.
+  // Under the lock no other driver writes it, so what is there now is this text; a write of the
+  // bytes it held left its stamp as it was.
   const std::string path = PathIn(context.dir, kRunningFile);
-  copy = {path, files::StampOf(path), std::move(text), running, true};
+  const std::optional<files::Stamp> stamp =
+      known && text == copy.text ? copy.stamp : files::StampOf(path);
+  copy = {path, stamp, std::move(text), running, true};
   return {SKV_OK, {}};
 }
 

@@ -105,6 +105,7 @@ struct RunningState {
   uint32_t decodeLearningMode = 0;
   uint32_t calibrationCount = 0;
   std::string calibratedAt;  // empty: never calibrated
+  bool operator==(const RunningState&) const = default;
 };
 
 std::string FormatRunning(const RunningState& running);

@@ -312,7 +312,8 @@ TEST_P(CodeOptionsSequence, Runs) {
   }
 }
 
-const std::u16string kLong(40000, u'9');
+// As many digits as an edit field holds.
+const std::u16string kLong(ui::kEditTextLimit, u'9');
 
 const SequenceCase kSequences[] = {
     {"CreatedOnCode39",

@@ -157,11 +157,14 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   std::unique_ptr<CursesScreen> self(new CursesScreen);
   self->screen_ = screen;
   self->shown_ = ShownFrame(COLS, LINES);
-  cbreak();
+  // newterm has already set cbreak mode and turned the echo off in the terminal.
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
+  // Keys are read by the front-end, which draws each frame whole; curses need not look for
+  // typed-ahead input with a poll of its own, several times a frame.
+  typeahead(-1);
   bool mouse = HasMouse();
   self->mouse_ = mouse;
 

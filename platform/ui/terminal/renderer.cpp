@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <span>
 #include <string>
 
@@ -54,6 +55,8 @@ class Painter {
   // The help box over the page area above `bottom`; returns its first line shown.
   int Help(int bottom);
   void KeyLine(int row);
+  // A window's state, copied out of the runtime once a frame however often it is drawn from.
+  const ui::WindowState& State(ui::Hwnd hwnd);
 
  private:
   void Sheet(const ui::WindowState& sheet, bool active, int bottom);
@@ -85,13 +88,22 @@ class Painter {
   void AddHit(HitKind kind, CellRect cells, int value, bool active);
   // Places the terminal's cursor, where it is inside `clip`.
   void Caret(int x, int y, const Clip& clip, bool visible = false);
-  KeyContext Keys() const;
+  KeyContext Keys();
 
   const ui::Runtime& runtime_;
   const ViewState& view_;
   Grid& grid_;
   Frame& frame_;
+  std::map<ui::Hwnd, ui::WindowState> states_;
 };
+
+const ui::WindowState& Painter::State(ui::Hwnd hwnd) {
+  auto found = states_.find(hwnd);
+  if (found == states_.end()) {
+    found = states_.emplace(hwnd, runtime_.Inspect(hwnd)).first;
+  }
+  return found->second;
+}
 
 void Painter::AddHit(HitKind kind, CellRect cells, int value, bool active) {
   if (!active || cells.width <= 0 || cells.height <= 0) {
@@ -137,7 +149,7 @@ void Painter::Box(int x, int y, int width, int height, std::u32string_view capti
 }
 
 void Painter::Window(ui::Hwnd hwnd, bool active, int bottom) {
-  ui::WindowState state = runtime_.Inspect(hwnd);
+  const ui::WindowState& state = State(hwnd);
   if (!state.visible) {
     return;
   }
@@ -146,7 +158,7 @@ void Painter::Window(ui::Hwnd hwnd, bool active, int bottom) {
       Sheet(state, active, bottom);
       return;
     case ui::WindowKind::Page:
-      Sheet(runtime_.Inspect(state.owner), active, bottom);
+      Sheet(State(state.owner), active, bottom);
       return;
     case ui::WindowKind::Dialog:
       Dialog(state, active, bottom);
@@ -176,7 +188,7 @@ void Painter::Sheet(const ui::WindowState& sheet, bool active, int bottom) {
       sheet.pages[static_cast<size_t>(sheet.currentPage)] == ui::kNoWindow) {
     return;
   }
-  ui::WindowState page = runtime_.Inspect(sheet.pages[static_cast<size_t>(sheet.currentPage)]);
+  const ui::WindowState& page = State(sheet.pages[static_cast<size_t>(sheet.currentPage)]);
   Controls(page, 0, kPageTop, Clip{0, kPageTop, width, bottom}, active);
 }
 
@@ -575,7 +587,7 @@ void Painter::TaskBar(ui::Hwnd titled, int row) {
   grid_.Fill(0, row, grid_.width(), 1, U' ', kReverse);
   int col = grid_.Put(0, row, kStartButton, kReverse | kBold);
   if (titled != ui::kNoWindow) {
-    grid_.Put(col + 1, row, text::ToUtf32(runtime_.Inspect(titled).title), kReverse);
+    grid_.Put(col + 1, row, text::ToUtf32(State(titled).title), kReverse);
   }
 }
 
@@ -623,7 +635,7 @@ int Painter::Help(int bottom) {
   return top;
 }
 
-KeyContext Painter::Keys() const {
+KeyContext Painter::Keys() {
   KeyContext keys;
   if (view_.help) {
     keys.scope = KeyScope::Help;
@@ -633,7 +645,7 @@ KeyContext Painter::Keys() const {
   if (active == ui::kNoWindow) {
     return keys;
   }
-  const ui::WindowState window = runtime_.Inspect(active);
+  const ui::WindowState& window = State(active);
   switch (window.kind) {
     case ui::WindowKind::MessageBox:
       keys.scope = (window.flags & 0x0F) == ui::MB_YESNO ? KeyScope::Question : KeyScope::Notice;
@@ -651,7 +663,7 @@ KeyContext Painter::Keys() const {
   if (view_.focusWindow == ui::kNoWindow) {
     return keys;
   }
-  const std::vector<ui::ControlState> controls = runtime_.Inspect(view_.focusWindow).controls;
+  const std::vector<ui::ControlState>& controls = State(view_.focusWindow).controls;
   keys.tabStops = std::any_of(controls.begin(), controls.end(), IsTabStop);
   if (view_.focusIndex < 0 || view_.focusIndex >= static_cast<int>(controls.size())) {
     return keys;
@@ -737,7 +749,7 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {
   const ui::Hwnd active = runtime.ActiveWindow();
   ui::Hwnd titled = ui::kNoWindow;
   for (ui::Hwnd hwnd : stack) {
-    if (titled == ui::kNoWindow && !runtime.Inspect(hwnd).title.empty()) {
+    if (titled == ui::kNoWindow && !painter.State(hwnd).title.empty()) {
       titled = hwnd;
     }
     frame.hits.clear();  // only the topmost window takes clicks

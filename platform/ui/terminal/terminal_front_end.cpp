@@ -366,9 +366,7 @@ bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
       if (focused.kind == ui::ControlKind::Edit) {
         std::u16string text = focused.text;
         text::AppendUtf16(text, event.ch);
-        if (text.size() <= ui::kEditTextLimit) {
-          runtime.InputType(focused.id, text);
-        }
+        runtime.InputType(focused.id, text);  // refused beyond the field's limit
       } else if (event.ch == U' ' && (focused.kind == ui::ControlKind::Check ||
                                       focused.kind == ui::ControlKind::Button)) {
         runtime.InputClick(focused.id);

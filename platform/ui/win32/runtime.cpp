@@ -683,7 +683,6 @@ ShellFlags& Runtime::Shell(Hwnd hwnd) {
 }
 
 // The window manager finds and raises other processes' windows itself.
-void Runtime::SetObjectFolder(const kernel::ObjectFolder* /*folder*/) {}
 int Runtime::ForegroundRequestFd() const { return -1; }
 int Runtime::TakeForegroundRequests() { return 0; }
 

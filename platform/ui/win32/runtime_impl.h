@@ -124,8 +124,11 @@ struct Runtime::Impl {
   const ControlTemplate* TemplateItem(Hwnd dialog, int id) const;
 
   // Input.
-  bool Fail(std::string reason);
-  Hwnd InputTarget(const char* what);
+  bool Fail(std::string_view reason);
+  // As the stand-in runtime's (platform/ui/stand_in/runtime_impl.h).
+  Hwnd InputWindow();
+  Hwnd InputTarget();
+  Hwnd InputKeyTarget(int keyCode);
   // The visible control `id` of the input target, of `kind`; nullptr with the reason set.
   HWND InputControl(int id, ControlKind kind, Hwnd* target);
 };

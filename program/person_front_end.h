@@ -15,6 +15,8 @@ namespace program {
 extern const char* const kPersonFrontEnd;
 // For --help: when it is chosen.
 extern const char* const kPersonFrontEndChoice;
+// For --help: the line that ends it, on where the keys are told ("" where it has none of its own).
+extern const char* const kPersonFrontEndKeys;
 
 // Whether a person sits at standard input and output, which chooses it when SKV_FRONTEND is unset.
 bool StandardStreamsAreInteractive();

@@ -13,6 +13,8 @@ const char* const kPersonFrontEndChoice =
     "It runs full screen when standard input and output are a\n"
     "terminal and reads script commands from standard input otherwise; SKV_FRONTEND=terminal\n"
     "or SKV_FRONTEND=script chooses.";
+const char* const kPersonFrontEndKeys =
+    "In the terminal F1 lists the keys; man skvset describes them.\n";
 
 bool StandardStreamsAreInteractive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 

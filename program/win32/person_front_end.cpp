@@ -12,6 +12,7 @@ const char* const kPersonFrontEndChoice =
     "It shows its windows when standard input is a console\n"
     "and reads script commands from standard input otherwise; SKV_FRONTEND=windows\n"
     "or SKV_FRONTEND=script chooses.";
+const char* const kPersonFrontEndKeys = "";
 
 // A console at standard input; a pipe or a file is a script.
 bool StandardStreamsAreInteractive() { return _isatty(_fileno(stdin)) != 0; }

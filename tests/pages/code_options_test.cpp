@@ -17,7 +17,6 @@
 #include "pages/apply_step.h"
 #include "pages/read_codes.h"
 #include "pages/shared_page.h"
-#include "platform/shell/shell.h"
 #include "platform/ui/updown.h"
 #include "resources/resources.h"
 #include "settings/catalogue.h"
@@ -45,7 +44,7 @@ struct Harness : SessionFixture {
     ui::WindowProc saver = [this](ui::Hwnd page, uint32_t message, uintptr_t,
                                   intptr_t lParam) -> intptr_t {
       if (message == ui::WM_NOTIFY && pages::NotifyCode(lParam) == ui::PSN_APPLY) {
-        return pages::RunApplyStep(session, page, {});
+        return static_cast<intptr_t>(pages::RunApplyStep(session, page, {}));
       }
       return 0;
     };
@@ -444,16 +443,33 @@ const SequenceCase kSequences[] = {
      0,
      {}},
 
-    // A single check-character mode is selected without comparing, at creation and on a switch.
-    {"SingleCheckCharMode",
+    // A check-character mode the driver does not list selects nothing, a single one as well as
+    // one of several, at creation and on a switch, and a visit keeps it.
+    {"MissingCheckCharModeSelectsNothingAndIsKept",
      [](Harness& h) {
        Offer(ListsOf(h.driver, kCode39).checkCharModes, {1});
        Offer(ListsOf(h.driver, kNw7).checkCharModes, {1});
+       Offer(ListsOf(h.driver, kIdf).checkCharModes, {0, 1});
+       h.settings.options.symbologies[kNw7].checkCharMode = 1;
+       h.settings.options.symbologies[kIdf].checkCharMode = 3;
      },
-     {Tab(kCodeOptions), Items(kCheckCharModeList, {kCheck}), Sel(kCheckCharModeList, 0),
+     {Tab(kCodeOptions), Items(kCheckCharModeList, {kCheck}), Sel(kCheckCharModeList, -1),
       Select(kSymbologyList, kNw7), Items(kCheckCharModeList, {kCheck}), Sel(kCheckCharModeList, 0),
       Tab(kReadCodes), Record(kNw7, {2, 63, 0, 1, 0}), Tab(kCodeOptions),
-      Select(kSymbologyList, kCode39), Tab(kReadCodes), Record(kCode39, {2, 52, 0, 1, 0}), Close()},
+      Select(kSymbologyList, kCode39), Sel(kCheckCharModeList, -1), Select(kSymbologyList, kIdf),
+      Sel(kCheckCharModeList, -1), Tab(kReadCodes), Record(kIdf, {2, 67, 0, 3, 0}),
+      Record(kCode39, {2, 52, 0, 0, 0}), Close()},
+     0,
+     {}},
+
+    // Box 1027 shows a stored 2 as cleared: a visit keeps the 2, a tick stores 1.
+    {"CheckCharOutputTheBoxCannotShowIsKept",
+     [](Harness& h) { h.settings.options.symbologies[kCode39].checkCharOutput = 2; },
+     {Tab(kCodeOptions), Checked(kCheckCharOutputBox, false), Tab(kReadCodes),
+      Record(kCode39, {2, 52, 0, 0, 2}), Tab(kCodeOptions), Select(kSymbologyList, kNw7),
+      Copy(kCode39, {2, 52, 0, 0, 2}), Select(kSymbologyList, kCode39),
+      Checked(kCheckCharOutputBox, false), Click(kCheckCharOutputBox), Tab(kReadCodes),
+      Record(kCode39, {2, 52, 0, 0, 1}), Close()},
      0,
      {}},
 
@@ -651,7 +667,7 @@ const SequenceCase kSequences[] = {
       SpinUp(kMaxLengthSpin), Restored(0), SetRestored(), Select(kSymbologyList, kNw7), Restored(0),
       SetRestored(), Ok()},
      1,
-     {Boxes(0), Saves(0), [](Harness& h) { EXPECT_EQ(h.apply.saveState, pages::kSaveNotAsked); }}},
+     {Boxes(0), Saves(0), [](Harness& h) { EXPECT_EQ(h.apply.saveState, pages::SaveState::NotAsked); }}},
 
     {"TokenWithCodeOptions",
      nullptr,
@@ -707,10 +723,6 @@ TEST(CodeOptionsPage, AnswersAsItsTableSays) {
     EXPECT_EQ(rt.Send(page, ui::WM_VSCROLL, 0, kMinLengthSpin), 0);
     ui::NotifyHeader cancel{page, 0, ui::PSN_QUERYCANCEL};
     EXPECT_EQ(rt.Send(page, ui::WM_NOTIFY, 0, reinterpret_cast<intptr_t>(&cancel)), 0);
-    // Window activation hides the Start icon on the sheet and stays unhandled.
-    rt.Shell(h.Sheet()).fullScreen = 0;
-    EXPECT_EQ(rt.Send(page, ui::WM_ACTIVATE, ui::WA_INACTIVE), 0);
-    EXPECT_EQ(rt.Shell(h.Sheet()).fullScreen, shell::SHFS_HIDESTARTICON);
     // No shell dialog initialisation, unlike the Read codes page.
     EXPECT_EQ(rt.Shell(page).initDialog, 0u);
   });

@@ -69,7 +69,7 @@ TEST_P(ScannerOperation2, ShowsWhatTheDriverOffersAndStoresTheChoice) {
     EXPECT_EQ(h.Control(kGainList).rect.y, 6);
     EXPECT_EQ(h.Control(kLearningList).rect.y, 18);
     EXPECT_EQ(h.Control(kNothingToSetText).visible, c.notice);
-    EXPECT_EQ(h.Control(kNothingToSetText).text, pages::kNothingToSet);
+    EXPECT_EQ(h.Control(kNothingToSetText).text, u"設定可能なパラメータはありません");
   });
   if (c.chooseGain >= 0) {
     steps.push_back(test_support::Select(kGainList, c.chooseGain));
@@ -168,6 +168,21 @@ const Case kCases[] = {
      false,
      7,
      0,
+     0},
+    // A stored gain that matches no table value selects nothing, although the eight listed
+    // choices reach past the five compared, and a visit keeps it.
+    {"GainWithoutEndMarkUnknownValueIsKept",
+     [](BehaviourHarness& h) {
+       SetList(h.driver.lists.gainMode, {0, 1, 2, 3, 128, 5, 6, 7});
+       h.settings.options.gainMode = 7;
+     },
+     {true,
+      {kGainModes[0], kGainModes[1], kGainModes[2], kGainModes[3], kGainModes[4], u"", u"", u""},
+      -1},
+     {true, kLearningModes, 0},
+     false,
+     -1,
+     7,
      0},
     {"LearningOfferedByItsLastEntry",
      [](BehaviourHarness& h) {

@@ -213,16 +213,16 @@ bool MakeFolders(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CheckFolder(const std::string& path, std::string* error) {
+FolderState CheckFolder(const std::string& path, std::string* error) {
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (IsMissing(code)) {
-      return true;
+      return FolderState::kMissing;
     }
     *error = "cannot examine the state folder " + path + ": " + Reason(code);
-    return false;
+    return FolderState::kRefused;
   }
   std::string unsafe;
   PSID owner = nullptr;
@@ -238,7 +238,7 @@ bool CheckFolder(const std::string& path, std::string* error) {
                                        &owner, nullptr, &dacl, nullptr, &descriptor);
              code != ERROR_SUCCESS) {
     *error = "cannot examine the state folder " + path + ": " + Reason(code);
-    return false;
+    return FolderState::kRefused;
   } else if (user.sid == nullptr || owner == nullptr ||
              !(EqualSid(owner, user.sid) || IsMachineAccount(owner))) {
     unsafe = path + " belongs to another user";
@@ -248,9 +248,9 @@ bool CheckFolder(const std::string& path, std::string* error) {
   LocalFree(descriptor);
   if (!unsafe.empty()) {
     *error = "refusing the state folder: " + unsafe;
-    return false;
+    return FolderState::kRefused;
   }
-  return true;
+  return FolderState::kUsable;
 }
 
 int64_t File::Read(char* buffer, size_t size, std::string* error) {
@@ -291,6 +291,24 @@ bool File::Write(std::string_view data, std::string* error) {
       return false;
     }
     data.remove_prefix(n);
+  }
+  return true;
+}
+
+bool File::Append(std::string_view data, std::string* error) {
+  DWORD n = 0;
+  if (data.size() > (1u << 30)) {
+    *error = "the line is too long";
+    return false;
+  }
+  if (!WriteFile(Handle(handle_), data.data(), static_cast<DWORD>(data.size()), &n, nullptr)) {
+    *error = Reason();
+    return false;
+  }
+  if (n != data.size()) {
+    *error = "only " + std::to_string(n) + " of " + std::to_string(data.size()) +
+             " bytes could be written (the disk is full)";
+    return false;
   }
   return true;
 }
@@ -410,6 +428,17 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   }
   file->Take(reinterpret_cast<intptr_t>(handle));
   return Opened::kOk;
+}
+
+std::optional<Stamp> StampOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  const auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+  return Stamp{0, 0, join(data.nFileSizeHigh, data.nFileSizeLow),
+               static_cast<int64_t>(
+                   join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime))};
 }
 
 std::string Unreplaceable(const std::string& path) {

@@ -57,6 +57,8 @@ class TerminalFrontEnd : public ui::FrontEnd {
   void PressOnView(ui::Runtime& runtime, const Situation& s, Key key);
   void Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  // A key while the help box is open, or F1 that opens it.
+  void Help(Key key);
   void MoveFocus(const Situation& s, int step);
   void Spin(ui::Runtime& runtime, const Situation& s, int index, int delta);
 

@@ -109,9 +109,11 @@ struct Runtime::Impl {
   static int CALLBACK SheetCallbackProc(HWND hwnd, UINT message, LPARAM lParam);
   static LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK SheetKeysHook(int code, WPARAM wParam, LPARAM lParam);
 
   intptr_t CallDialog(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void SheetInitialized(HWND sheet);
+  void GivePagesTheirSize(HWND sheet, HWND firstPage, const SheetRecord& record);
   void DialogCreated(HWND hwnd, DialogRecord& record);
   void SetIcons(HWND dialog, const DialogTemplate& dialogTemplate);
   HICON Icon(int id);

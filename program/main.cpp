@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/entry.h"
+#include "pages/others.h"
 #include "platform/kernel/kernel.h"
 #include "platform/ui/script/script_front_end.h"
 #include "platform/ui/ui.h"
@@ -43,7 +44,8 @@ constexpr const char* kUsageText =
     "usage: skvset [--version | --help]\n"
     "The scanner settings tool. %s See skvset(1).\n"
     "  --version  print the version and the platform's library folder in use\n"
-    "  --help     print this help\n";
+    "  --help     print this help\n"
+    "%s";
 
 // The process start's own options: the tool itself takes none, so any word is answered here.
 int AnswerOptions(int argc, char** argv) {
@@ -55,12 +57,18 @@ int AnswerOptions(int argc, char** argv) {
     return 2;
   }
   if (option == "--help") {
-    std::printf(kUsageText, program::kPersonFrontEndChoice);
+    std::printf(kUsageText, program::kPersonFrontEndChoice, program::kPersonFrontEndKeys);
     return 0;
   }
   const std::string folder = kernel::PlatformLibraryFolder();
   std::string problem;
-  const bool found = kernel::Library::Load(folder, u"eeprom.dll", &problem) != nullptr;
+  // Used only as the その他 page uses it: loaded, with its read function.
+  const std::unique_ptr<kernel::Library> library =
+      kernel::Library::Load(folder, pages::kEepromLibrary, &problem);
+  const bool found = library != nullptr && library->Find(pages::kEepromRead) != nullptr;
+  if (library != nullptr && !found) {
+    problem = std::string("it has no ") + pages::kEepromRead;
+  }
   std::printf("skvset %s\nplatform library folder: %s\neeprom.dll: %s\n", SKV_VERSION,
               folder.c_str(), found ? "found" : ("not used: " + problem).c_str());
   return 0;
@@ -101,6 +109,7 @@ int main(int argc, char** argv) {
     frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr);
   }
   runtime.SetFrontEnd(frontEnd.get());
+  program::ShareWindows(runtime, *objects);
   std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();
   app::Platform platform{runtime, *driver, *objects};
   return app::ProgramEntry(platform, module, kShowNormal);

@@ -1,5 +1,6 @@
 // The driver operations with C linkage. Each call resolves the state folder anew, reads the
-// terminal (for its faults and capabilities), does its work on the files and journals itself.
+// terminal (for its faults and capabilities) when it changed, does its work on the files and
+// journals itself.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,16 +21,25 @@
 namespace skvread {
 namespace {
 
-// What the driver keeps per process: the scanner's open state and the call counts that the
-// forced results go by. The C interface has no handle to hang it on, so it lives here.
 // running.ini as this process last read or wrote it; its stamp says whether it still holds that.
 struct RunningCopy {
   std::string path;
   std::optional<files::Stamp> stamp;  // none: nothing kept
   std::string text;
   RunningState state;
+  bool formatted = false;  // `text` is FormatRunning(state), as this process wrote it
 };
 
+// terminal.ini as this process last read it (the built-in terminal while there is none).
+struct TerminalCopy {
+  std::string path;  // empty: nothing kept
+  std::optional<files::Stamp> stamp;
+  Terminal terminal;
+};
+
+// What the driver keeps per process: the scanner's open state, the call counts that the forced
+// results go by, its journal and what it last read of its files. The C interface has no handle
+// to hang it on, so it lives here.
 struct ProcessState {
   std::mutex mutex;
   bool open = false;
@@ -37,6 +47,7 @@ struct ProcessState {
   std::map<std::string, int64_t> sweptBy;  // the process that cleared a state folder
   Journal journal;
   RunningCopy running;
+  TerminalCopy terminal;
 };
 
 ProcessState& Process() {
@@ -62,6 +73,24 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
+// terminal.ini, read and parsed again only when its stamp changed.
+bool LoadTerminalCopy(const std::string& dir, Terminal* terminal, Problem* problem) {
+  TerminalCopy& copy = Process().terminal;
+  const std::string path = PathIn(dir, kTerminalFile);
+  // Taken before the read: a file replaced meanwhile is read again next time.
+  const std::optional<files::Stamp> stamp = files::StampOf(path);
+  if (copy.path == path && copy.stamp == stamp) {
+    *terminal = copy.terminal;
+    return true;
+  }
+  copy.path.clear();
+  if (!LoadTerminal(dir, terminal, problem)) {
+    return false;
+  }
+  copy = {path, stamp, *terminal};
+  return true;
+}
+
 // Runs one operation: forced results first, then the work, then the journal line.
 int32_t Run(std::string_view operation, const std::string& args, int32_t workingForcedResult,
             const std::function<Outcome(Context&)>& work) {
@@ -75,7 +104,7 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   Context context{*dir, {}};
   Outcome outcome{SKV_OK, {}};
   Problem problem;
-  if (!LoadTerminal(context.dir, &context.terminal, &problem)) {
+  if (!LoadTerminalCopy(context.dir, &context.terminal, &problem)) {
     outcome = Failed(SKV_ERROR_FILE, problem);
   } else {
     const int64_t call = process.calls[context.dir + "\n" + std::string(operation)]++;
@@ -214,7 +243,7 @@ bool LoadRunningState(const Context& context, RunningState* running, Problem* pr
     return false;
   }
   if (stamp) {
-    copy = {path, stamp, std::move(text), *running};
+    copy = {path, stamp, std::move(text), *running, false};
   }
   return true;
 }
@@ -230,16 +259,21 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   if (!LoadRunningState(context, &running, &problem)) {
     return Failed(SKV_ERROR_FILE, problem);
   }
-  change(running);
   RunningCopy& copy = Process().running;
-  std::string text = FormatRunning(running);
+  const bool known = copy.stamp.has_value();  // the load found the copy still there
+  change(running);
+  std::string text =
+      known && copy.formatted && running == copy.state ? copy.text : FormatRunning(running);
   std::string error;
-  if (!WriteStateFile(context, kRunningFile, text, &error, copy.stamp ? &copy.text : nullptr)) {
+  if (!WriteStateFile(context, kRunningFile, text, &error, known ? &copy.text : nullptr)) {
     return {SKV_ERROR_FILE, error};
   }
-  // Under the lock no other driver writes it, so what is there now is this text.
+  // Under the lock no other driver writes it, so what is there now is this text; a write of the
+  // bytes it held left its stamp as it was.
   const std::string path = PathIn(context.dir, kRunningFile);
-  copy = {path, files::StampOf(path), std::move(text), running};
+  const std::optional<files::Stamp> stamp =
+      known && text == copy.text ? copy.stamp : files::StampOf(path);
+  copy = {path, stamp, std::move(text), running, true};
   return {SKV_OK, {}};
 }
 

@@ -80,6 +80,7 @@ class Journal {
  private:
   std::string dir_;
   int64_t opener_ = 0;  // a forked child opens its own
+  int64_t end_ = -1;    // where this process's last line ended, -1 when unknown
   files::File file_;
 };
 
@@ -105,6 +106,7 @@ struct RunningState {
   uint32_t decodeLearningMode = 0;
   uint32_t calibrationCount = 0;
   std::string calibratedAt;  // empty: never calibrated
+  bool operator==(const RunningState&) const = default;
 };
 
 std::string FormatRunning(const RunningState& running);

@@ -4,6 +4,7 @@
 // and message boxes. Front-ends (terminal, script, tests) feed input through the Input calls
 // and read what to show through Inspect; the pages cannot tell them apart.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kernel/kernel.h"
 #include "platform/ui/dialog_template.h"
 
 namespace ui {
@@ -83,6 +83,8 @@ inline constexpr uint32_t PSCB_GETVERSION = 3;
 
 // Virtual key codes the runtime itself knows.
 inline constexpr int VK_ESCAPE = 27;
+// The key codes of the terminal's four trigger keys.
+inline constexpr std::array<int, 4> kTriggerKeyCodes = {229, 230, 233, 234};
 
 constexpr uintptr_t MakeWParam(uint16_t low, uint16_t high) {
   return static_cast<uintptr_t>(low) | (static_cast<uintptr_t>(high) << 16);
@@ -124,7 +126,7 @@ struct ShellFlags {
 enum class WindowKind : uint8_t { Plain, Sheet, Page, Dialog, MessageBox };
 
 // The most characters (UTF-16 units) a user can type into an edit field, as the platform's own
-// edit control takes; the front-ends keep to it.
+// edit control takes; the runtime refuses a longer text.
 inline constexpr size_t kEditTextLimit = 32767;
 
 // One control of a dialog or page as it stands now.
@@ -243,14 +245,12 @@ class Runtime {
   void MoveWindow(Hwnd hwnd, Rect rect);
   void SetForegroundWindow(Hwnd hwnd);
   Hwnd GetForegroundWindow() const;
-  // The first visible top-level window whose title equals `title`, of any class.
+  // The first visible top-level window whose title equals `title`, of any class; in another
+  // process too where the backend can see them (a stand-in backend: RuntimeBackend).
   Hwnd FindWindow(std::u16string_view title) const;
   ShellFlags& Shell(Hwnd hwnd);  // recorded by the shell stand-in
 
-  // Top-level windows across processes: with a folder set, titled top-level windows of this
-  // process are registered there, FindWindow also finds other processes' windows, and
-  // SetForegroundWindow on one of those asks its process to come forward.
-  void SetObjectFolder(const kernel::ObjectFolder* folder);
+  // Another process's request to bring a window of this one forward (see SetForegroundWindow).
   int ForegroundRequestFd() const;  // readable when another process asked; -1 when none
   int TakeForegroundRequests();     // requests that arrived since the last call
 
@@ -324,6 +324,7 @@ class Runtime {
 
  private:
   struct Impl;
+  friend struct RuntimeBackend;  // what one backend offers beyond this interface
   std::unique_ptr<Impl> impl_;
 };
 

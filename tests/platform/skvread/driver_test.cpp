@@ -410,6 +410,24 @@ TEST_F(Driver, ScannerInfoCarriesTheTerminalsTexts) {
   EXPECT_EQ(info[128], u'\0');
 }
 
+// terminal.ini is read again whenever it changed, even to the same size, and when it goes.
+TEST_F(Driver, TerminalFollowsItsFile) {
+  const auto driverVersion = [] {
+    std::array<char16_t, SKV_SCANNER_INFO_SIZE / 2> info{};
+    EXPECT_EQ(SKVGetScannerInfo(reinterpret_cast<SKVScannerInfo*>(info.data())), SKV_OK);
+    return std::u16string(info.data());
+  };
+  const std::u16string builtIn = driverVersion();
+  Write("terminal.ini", "[info]\ndriverVersion = A1\n");
+  EXPECT_EQ(driverVersion(), u"A1");
+  const auto before = std::filesystem::last_write_time(Home("terminal.ini"));
+  Write("terminal.ini", "[info]\ndriverVersion = B2\n");
+  std::filesystem::last_write_time(Home("terminal.ini"), before + std::chrono::seconds(1));
+  EXPECT_EQ(driverVersion(), u"B2");
+  std::filesystem::remove(Home("terminal.ini"));
+  EXPECT_EQ(driverVersion(), builtIn);
+}
+
 struct FaultCase {
   const char* label;
   const char* fault;

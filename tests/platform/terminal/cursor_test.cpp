@@ -23,8 +23,6 @@ using terminal::InputEvent;
 using terminal::Key;
 using ui::Hwnd;
 
-constexpr std::array kPageTemplates{105, 104, 106, 107, 110, 111, 108, 109};
-
 InputEvent K(Key key) { return InputEvent{key}; }
 InputEvent T(char32_t ch) { return InputEvent{Key::Text, ch}; }
 InputEvent ClickAt(int x, int y) {
@@ -46,7 +44,7 @@ class CursorRun : public ui::FrontEnd {
   terminal::Grid Run() {
     std::array<ui::PageSpec, 8> pages{};
     for (size_t i = 0; i < pages.size(); ++i) {
-      const int id = kPageTemplates[i];
+      const int id = test_support::kSheetTemplates[i];
       pages[i] = test_support::PageOf(resources::SkvsetModule(), id,
                                       [this, id](Hwnd hwnd, uint32_t m, uintptr_t w, intptr_t) {
                                         return Page(id, hwnd, m, w);
@@ -86,7 +84,7 @@ class CursorRun : public ui::FrontEnd {
       return 0;
     }
     switch (ui::LowWord(wParam)) {
-      case 1047:
+      case resources::others::kCalibrationButton:
         runtime_.DialogBox(
             resources::kCalibrationTemplate, hwnd,
             [this](Hwnd dialog, uint32_t m, uintptr_t w, intptr_t) -> intptr_t {
@@ -97,11 +95,12 @@ class CursorRun : public ui::FrontEnd {
             },
             0);
         break;
-      case 1046:
+      case resources::others::kRestoreDefaultsButton:
         runtime_.MessageBox(hwnd, u"ﾃﾞﾌｫﾙﾄ設定に戻しますか？", u"スキャナ設定", ui::MB_YESNO);
         break;
-      case 1073:
-        runtime_.ShowControl(hwnd, 1073, false);  // the focused button goes
+      case resources::others::kDriverLogButton:
+        // The focused button goes.
+        runtime_.ShowControl(hwnd, resources::others::kDriverLogButton, false);
         break;
       default:
         break;
@@ -111,16 +110,16 @@ class CursorRun : public ui::FrontEnd {
 
   void Fill(int id, Hwnd hwnd) {
     if (id == resources::kCodeOptionsTemplate) {
-      runtime_.ListAppend(hwnd, 1003, u"Code39");
-      runtime_.ListAppend(hwnd, 1003, u"NW-7");
-      runtime_.ListSelect(hwnd, 1003, 0);
+      runtime_.ListAppend(hwnd, resources::code_options::kSymbologyList, u"Code39");
+      runtime_.ListAppend(hwnd, resources::code_options::kSymbologyList, u"NW-7");
+      runtime_.ListSelect(hwnd, resources::code_options::kSymbologyList, 0);
     }
     if (id == resources::kScannerOperationTemplate) {
-      runtime_.ListAppend(hwnd, 1032, u"単発読み");
-      runtime_.ListAppend(hwnd, 1032, u"連続読み");
-      runtime_.ListSelect(hwnd, 1032, 1);
-      runtime_.SetUpDownRange(hwnd, 1059, 1, 9);
-      runtime_.SetUpDownPos(hwnd, 1059, 3);
+      runtime_.ListAppend(hwnd, resources::scanner_operation::kReadModeList, u"単発読み");
+      runtime_.ListAppend(hwnd, resources::scanner_operation::kReadModeList, u"連続読み");
+      runtime_.ListSelect(hwnd, resources::scanner_operation::kReadModeList, 1);
+      runtime_.SetUpDownRange(hwnd, resources::scanner_operation::kVerifyCountArrows, 1, 9);
+      runtime_.SetUpDownPos(hwnd, resources::scanner_operation::kVerifyCountArrows, 3);
     }
   }
 

@@ -20,6 +20,7 @@ using test_support::Close;
 using test_support::Key;
 using test_support::KeyDown;
 using test_support::Ok;
+using test_support::Quit;
 using test_support::SessionFixture;
 using test_support::Step;
 
@@ -198,6 +199,40 @@ const CalibrationCase kCases[] = {
      {{"SKVSaveCalibration", {-5}}},
      {Key(229), AnswerOk()},
      Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kFailed}},
+    // A quit, as for a signal that ends the program, closes the dialog on its way out.
+    {"QuitBeforeAnyKey",
+     7,
+     {},
+     {Quit()},
+     Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
+     {},
+     0},
+    {"QuitWhileTheBoxIsOpen",
+     7,
+     {},
+     {KeyDown(229), Quit()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kCalibrated}},
+    // A key that does not go back leaves the scanner without its keys: always said.
+    {"PutBackFails",
+     7,
+     {{"SKVSetScanningKey", {0, -6}}},
+     {Close(), AnswerOk()},
+     Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
+     {kFailed}},
+    {"PutBackFailsAfterACalibration",
+     7,
+     {{"SKVSetScanningKey", {0, -6}}},
+     {Key(229), AnswerOk(), AnswerOk()},
+     Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     {kCalibrated, kFailed}},
+    // The box opens on a quit too; the quit passing through ends it.
+    {"PutBackFailsOnAQuit",
+     7,
+     {{"SKVSetScanningKey", {0, -6}}},
+     {Quit()},
+     Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
      {kFailed}},
     {"CloseRequestWhileTheBoxIsOpen",
      7,

@@ -365,6 +365,47 @@ TEST_F(ScreenTest, TypingStopsAtTheEditLimit) {
   EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
+// A field as long as an edit field holds shows the end of its text, as far as it fits whole:
+// a wide character that would stand half outside is left out, and an unpaired surrogate shows
+// as U+FFFD.
+TEST_F(ScreenTest, AFieldShowsTheEndOfALongText) {
+  struct Case {
+    std::u16string end;  // after enough '1's to fill the field's limit
+    std::string shown;   // the verify count field, 7 columns between its brackets
+  };
+  const Case cases[] = {
+      {u"abcdefg", "[abcdefg]"},
+      {u"漢a漢字a", "[a漢字a ]"},
+      {u"\xD800"
+       u"ab",
+       "[1111\uFFFDab]"},
+      {u"x\U00020B9F", "[1111x𠮟]"},
+  };
+  size_t next = 0;
+  procs[106] = [&](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+    if (message == ui::WM_INITDIALOG) {
+      runtime.SetUpDownRange(hwnd, 1059, 0, 99);
+    }
+    return 0;
+  };
+  steps
+      .Then([&](Runtime& rt) {
+        Feed({Press(Key::PageDown), Press(Key::PageDown)});
+        const Hwnd page = rt.Inspect(rt.ActiveWindow()).pages[2];
+        for (; next < std::size(cases); ++next) {
+          const Case& c = cases[next];
+          SCOPED_TRACE(c.shown);
+          std::u16string text(ui::kEditTextLimit - c.end.size(), u'1');
+          rt.SetText(page, 1042, text + c.end);
+          const std::string screenText = Screen().Text();
+          EXPECT_NE(screenText.find(c.shown + "▲▼"), std::string::npos) << screenText;
+        }
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+  EXPECT_EQ(steps.stepsLeft(), 0u);
+}
+
 // Below the smallest size only the request for a larger window shows, so no key or click may
 // tick, change page, or reach the sheet's OK and close; back at full size keys act again.
 TEST_F(ScreenTest, NothingActsWhileTheTerminalIsTooSmall) {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/host_window.h"
-#include "pages/apply_step.h"
 #include "pages/session.h"
+#include "resources/resources.h"
 #include "settings/capabilities.h"
 #include "settings/settings.h"
 
@@ -14,7 +14,7 @@ namespace {
 // A second start brings the running copy forward and touches nothing else.
 void BringRunningCopyForward(Platform& platform, const ui::Module& instance,
                              pages::TitleBuffer& title) {
-  instance.LoadString(pages::kTitleStringId, title.text, pages::TitleBuffer::kSize);
+  instance.LoadString(resources::kTitleString, title.text, pages::TitleBuffer::kSize);
   const ui::Hwnd running = platform.ui.FindWindow(title.text);
   if (running != ui::kNoWindow) {
     platform.ui.SetForegroundWindow(running);
@@ -57,7 +57,7 @@ void Run(Platform& platform, const ui::Module& instance, int showCommand,
   }
   settings::UnpackSettings(current);
 
-  instance.LoadString(pages::kTitleStringId, title.text, pages::TitleBuffer::kSize);
+  instance.LoadString(resources::kTitleString, title.text, pages::TitleBuffer::kSize);
   ui::Runtime::WindowSpec hostSpec;
   hostSpec.className = kHostClassName;
   hostSpec.title = title.text;

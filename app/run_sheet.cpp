@@ -11,6 +11,7 @@
 #include "pages/scanner_operation.h"
 #include "pages/scanner_operation2.h"
 #include "pages/version.h"
+#include "resources/resources.h"
 #include "settings/capabilities.h"
 
 namespace app {
@@ -23,14 +24,14 @@ struct SheetPage {
 
 // Tab order: Read codes before Code options, Others before Version.
 constexpr std::array<SheetPage, kPageCount> sheetPages{{
-    {105, pages::MakeReadCodesPage},          // 読取ｺｰﾄﾞ
-    {104, pages::MakeCodeOptionsPage},        // ｺｰﾄﾞｵﾌﾟｼｮﾝ
-    {106, pages::MakeScannerOperationPage},   // ｽｷｬﾅ動作
-    {107, pages::MakeScannerOperation2Page},  // ｽｷｬﾅ動作2
-    {110, pages::MakeReadNotificationPage},   // 読取通知
-    {111, pages::MakeReadKeysPage},           // 読取ｷｰ
-    {108, pages::MakeOthersPage},             // その他
-    {109, pages::MakeVersionPage},            // ﾊﾞｰｼﾞｮﾝ情報
+    {resources::kReadCodesTemplate, pages::MakeReadCodesPage},
+    {resources::kCodeOptionsTemplate, pages::MakeCodeOptionsPage},
+    {resources::kScannerOperationTemplate, pages::MakeScannerOperationPage},
+    {resources::kScannerOperation2Template, pages::MakeScannerOperation2Page},
+    {resources::kReadNotificationTemplate, pages::MakeReadNotificationPage},
+    {resources::kReadKeysTemplate, pages::MakeReadKeysPage},
+    {resources::kOthersTemplate, pages::MakeOthersPage},
+    {resources::kVersionTemplate, pages::MakeVersionPage},
 }};
 
 }  // namespace
@@ -72,7 +73,8 @@ int RunSheet(pages::Session& session) {
     session.ui.MessageBox(ui::kNoWindow, kLoadFailed, pages::kDriverCaption, ui::MB_ICONHAND);
     return 1;
   }
-  session.instance.LoadString(pages::kTitleStringId, session.title.text, pages::TitleBuffer::kSize);
+  session.instance.LoadString(resources::kTitleString, session.title.text,
+                              pages::TitleBuffer::kSize);
   const PageTable table = MakePageTable(session);
   session.apply.saveState = pages::kSaveNotAsked;
   ui::SheetHeader header{};
@@ -80,7 +82,7 @@ int RunSheet(pages::Session& session) {
   header.flags = kSheetFlags;
   header.parent = ui::kNoWindow;
   header.instance = &session.instance;
-  header.iconId = kSheetIconId;
+  header.iconId = resources::kAppIcon;
   header.caption = session.title.text;
   header.pageCount = kPageCount;
   header.startPage = 0;

@@ -15,7 +15,6 @@ inline constexpr uint32_t kSheetHeaderSize = 40;
 inline constexpr uint32_t kSheetFlags =
     ui::PSH_MAXIMIZE | ui::PSH_USECALLBACK | ui::PSH_PROPSHEETPAGE | ui::PSH_USEICONID;
 static_assert(kSheetFlags == 0x210C);
-inline constexpr int kSheetIconId = 101;
 inline constexpr intptr_t kSheetVersion = 526;
 
 inline constexpr char16_t kLoadFailed[] = u"設定内容の読み込みに失敗しました";

@@ -1,6 +1,7 @@
 #include "pages/apply_step.h"
 
 #include "platform/kernel/kernel.h"
+#include "resources/resources.h"
 #include "settings/settings.h"
 
 namespace pages {
@@ -33,7 +34,7 @@ bool DecideSave(Session& session, ui::Hwnd page) {
 bool ConfirmSave(Session& session, ui::Hwnd owner) {
   session.apply.saveState = kSaveQuestionOpen;
   // The caption is the title, loaded again into the one title buffer.
-  session.instance.LoadString(kTitleStringId, session.title.text, TitleBuffer::kSize);
+  session.instance.LoadString(resources::kTitleString, session.title.text, TitleBuffer::kSize);
   const int answer = session.ui.MessageBox(owner, kSaveQuestion, session.title.text,
                                            ui::MB_YESNO | ui::MB_ICONEXCLAMATION);
   return answer == ui::IDYES;

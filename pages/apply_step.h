@@ -18,7 +18,6 @@ inline constexpr int32_t kSaveNotAsked = 255;
 inline constexpr char16_t kSaveQuestion[] = u"ini ファイルを保存しますか？";
 inline constexpr char16_t kDriverCaption[] = u"スキャナ設定";
 inline constexpr char16_t kSaveFailed[] = u"設定内容の書き込みに失敗しました";
-inline constexpr int kTitleStringId = 1;
 
 // A page's part in the apply step; an empty function is a hook the page does not have.
 struct PageHooks {

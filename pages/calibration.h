@@ -1,6 +1,6 @@
 #pragma once
-// The swing-angle calibration dialog (template 112): the scanning keys are off while it is open,
-// and the first trigger-key press calibrates once and closes it.
+// The swing-angle calibration dialog: the scanning keys are off while it is open, and the first
+// trigger-key press calibrates once and closes it.
 
 #include <cstdint>
 

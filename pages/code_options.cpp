@@ -5,6 +5,7 @@
 
 #include "pages/apply_step.h"
 #include "pages/shared_page.h"
+#include "resources/resources.h"
 #include "settings/capabilities.h"
 #include "settings/catalogue.h"
 #include "settings/settings.h"
@@ -12,16 +13,13 @@
 namespace pages {
 namespace {
 
+using namespace resources::code_options;
 using settings::kSymbologyCount;
 
 // A spin position that marks a length the driver does not let be set.
 constexpr int kUnsettableLength = 255;
 
-struct Lengths {
-  uint8_t min;
-  uint8_t max;
-  bool Wrong() const { return min > max; }
-};
+bool MinAboveMax(Lengths lengths) { return lengths.min > lengths.max; }
 
 // The low bytes of the two spins' positions; a typed number within the range counts.
 Lengths ReadLengths(Session& session, ui::Hwnd page) {
@@ -35,7 +33,7 @@ void ShowLengthWarning(Session& session, ui::Hwnd page) {
 
 // A wrong pair of lengths is refused with the warning.
 bool LengthsAccepted(Session& session, ui::Hwnd page) {
-  if (ReadLengths(session, page).Wrong()) {
+  if (MinAboveMax(ReadLengths(session, page))) {
     ShowLengthWarning(session, page);
     return false;
   }
@@ -54,9 +52,26 @@ void SetLengths(Session& session, ui::Hwnd page, Lengths lengths) {
   session.ui.SetUpDownPos(page, kMaxLengthSpin, lengths.max);
 }
 
+// The stored lengths, as far as the range lets the spins hold them; what they show is noted.
 void ShowStoredLengths(Session& session, ui::Hwnd page, int id) {
   const settings::SymbologyEdit& edit = session.settings.edits[id];
   SetLengths(session, page, {edit.minLength, edit.maxLength});
+  session.symbology.lengthsShown = ReadLengths(session, page);
+}
+
+// A length goes into the copy when the driver lets it be set and the person changed it: a spin
+// left as shown may hold a clamped number, not the stored one.
+uint8_t LengthToStore(bool settable, uint8_t position, uint8_t shown, uint8_t stored) {
+  return settable && position != shown ? position : stored;
+}
+
+void StoreLengths(Session& session, int id, Lengths lengths, settings::SymbologyEdit& record) {
+  const settings::Capabilities& caps = session.capabilities;
+  const Lengths shown = session.symbology.lengthsShown;
+  record.minLength =
+      LengthToStore(caps.minLengthSettable[id] == 1, lengths.min, shown.min, record.minLength);
+  record.maxLength =
+      LengthToStore(caps.maxLengthSettable[id] == 1, lengths.max, shown.max, record.maxLength);
 }
 
 // The list position that shows symbology `id`. Selecting by name would pick "WPC Addon" for
@@ -118,12 +133,12 @@ std::u16string OutputFormatLabel(const settings::Capabilities& caps, int id, int
 }
 
 // The offered output formats, with the stored code's position selected. A code the driver does
-// not list selects the position equal to the code, or nothing when the list is shorter.
+// not list selects nothing, so that taking the list over keeps it.
 void FillOutputFormats(Session& session, ui::Hwnd page, int id) {
   const settings::Capabilities& caps = session.capabilities;
   const uint8_t stored = session.settings.edits[id].outputFormat;
   session.ui.ListReset(page, kOutputFormatList);
-  int selection = stored;
+  int selection = -1;
   if (caps.outputFormatOffered[id] == 1) {
     for (int i = 0; i < caps.outputFormatCount[id]; ++i) {
       session.ui.ListAppend(page, kOutputFormatList, OutputFormatLabel(caps, id, i));
@@ -229,12 +244,11 @@ void Switch(Session& session, ui::Hwnd page) {
   const int id = session.symbology.currentSymbology;
   settings::SymbologyEdit& edit = session.settings.edits[id];
   const Lengths lengths = ReadLengths(session, page);
-  if (lengths.Wrong()) {
+  if (MinAboveMax(lengths)) {
     ShowLengthWarning(session, page);
     session.ui.ListSelect(page, kSymbologyList, DisplayPositionOf(id));
   } else if (caps.minLengthSettable[id] == 1) {
-    edit.minLength = lengths.min;
-    edit.maxLength = lengths.max;
+    StoreLengths(session, id, lengths, edit);
   }
   if (caps.outputFormatOffered[id] == 1) {
     edit.outputFormat = SelectedOutputFormat(session, page, id);
@@ -264,7 +278,8 @@ void CheckCharModeChosen(Session& session, ui::Hwnd page) {
   session.apply.defaultsJustRestored = 0;
 }
 
-// The enable bit follows at once, and with it the length range; the spins keep their numbers.
+// The enable bit follows at once, and with it the length range; the spins keep their numbers,
+// and a length the person had not touched stays untouched.
 void EnableClicked(Session& session, ui::Hwnd page) {
   const int id = session.symbology.currentSymbology;
   StoreEnabled(session, page, id);
@@ -272,12 +287,16 @@ void EnableClicked(Session& session, ui::Hwnd page) {
   const Lengths lengths = ReadLengths(session, page);
   SetLengthRange(session, page, id);
   SetLengths(session, page, lengths);
+  const Lengths now = ReadLengths(session, page);
+  Lengths& shown = session.symbology.lengthsShown;
+  shown.min = lengths.min == shown.min ? now.min : shown.min;
+  shown.max = lengths.max == shown.max ? now.max : shown.max;
 }
 
 // A wrong pair warns on every second scroll notification; an arrow press sends two.
 void SpinCheck(Session& session, ui::Hwnd page) {
   session.apply.defaultsJustRestored = 0;
-  if (!ReadLengths(session, page).Wrong()) {
+  if (!MinAboveMax(ReadLengths(session, page))) {
     return;
   }
   int32_t& toggle = session.symbology.lengthWarningToggle;
@@ -289,8 +308,8 @@ void SpinCheck(Session& session, ui::Hwnd page) {
   }
 }
 
-// Shown again: the enable states the Read codes page packed come in; the lists, box 1027, the
-// visibility and the subtype text stay as the page was left.
+// Shown again: the enable states the Read codes page packed come in; the lists, the
+// check-character output box, the visibility and the subtype text stay as the page was left.
 void Activate(Session& session, ui::Hwnd page) {
   TakeSaveDuty(session);
   const int id = SelectedSymbology(session, page);
@@ -308,9 +327,7 @@ void TakeOver(Session& session, ui::Hwnd page) {
   StoreEnabled(session, page, id);
   const Lengths lengths = ReadLengths(session, page);
   if (lengths.min != kUnsettableLength && lengths.max != kUnsettableLength) {
-    settings::SymbologyEdit& record = session.settings.edits[settings::symbologyRecordIndex[id]];
-    record.minLength = lengths.min;
-    record.maxLength = lengths.max;
+    StoreLengths(session, id, lengths, session.settings.edits[settings::symbologyRecordIndex[id]]);
   }
   settings::SymbologyEdit& edit = session.settings.edits[id];
   edit.outputFormat = OutputFormatToStore(session, page, id);

@@ -9,10 +9,13 @@
 #include "pages/driver_result.h"
 #include "pages/shared_page.h"
 #include "platform/kernel/kernel.h"
+#include "resources/resources.h"
 #include "settings/settings.h"
 
 namespace pages {
 namespace {
+
+using namespace resources::others;
 
 constexpr char16_t kEepromLibrary[] = u"eeprom.dll";
 constexpr char kEepromRead[] = "E2pRead";

@@ -1,6 +1,5 @@
 #pragma once
-// The Others page (template 108): the swing-angle calibration, Restore defaults and the driver
-// log.
+// The Others page: the swing-angle calibration, Restore defaults and the driver log.
 
 #include <string>
 
@@ -8,10 +7,6 @@
 #include "platform/ui/ui.h"
 
 namespace pages {
-
-inline constexpr int kCalibrationButton = 1047;
-inline constexpr int kRestoreDefaultsButton = 1046;
-inline constexpr int kDriverLogButton = 1073;
 
 // The page, probing for the EEPROM library in the platform's library folder.
 ui::WindowProc MakeOthersPage(Session& session);

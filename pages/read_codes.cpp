@@ -3,6 +3,7 @@
 #include "pages/apply_step.h"
 #include "pages/shared_page.h"
 #include "platform/shell/shell.h"
+#include "resources/resources.h"
 #include "settings/catalogue.h"
 #include "settings/settings.h"
 
@@ -16,13 +17,14 @@ void Show(Session& session, ui::Hwnd page) {
   session.apply.defaultsJustRestored = 0;
   settings::UnpackSettings(session.settings);
   for (int n = 0; n < settings::kSymbologyCount; ++n) {
-    session.ui.CheckButton(page, kFirstReadCodeBox + n, session.settings.enableChecks[n] != 0);
+    session.ui.CheckButton(page, resources::read_codes::SymbologyBox(n),
+                           session.settings.enableChecks[n] != 0);
   }
 }
 
 void ReadBoxes(Session& session, ui::Hwnd page) {
   for (int n = 0; n < settings::kSymbologyCount; ++n) {
-    const bool checked = session.ui.IsButtonChecked(page, kFirstReadCodeBox + n);
+    const bool checked = session.ui.IsButtonChecked(page, resources::read_codes::SymbologyBox(n));
     const int r = settings::symbologyRecordIndex[n];
     session.settings.enableChecks[r] = checked ? 1 : 0;
     session.settings.edits[r].enabled = checked ? 1 : 0;

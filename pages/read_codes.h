@@ -1,12 +1,10 @@
 #pragma once
-// The Read codes page: one check box per symbology, IDs 1013 + SymbologyId.
+// The Read codes page: one check box per symbology.
 
 #include "pages/session.h"
 #include "platform/ui/ui.h"
 
 namespace pages {
-
-inline constexpr int kFirstReadCodeBox = 1013;
 
 ui::WindowProc MakeReadCodesPage(Session& session);
 

@@ -4,9 +4,12 @@
 #include <cstdint>
 
 #include "pages/behaviour_page.h"
+#include "resources/resources.h"
 
 namespace pages {
 namespace {
+
+using namespace resources::read_keys;
 
 struct KeyBox {
   int id;
@@ -16,8 +19,10 @@ struct KeyBox {
 // Top to bottom; the centre trigger stands above the grip although its bit is higher. Bit
 // 0x0004 and the bits above 0x0100 have no box.
 constexpr std::array keyBoxes{
-    KeyBox{1075, 0x0001}, KeyBox{1076, 0x0002}, KeyBox{1078, 0x0008}, KeyBox{1079, 0x0010},
-    KeyBox{1080, 0x0020}, KeyBox{1081, 0x0040}, KeyBox{1083, 0x0100}, KeyBox{1082, 0x0080},
+    KeyBox{kLeftTriggerBox, 0x0001},   KeyBox{kRightTriggerBox, 0x0002},
+    KeyBox{kLeftKeyBox, 0x0008},       KeyBox{kRightKeyBox, 0x0010},
+    KeyBox{kUpKeyBox, 0x0020},         KeyBox{kDownKeyBox, 0x0040},
+    KeyBox{kCentreTriggerBox, 0x0100}, KeyBox{kTriggerGripBox, 0x0080},
 };
 
 constexpr uint32_t BoxedBits() {

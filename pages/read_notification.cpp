@@ -4,10 +4,12 @@
 
 #include "pages/behaviour_page.h"
 #include "pages/choice_tables.h"
+#include "resources/resources.h"
 
 namespace pages {
 namespace {
 
+using namespace resources::read_notification;
 using settings::AllOptions;
 using settings::AvailableValueLists;
 
@@ -18,11 +20,11 @@ struct Row {
 
 // The vibrator looks at its first two entries only: one empty entry there hides it.
 constexpr std::array rows{
-    Row{{1029, &ledChoices, &AllOptions::led, ShowRule::Direct()},
+    Row{{kLedList, &ledChoices, &AllOptions::led, ShowRule::Direct()},
         [](const AvailableValueLists& lists) { return !AnyOffered(lists.led); }},
-    Row{{1028, &buzzerChoices, &AllOptions::buzzer, ShowRule::Direct()},
+    Row{{kBuzzerList, &buzzerChoices, &AllOptions::buzzer, ShowRule::Direct()},
         [](const AvailableValueLists& lists) { return !AnyOffered(lists.buzzer); }},
-    Row{{1074, &vibratorChoices, &AllOptions::vibrator, ShowRule::Direct()},
+    Row{{kVibratorList, &vibratorChoices, &AllOptions::vibrator, ShowRule::Direct()},
         [](const AvailableValueLists& lists) {
           return lists.vibrator[0] == -1 || lists.vibrator[1] == -1;
         }},

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string>
 
 #include "pages/behaviour_page.h"
 #include "pages/choice_tables.h"
+#include "resources/resources.h"
 #include "settings/catalogue.h"
 
 namespace pages {
 namespace {
 
+using namespace resources::scanner_operation;
 using settings::AllOptions;
 using settings::AvailableValueLists;
 
@@ -32,29 +35,29 @@ struct Row {
 };
 
 constexpr std::array<Row, kRows> rows{{
-    {{1032, &readModeChoices, &AllOptions::readMode, ShowRule::Direct()},
+    {{kReadModeList, &readModeChoices, &AllOptions::readMode, ShowRule::Direct()},
      Offered<&AvailableValueLists::readMode>,
      2},
-    {{1083, &swingAngleModeChoices, &AllOptions::swingAngleMode, ShowRule::Direct()},
+    {{kSwingAngleList, &swingAngleModeChoices, &AllOptions::swingAngleMode, ShowRule::Direct()},
      Offered<&AvailableValueLists::swingAngleMode>,
      4},
-    {{1084, &laserFocusChoices, &AllOptions::laserFocus, ShowRule::Direct()},
+    {{kLaserFocusList, &laserFocusChoices, &AllOptions::laserFocus, ShowRule::Direct()},
      Offered<&AvailableValueLists::laserFocus>,
      2},
-    {{1030, &outputDestinationChoices, &AllOptions::outputDestination,
+    {{kOutputDestinationList, &outputDestinationChoices, &AllOptions::outputDestination,
       ShowRule::SearchByte(kOutputDestinationBound)},
      Offered<&AvailableValueLists::outputDestination>,
      3},
-    {{1033, &suffixCodeChoices, &AllOptions::suffixCode, ShowRule::Direct()},
+    {{kSuffixCodeList, &suffixCodeChoices, &AllOptions::suffixCode, ShowRule::Direct()},
      Offered<&AvailableValueLists::suffixCode>,
      5},
-    {{1038, &decodeLevelChoices, &AllOptions::decodeLevel, ShowRule::Search(0)},
+    {{kDecodeLevelList, &decodeLevelChoices, &AllOptions::decodeLevel, ShowRule::Search(0)},
      Offered<&AvailableValueLists::decodeLevel>,
      kCountFromDriver},
-    {{1034, &readMethodChoices, &AllOptions::readMethod, ShowRule::Direct()},
+    {{kReadMethodList, &readMethodChoices, &AllOptions::readMethod, ShowRule::Direct()},
      Offered<&AvailableValueLists::readMethod>,
      2},
-    {{1072, &filterModeChoices, &AllOptions::filterMode, ShowRule::Direct()},
+    {{kFilterModeList, &filterModeChoices, &AllOptions::filterMode, ShowRule::Direct()},
      Offered<&AvailableValueLists::filterMode>,
      4},
 }};
@@ -84,18 +87,20 @@ struct Number {
 };
 
 constexpr std::array numbers{
-    Number{&AllOptions::verifyCount, &AvailableValueLists::verifyCount, 1042, 1059, 1035, 0, 9},
-    Number{&AllOptions::readCount, &AvailableValueLists::readCount, 1043, 1061, 1036, 1, 9},
-    Number{&AllOptions::readTimeout, &AvailableValueLists::readTimeout, 1044, 1062, 1039, 1, 9},
-    Number{&AllOptions::filterStartTime, &AvailableValueLists::filterStartTime, 1037, 1010, 1090, 1,
-           8},
+    Number{&AllOptions::verifyCount, &AvailableValueLists::verifyCount, kVerifyCountBox,
+           kVerifyCountArrows, kVerifyCountCaption, 0, 9},
+    Number{&AllOptions::readCount, &AvailableValueLists::readCount, kReadCountBox, kReadCountArrows,
+           kReadCountCaption, 1, 9},
+    Number{&AllOptions::readTimeout, &AvailableValueLists::readTimeout, kReadTimeoutBox,
+           kReadTimeoutArrows, kReadTimeoutCaption, 1, 9},
+    Number{&AllOptions::filterStartTime, &AvailableValueLists::filterStartTime, kFilterStartBox,
+           kFilterStartArrows, kFilterStartCaption, 1, 8},
 };
 
-// Entries before the first -1; a list without one offers no choice.
+// Entries before the first -1; a full list has no end mark and counts 8.
 int DecodeLevelCount(const AvailableValueLists& lists) {
   const auto& list = lists.decodeLevel;
-  const auto end = std::find(std::begin(list), std::end(list), -1);
-  return end == std::end(list) ? 0 : static_cast<int>(end - std::begin(list));
+  return static_cast<int>(std::find(std::begin(list), std::end(list), -1) - std::begin(list));
 }
 
 int Listed(const Row& row, const AvailableValueLists& lists) {
@@ -111,19 +116,26 @@ ChoiceSetting SettingOf(const Row& row, const AvailableValueLists& lists) {
   return setting;
 }
 
+int32_t Stored(const Session& session, const Number& number) {
+  return static_cast<int32_t>(session.settings.options.*number.field);
+}
+
+// The text Display gives a box: the stored value in signed decimal.
+std::u16string StoredText(const Session& session, const Number& number) {
+  return settings::DecimalText(Stored(session, number));
+}
+
 void Display(Session& session, ui::Hwnd page) {
   const AvailableValueLists& lists = session.capabilities.lists;
   for (int r : valueOrder) {
     ShowSetting(session, page, SettingOf(rows[r], lists));
   }
-  const AllOptions& options = session.settings.options;
   for (const Number& number : numbers) {
-    session.ui.SetUpDownPos(page, number.arrows, static_cast<int32_t>(options.*number.field));
+    session.ui.SetUpDownPos(page, number.arrows, Stored(session, number));
   }
   // The texts after the positions, so that a value outside the arrows' range shows as stored.
   for (const Number& number : numbers) {
-    session.ui.SetText(page, number.box,
-                       settings::DecimalText(static_cast<int32_t>(options.*number.field)));
+    session.ui.SetText(page, number.box, StoredText(session, number));
   }
 }
 
@@ -174,9 +186,12 @@ void ReadBackPage(Session& session, ui::Hwnd page) {
   for (int r : valueOrder) {
     ReadBackSetting(session, page, SettingOf(rows[r], session.capabilities.lists));
   }
+  // A box still showing the stored value keeps it, also one longer than the conversion reads.
   for (const Number& number : numbers) {
-    session.settings.options.*number.field =
-        static_cast<uint32_t>(NumberFromText(session.ui.GetText(page, number.box)));
+    const std::u16string text = session.ui.GetText(page, number.box);
+    if (text != StoredText(session, number)) {
+      session.settings.options.*number.field = static_cast<uint32_t>(NumberFromText(text));
+    }
   }
 }
 

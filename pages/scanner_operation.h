@@ -10,8 +10,9 @@
 
 namespace pages {
 
-// What a number box stores: of its first 7 characters, blanks skipped, an optional sign and the
-// digits up to the first non-digit; no digits is 0. There is no range check.
+// What a number box whose text the person changed stores: of its first 7 characters, blanks
+// skipped, an optional sign and the digits up to the first non-digit; no digits is 0. There is
+// no range check. A box still showing the stored value keeps it.
 int32_t NumberFromText(std::u16string_view text);
 
 ui::WindowProc MakeScannerOperationPage(Session& session);

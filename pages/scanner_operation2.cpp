@@ -2,18 +2,19 @@
 
 #include "pages/behaviour_page.h"
 #include "pages/choice_tables.h"
+#include "resources/resources.h"
 #include "settings/capabilities.h"
 
 namespace pages {
 namespace {
 
+using namespace resources::scanner_operation2;
 using settings::AllOptions;
 
-constexpr int kNotice = 1089;
-
-constexpr ChoiceSetting gain{1085, &gainModeChoices, &AllOptions::gainMode,
+constexpr ChoiceSetting gain{kGainList, &gainModeChoices, &AllOptions::gainMode,
                              ShowRule::SearchByte(kGainModeBound)};
-constexpr ChoiceSetting learning{1086, &decoderLearningChoices, &AllOptions::decoderLearning,
+constexpr ChoiceSetting learning{kLearningList, &decoderLearningChoices,
+                                 &AllOptions::decoderLearning,
                                  ShowRule::Search(kDecoderLearningBound)};
 static_assert(RuleFitsField(gain) && RuleFitsField(learning));
 
@@ -33,7 +34,7 @@ void Create(Session& session, ui::Hwnd page) {
   }
   rt.ShowControl(page, learning.id, false);
   if (gainModes == 0) {
-    rt.ShowControl(page, kNotice, true);
+    rt.ShowControl(page, kNothingToSetText, true);
   }
 }
 

@@ -17,12 +17,20 @@ struct ApplyState {
   int32_t defaultsJustRestored = 0;
 };
 
+// The low bytes of the Code options page's two length spins.
+struct Lengths {
+  uint8_t min = 0;
+  uint8_t max = 0;
+};
+
 // What the two symbology pages share: which of them saves the symbology edits on apply.
 struct SymbologyPagesState {
   int32_t readCodesSavesOnApply = 0;
   int32_t codeOptionsSavesOnApply = 0;
   int32_t currentSymbology = 0;
   int32_t lengthWarningToggle = 0;
+  // The spins as the Code options page last set them: a length still there is untouched.
+  Lengths lengthsShown;
 };
 
 // The title: host window title, sheet caption, caption of the save question.

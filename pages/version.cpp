@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pages/shared_page.h"
+#include "resources/resources.h"
 #include "settings/records.h"
 
 namespace pages {
@@ -25,8 +26,9 @@ void ShowVersions(Session& session, ui::Hwnd page) {
   if (session.driver.SKVGetScannerInfo(info) != 0) {
     return;
   }
-  session.ui.SetText(page, kDriverVersionText, SlotText(info.driverVersion));
-  session.ui.SetText(page, kFirmwareVersionText, SlotText(info.firmwareVersion));
+  session.ui.SetText(page, resources::version::kDriverVersionText, SlotText(info.driverVersion));
+  session.ui.SetText(page, resources::version::kFirmwareVersionText,
+                     SlotText(info.firmwareVersion));
 }
 
 }  // namespace

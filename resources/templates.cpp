@@ -11,6 +11,7 @@
 namespace resources {
 namespace {
 
+using read_codes::SymbologyBox;
 using ui::ControlKind;
 using ui::ControlTemplate;
 using ui::DialogTemplate;
@@ -32,6 +33,8 @@ constexpr std::u16string_view kFont = u"System";
 constexpr int16_t kPointSize = 9;
 constexpr int16_t kPageWidth = 132;
 constexpr int16_t kPageHeight = 140;
+// The string table's title, also shown on the Version page.
+constexpr std::u16string_view kTitle = u"スキャナ設定ツール";
 
 static_assert(kButtonStyle == (kChild | ui::WS_TABSTOP | ui::BS_PUSHBUTTON));
 static_assert(kCalibrationTextStyle == (kChild | ui::WS_GROUP | ui::SS_LEFT));
@@ -78,103 +81,108 @@ constexpr DialogTemplate Page(int16_t id, std::u16string_view caption,
 
 // 104: one symbology at a time. Each up-down attaches to the edit field just before it.
 constexpr std::array kCodeOptions{
-    Check(1047, u"読取有効", 3, 9, 43, 10),
-    List(1003, 49, 7, 81, 42),
-    Label(1091, u" ", 49, 20, 120, 8),
+    Check(code_options::kReadEnabledBox, u"読取有効", 3, 9, 43, 10),
+    List(code_options::kSymbologyList, 49, 7, 81, 42),
+    Label(code_options::kSubtypeText, u" ", 49, 20, 120, 8),
     Label(kNoControlId, u"有効桁数", 8, 31, 62, 8),
-    Edit(1004, 27, 41, 29, 14),
-    UpDown(1065, 46, 39, 10, 22),
-    Edit(1007, 86, 41, 31, 14),
-    UpDown(1066, 109, 41, 10, 22),
+    Edit(code_options::kMinLengthField, 27, 41, 29, 14),
+    UpDown(code_options::kMinLengthSpin, 46, 39, 10, 22),
+    Edit(code_options::kMaxLengthField, 86, 41, 31, 14),
+    UpDown(code_options::kMaxLengthSpin, 109, 41, 10, 22),
     Label(kNoControlId, u"最小", 8, 43, 18, 8),
     Label(kNoControlId, u"最大", 67, 43, 18, 8),
-    List(1049, 10, 71, 115, 60),
-    Label(1050, u"出力ﾌｫｰﾏｯﾄ", 4, 62, 67, 8),
-    List(1052, 10, 100, 115, 48),
-    Label(1053, u"読取時のﾁｪｯｸｷｬﾗｸﾀ", 4, 91, 64, 8),
-    Check(1027, u"ﾁｪｯｸｷｬﾗｸﾀを出力する", 3, 119, 77, 10),
+    List(code_options::kOutputFormatList, 10, 71, 115, 60),
+    Label(code_options::kOutputFormatHeading, u"出力ﾌｫｰﾏｯﾄ", 4, 62, 67, 8),
+    List(code_options::kCheckCharModeList, 10, 100, 115, 48),
+    Label(code_options::kCheckCharModeHeading, u"読取時のﾁｪｯｸｷｬﾗｸﾀ", 4, 91, 64, 8),
+    Check(code_options::kCheckCharOutputBox, u"ﾁｪｯｸｷｬﾗｸﾀを出力する", 3, 119, 77, 10),
 };
 
-// 105: one box per symbology, ID 1013 + symbology number.
+// 105: one box per symbology.
 constexpr std::array kReadCodes{
-    Check(1013, u"Code39", 1, 1, 42, 10),
-    Check(1014, u"NW-7", 66, 1, 34, 10),
-    Check(1015, u"WPC Addon", 1, 11, 52, 10),
-    Check(1016, u"WPC", 66, 11, 31, 10),
-    Check(1017, u"UPC-E Addon", 1, 21, 54, 10),
-    Check(1018, u"UPC-E", 66, 21, 33, 10),
-    Check(1019, u"IDF", 1, 31, 43, 10),
-    Check(1020, u"ITF", 66, 31, 43, 10),
-    Check(1021, u"Code93", 1, 41, 42, 18),
-    Check(1022, u"Code128\nGS1-128", 66, 41, 68, 18),
-    Check(1023, u"MSI", 1, 59, 27, 10),
-    Check(1024, u"IATA", 66, 59, 32, 10),
-    Check(1025, u"GS1 DataBar Omnidirectional\n(RSS-14)", 1, 69, 65, 26),
-    Check(1026, u"GS1 DataBar Limited\n(RSS Limited)", 66, 69, 68, 26),
-    Check(1027, u"GS1 DataBar Expanded\n(RSS Expanded)", 1, 95, 65, 26),
-    Check(1028, u"GS1 DataBar Stacked\n(RSS-14 Stacked)", 66, 95, 68, 26),
-    Check(1029, u"GS1 DataBar Exp Stacked\n(RSS Expanded Stacked)", 1, 121, 100, 18),
+    Check(SymbologyBox(0), u"Code39", 1, 1, 42, 10),
+    Check(SymbologyBox(1), u"NW-7", 66, 1, 34, 10),
+    Check(SymbologyBox(2), u"WPC Addon", 1, 11, 52, 10),
+    Check(SymbologyBox(3), u"WPC", 66, 11, 31, 10),
+    Check(SymbologyBox(4), u"UPC-E Addon", 1, 21, 54, 10),
+    Check(SymbologyBox(5), u"UPC-E", 66, 21, 33, 10),
+    Check(SymbologyBox(6), u"IDF", 1, 31, 43, 10),
+    Check(SymbologyBox(7), u"ITF", 66, 31, 43, 10),
+    Check(SymbologyBox(8), u"Code93", 1, 41, 42, 18),
+    Check(SymbologyBox(9), u"Code128\nGS1-128", 66, 41, 68, 18),
+    Check(SymbologyBox(10), u"MSI", 1, 59, 27, 10),
+    Check(SymbologyBox(11), u"IATA", 66, 59, 32, 10),
+    Check(SymbologyBox(12), u"GS1 DataBar Omnidirectional\n(RSS-14)", 1, 69, 65, 26),
+    Check(SymbologyBox(13), u"GS1 DataBar Limited\n(RSS Limited)", 66, 69, 68, 26),
+    Check(SymbologyBox(14), u"GS1 DataBar Expanded\n(RSS Expanded)", 1, 95, 65, 26),
+    Check(SymbologyBox(15), u"GS1 DataBar Stacked\n(RSS-14 Stacked)", 66, 95, 68, 26),
+    Check(SymbologyBox(16), u"GS1 DataBar Exp Stacked\n(RSS Expanded Stacked)", 1, 121, 100, 18),
 };
 
 // 106: eight lists 12 units apart (the page compacts them), then four numbers with arrows.
 constexpr std::array kScannerOperation{
-    List(1032, 6, 6, 120, 37),
-    List(1083, 6, 18, 120, 46),
-    List(1084, 6, 30, 120, 46),
-    List(1030, 6, 42, 120, 48),
-    List(1033, 6, 54, 120, 60),
-    List(1038, 6, 66, 120, 46),
-    List(1034, 6, 78, 120, 36),
-    List(1072, 6, 90, 120, 48),
-    Label(1035, u"照合\n回数", 6, 105, 28, 16),
-    Label(1036, u"読取\n回数", 41, 105, 25, 17),
-    Label(1039, u"ﾀｲﾑｱｳﾄ時間", 69, 105, 27, 17),
-    Label(1090, u"ﾌｨﾙﾀ開\n始時間", 98, 105, 30, 16),
-    Edit(1042, 6, 122, 28, 14),
-    UpDown(1059, 24, 111, 10, 17),
-    Edit(1043, 40, 122, 24, 14),
-    UpDown(1061, 53, 108, 10, 20),
-    Edit(1044, 70, 122, 22, 14),
-    UpDown(1062, 82, 109, 10, 21),
-    Edit(1037, 98, 122, 25, 14),
-    UpDown(1010, 113, 109, 10, 21),
+    List(scanner_operation::kReadModeList, 6, 6, 120, 37),
+    List(scanner_operation::kSwingAngleList, 6, 18, 120, 46),
+    List(scanner_operation::kLaserFocusList, 6, 30, 120, 46),
+    List(scanner_operation::kOutputDestinationList, 6, 42, 120, 48),
+    List(scanner_operation::kSuffixCodeList, 6, 54, 120, 60),
+    List(scanner_operation::kDecodeLevelList, 6, 66, 120, 46),
+    List(scanner_operation::kReadMethodList, 6, 78, 120, 36),
+    List(scanner_operation::kFilterModeList, 6, 90, 120, 48),
+    Label(scanner_operation::kVerifyCountCaption, u"照合\n回数", 6, 105, 28, 16),
+    Label(scanner_operation::kReadCountCaption, u"読取\n回数", 41, 105, 25, 17),
+    Label(scanner_operation::kReadTimeoutCaption, u"ﾀｲﾑｱｳﾄ時間", 69, 105, 27, 17),
+    Label(scanner_operation::kFilterStartCaption, u"ﾌｨﾙﾀ開\n始時間", 98, 105, 30, 16),
+    Edit(scanner_operation::kVerifyCountBox, 6, 122, 28, 14),
+    UpDown(scanner_operation::kVerifyCountArrows, 24, 111, 10, 17),
+    Edit(scanner_operation::kReadCountBox, 40, 122, 24, 14),
+    UpDown(scanner_operation::kReadCountArrows, 53, 108, 10, 20),
+    Edit(scanner_operation::kReadTimeoutBox, 70, 122, 22, 14),
+    UpDown(scanner_operation::kReadTimeoutArrows, 82, 109, 10, 21),
+    Edit(scanner_operation::kFilterStartBox, 98, 122, 25, 14),
+    UpDown(scanner_operation::kFilterStartArrows, 113, 109, 10, 21),
 };
 
-// 107: the notice 1089 lies over the lists and starts hidden.
+// 107: the notice lies over the lists and starts hidden.
 constexpr std::array kScannerOperation2{
-    List(1085, 6, 6, 120, 37),
-    List(1086, 6, 18, 120, 46),
-    Label(1089, u"設定可能なパラメータはありません", 2, 9, 123, 8, ui::WS_CHILD | ui::SS_CENTER),
+    List(scanner_operation2::kGainList, 6, 6, 120, 37),
+    List(scanner_operation2::kLearningList, 6, 18, 120, 46),
+    Label(scanner_operation2::kNothingToSetText, u"設定可能なパラメータはありません", 2, 9, 123, 8,
+          ui::WS_CHILD | ui::SS_CENTER),
 };
 
 constexpr std::array kOthers{
-    Button(1047, u"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ", 14, 13, 105, 34),
-    Button(1046, u"ﾃﾞﾌｫﾙﾄ設定に戻す", 14, 53, 105, 34),
-    Button(1073, u"ﾛｸﾞ情報を取得する", 14, 93, 105, 34),
+    Button(others::kCalibrationButton, u"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ", 14, 13, 105, 34),
+    Button(others::kRestoreDefaultsButton, u"ﾃﾞﾌｫﾙﾄ設定に戻す", 14, 53, 105, 34),
+    Button(others::kDriverLogButton, u"ﾛｸﾞ情報を取得する", 14, 93, 105, 34),
 };
 
 constexpr std::array kVersion{
     ControlTemplate{kNoControlId, ControlKind::Icon, u"", 8, 8, 20, 20, kIconStyle, kAppIcon},
-    Label(kNoControlId, u"スキャナ設定ツール", 38, 8, 86, 8, kNoPrefixLabelStyle),
+    Label(kNoControlId, kTitle, 38, 8, 86, 8, kNoPrefixLabelStyle),
     Label(kNoControlId, u"Version 2.6", 38, 19, 86, 8),
-    Label(1087, u"Laser Scannerer Driver", 8, 45, 116, 19),
-    Label(1088, u"Farmware", 8, 71, 116, 18),
+    Label(version::kDriverVersionText, u"Laser Scannerer Driver", 8, 45, 116, 19),
+    Label(version::kFirmwareVersionText, u"Farmware", 8, 71, 116, 18),
     Label(kNoControlId, u"Copyright (C) 2026", 8, 113, 116, 8, kNoPrefixLabelStyle),
     Label(kNoControlId, u"Kotonoha Field Tools", 8, 124, 116, 8),
 };
 
 constexpr std::array kReadNotification{
-    List(1029, 6, 6, 120, 37),
-    List(1028, 6, 18, 120, 46),
-    List(1074, 6, 30, 120, 46),
+    List(read_notification::kLedList, 6, 6, 120, 37),
+    List(read_notification::kBuzzerList, 6, 18, 120, 46),
+    List(read_notification::kVibratorList, 6, 30, 120, 46),
 };
 
 // 111: top to bottom; the centre trigger comes before the grip although its bit is higher.
 constexpr std::array kReadKeys{
-    Check(1075, u"左ﾄﾘｶﾞｰｷｰ", 10, 17, 64, 10), Check(1076, u"右ﾄﾘｶﾞｰｷｰ", 10, 30, 64, 10),
-    Check(1078, u"左ｷｰ", 10, 43, 64, 10),      Check(1079, u"右ｷｰ", 10, 56, 64, 10),
-    Check(1080, u"上ｷｰ", 10, 69, 64, 10),      Check(1081, u"下ｷｰ", 10, 82, 64, 10),
-    Check(1083, u"ｾﾝﾀｰﾄﾘｶﾞｰ", 10, 95, 64, 10), Check(1082, u"ﾄﾘｶﾞｰｸﾞﾘｯﾌﾟ", 10, 108, 64, 10),
+    Check(read_keys::kLeftTriggerBox, u"左ﾄﾘｶﾞｰｷｰ", 10, 17, 64, 10),
+    Check(read_keys::kRightTriggerBox, u"右ﾄﾘｶﾞｰｷｰ", 10, 30, 64, 10),
+    Check(read_keys::kLeftKeyBox, u"左ｷｰ", 10, 43, 64, 10),
+    Check(read_keys::kRightKeyBox, u"右ｷｰ", 10, 56, 64, 10),
+    Check(read_keys::kUpKeyBox, u"上ｷｰ", 10, 69, 64, 10),
+    Check(read_keys::kDownKeyBox, u"下ｷｰ", 10, 82, 64, 10),
+    Check(read_keys::kCentreTriggerBox, u"ｾﾝﾀｰﾄﾘｶﾞｰ", 10, 95, 64, 10),
+    Check(read_keys::kTriggerGripBox, u"ﾄﾘｶﾞｰｸﾞﾘｯﾌﾟ", 10, 108, 64, 10),
 };
 
 constexpr std::array kCalibration{
@@ -196,7 +204,7 @@ constexpr std::array kDialogs{
 };
 
 constexpr std::array kStrings{
-    ui::StringResource{kTitleString, u"スキャナ設定ツール"},
+    ui::StringResource{kTitleString, kTitle},
 };
 
 // A handheld scanner: the head over its grip.
@@ -233,9 +241,12 @@ constexpr bool UpDownsHaveFields(std::span<const ControlTemplate> controls) {
   return true;
 }
 
-constexpr bool CornersInside(const DialogTemplate& dialog) {
+// Controls and open drop-downs may reach past the edge; their corner may not. Every control is
+// a child with a size.
+constexpr bool ControlsPlaced(const DialogTemplate& dialog) {
   for (const ControlTemplate& control : dialog.controls) {
-    if (control.x < 0 || control.y < 0 || control.x >= dialog.cx || control.y >= dialog.cy) {
+    if (control.x < 0 || control.y < 0 || control.x >= dialog.cx || control.y >= dialog.cy ||
+        control.cx <= 0 || control.cy <= 0 || (control.style & ui::WS_CHILD) == 0) {
       return false;
     }
   }
@@ -245,21 +256,28 @@ constexpr bool CornersInside(const DialogTemplate& dialog) {
 constexpr bool AllTemplatesSound() {
   for (const DialogTemplate& dialog : kDialogs) {
     if (!IdsUnique(dialog.controls) || !UpDownsHaveFields(dialog.controls) ||
-        !CornersInside(dialog)) {
+        !ControlsPlaced(dialog)) {
       return false;
     }
   }
   return true;
 }
 
+// Every cell of an icon is one column wide in a terminal (ASCII or box drawing), so the declared
+// width is what shows.
 constexpr bool IconRowsFit() {
   for (const ui::IconResource& icon : kIcons) {
-    if (static_cast<size_t>(icon.height) != icon.rows.size()) {
+    if (icon.width <= 0 || static_cast<size_t>(icon.height) != icon.rows.size()) {
       return false;
     }
     for (std::u16string_view row : icon.rows) {
       if (static_cast<int>(row.size()) != icon.width) {
         return false;
+      }
+      for (char16_t c : row) {
+        if (!((c >= 0x20 && c < 0x7F) || (c >= 0x2500 && c <= 0x259F))) {
+          return false;
+        }
       }
     }
   }

@@ -75,6 +75,28 @@ constexpr bool Code128CodesAreDistinct() {
 static_assert(Code128CodesAreDistinct());
 static_assert(symbologyNames[12].view() == u"GS1 DataBar Omnidirectional");
 
+// A name is zero-filled after its text, as the driver's label slots are.
+constexpr bool NamesAreZeroFilled() {
+  for (const ChoiceLabel& name : symbologyNames) {
+    for (std::size_t i = name.view().size(); i < name.text.size(); ++i) {
+      if (name.text[i] != u'\0') {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(NamesAreZeroFilled());
+static_assert(symbologyNames[16].view() == u"GS1 DataBar Exp Stacked");
+static_assert(dataBarSubtypeNames[16 - kFirstDataBar] == u"RSS Expanded Stacked");
+
+// WPC's slot 2 carries code 14 and its GTIN label.
+static_assert(initialOutputFormatCodes[3][2] == 14);
+static_assert(outputFormatLabelCatalogue[3][2] == u"EAN/JAN/UPC-A GTINﾌｫｰﾏｯﾄ出力");
+
+static_assert(checkCharLabels.labels[3].empty());
+static_assert(msiCheckCharLabels.values[3] == 3 && msiCheckCharLabels.values[4] == 0);
+
 }  // namespace
 
 std::u16string_view code128FormatLabel(int32_t code) {

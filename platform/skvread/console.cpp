@@ -230,9 +230,13 @@ int Reset() {
   std::vector<std::string> doomed = {std::string(kSettingsFile), std::string(kRunningFile),
                                      std::string(kJournalFile), std::string(kOldJournalFile)};
   for (const std::string& name : files::FolderEntries(*dir)) {
-    if (name.rfind(kDriverLogPrefix, 0) == 0 || IsTemporaryFile(name)) {
+    if (name.rfind(kDriverLogPrefix, 0) == 0) {
       doomed.push_back(name);
     }
+  }
+  // Only those of saves that are gone: a save that runs beside the reset must not fail.
+  for (const std::string& path : RemoveStaleTemporaries(*dir)) {
+    std::cout << "removed " << path << "\n";
   }
   int status = 0;
   for (const std::string& name : doomed) {

@@ -23,7 +23,8 @@ namespace {
 struct ProcessState {
   std::mutex mutex;
   bool open = false;
-  std::map<std::string, int64_t> calls;  // by state folder and operation
+  std::map<std::string, int64_t> calls;    // by state folder and operation
+  std::map<std::string, int64_t> sweptBy;  // the process that cleared a state folder
 };
 
 ProcessState& Process() {
@@ -163,6 +164,18 @@ RecordBytes CopyIn(const SKVAllOptions* options) {
   return record;
 }
 
+// Every atomic write of the driver; the first in a process (not every one: the folder may hold
+// thousands of files) clears what writes killed half-way left.
+bool WriteStateFile(const Context& context, std::string_view name, std::string_view text,
+                    std::string* error) {
+  int64_t& sweeper = Process().sweptBy[context.dir];
+  if (sweeper != files::ProcessId()) {  // a forked child is a process of its own
+    sweeper = files::ProcessId();
+    RemoveStaleTemporaries(context.dir);
+  }
+  return WriteFileAtomically(PathIn(context.dir, name), text, error);
+}
+
 // Reads running.ini, lets `change` edit it and writes it back, under the folder's lock.
 Outcome ChangeRunning(const Context& context, const std::function<void(RunningState&)>& change) {
   StateLock lock(context.dir);
@@ -176,7 +189,7 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   }
   change(running);
   std::string error;
-  if (!WriteFileAtomically(PathIn(context.dir, kRunningFile), FormatRunning(running), &error)) {
+  if (!WriteStateFile(context, kRunningFile, FormatRunning(running), &error)) {
     return {SKV_ERROR_FILE, error};
   }
   return {SKV_OK, {}};
@@ -225,7 +238,7 @@ Outcome WriteDriverLog(const Context& context) {
   out += "\nrecent journal lines:\n" + recent;
   const std::string name = std::string(kDriverLogPrefix) + CompactTimeText() + "-" +
                            std::to_string(files::ProcessId()) + ".txt";
-  if (!WriteFileAtomically(PathIn(context.dir, name), out, &error)) {
+  if (!WriteStateFile(context, name, out, &error)) {
     return {SKV_ERROR_FILE, error};
   }
   return {SKV_OK, name};
@@ -329,7 +342,7 @@ int32_t SKVSaveConfigFileEx(const SKVAllOptions* options, const char16_t* fileNa
       return {SKV_ERROR_FILE, lock.error()};
     }
     std::string error;
-    if (!WriteFileAtomically(PathIn(c.dir, file.name), FormatRecord(CopyIn(options)), &error)) {
+    if (!WriteStateFile(c, file.name, FormatRecord(CopyIn(options)), &error)) {
       return {SKV_ERROR_FILE, error};
     }
     return {SKV_OK, {}};

@@ -78,18 +78,6 @@ int64_t TemporaryOwner(std::string_view name) {
   return failed == std::errc{} && dash && pid > 0 ? pid : 0;
 }
 
-// Removes the temporary files of processes that no longer run: a write killed half-way.
-void RemoveStaleTemporaries(const std::string& dir) {
-  for (const std::string& name : files::FolderEntries(dir)) {
-    const int64_t owner = TemporaryOwner(name);
-    if (IsTemporaryFile(name) && owner != 0 && owner != files::ProcessId() &&
-        !files::ProcessRuns(owner)) {
-      std::string ignored;
-      files::Remove(PathIn(dir, name), &ignored);
-    }
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> StateDirectory(bool create, std::string* error) {
@@ -220,6 +208,22 @@ bool IsTemporaryFile(std::string_view name) {
   return name.size() > 1 && name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos;
 }
 
+std::vector<std::string> RemoveStaleTemporaries(const std::string& dir) {
+  std::vector<std::string> removed;
+  for (const std::string& name : files::FolderEntries(dir)) {
+    const int64_t owner = TemporaryOwner(name);
+    if (IsTemporaryFile(name) && owner != 0 && owner != files::ProcessId() &&
+        !files::ProcessRuns(owner)) {
+      std::string path = PathIn(dir, name);
+      std::string ignored;
+      if (files::Remove(path, &ignored) == files::Removed::kYes) {
+        removed.push_back(std::move(path));
+      }
+    }
+  }
+  return removed;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error) {
   size_t slash = path.size();
   while (slash > 0 && !files::IsSeparator(path[slash - 1])) {
@@ -231,7 +235,6 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
     *error = path + " is not replaced: " + why;
     return false;
   }
-  RemoveStaleTemporaries(dir);
   std::string temp = PathIn(
       dir, "." + base + std::string(kTemporaryMark) + std::to_string(files::ProcessId()) + "-");
   File file;

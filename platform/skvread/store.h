@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/skvread/files.h"
 #include "platform/skvread/ini.h"
@@ -47,11 +48,15 @@ bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::s
 
 // Temporary file in the same folder, flushed, renamed over the old one. A file whose owner
 // may not write it, or that is not a regular file (a symlink is replaced, its target left
-// alone), is not replaced. Temporary files left by processes that no longer run go first.
+// alone), is not replaced.
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error);
 
 // Whether `name` is one of the temporary files WriteFileAtomically makes.
 bool IsTemporaryFile(std::string_view name);
+
+// Removes the temporary files in `dir` of processes that no longer run (writes killed half-way)
+// and returns their paths; those of running processes, and any without a process id, stay.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& dir);
 
 // journal.log, opened for one operation's line.
 class Journal {

@@ -82,7 +82,7 @@ TEST_F(EntryFixture, ExistingStartEventIsSetAndTheRunSavesWhatTheUserChose) {
     EXPECT_TRUE(event->Wait(0));
     const ui::Hwnd host = r.FindWindow(kTitle);
     ASSERT_NE(host, ui::kNoWindow);
-    EXPECT_TRUE(r.InputClick(1013)) << r.LastInputError();
+    EXPECT_TRUE(r.InputClick(resources::read_codes::SymbologyBox(0))) << r.LastInputError();
   });
   frontEnd.ThenInput([](ui::Runtime& r) { return r.InputOk(); });
   frontEnd.ThenAnswer(ui::IDYES);
@@ -95,7 +95,6 @@ TEST_F(EntryFixture, ExistingStartEventIsSetAndTheRunSavesWhatTheUserChose) {
   EXPECT_EQ(driver.settingsFile->enabledSymbologies, 0x8001FFFEu);
   EXPECT_EQ(driver.settingsFile->unused244, 0x12345678u);
   EXPECT_EQ(driver.calls()[4].value, 3u);
-  EXPECT_EQ(frontEnd.stepsLeft(), 0u);
 }
 
 }  // namespace

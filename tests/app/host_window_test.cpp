@@ -66,12 +66,14 @@ TEST_P(HostWindowProc, PostsTheNextStepOfTheChain) {
   const ui::WindowProc host = app::MakeHostWindowProc(f.session);
   EXPECT_EQ(host(window, c.message, c.wParam, 0), 0);
 
-  f.frontEnd.ThenQuit();
+  // A case that quits ends the loop itself; any other needs the step that quits, and the
+  // harness fails the test when a step is left unrun or missing.
+  if (!c.quits) {
+    f.frontEnd.ThenQuit();
+  }
   while (f.rt.RunOnce()) {
   }
   EXPECT_EQ(seen, c.posted);
-  // The quit came from the procedure exactly when the step that would quit was left over.
-  EXPECT_EQ(f.frontEnd.stepsLeft(), c.quits ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostWindowProc, ::testing::ValuesIn(kHostCases),
@@ -106,7 +108,6 @@ TEST(HostWindow, CreationGoesFullScreenAndClosingTheSheetEndsTheLoop) {
   });
   EXPECT_EQ(r.Run(), 0);
   EXPECT_TRUE(sheetSeen);
-  EXPECT_EQ(r.frontEnd.stepsLeft(), 0u);
 }
 
 TEST(HostWindow, CancelModeWhileTheQuestionIsOpenEndsTheProgramUnsaved) {
@@ -119,7 +120,6 @@ TEST(HostWindow, CancelModeWhileTheQuestionIsOpenEndsTheProgramUnsaved) {
   EXPECT_EQ(r.Run(), 0);
   EXPECT_EQ(r.frontEnd.boxes().size(), 1u);
   EXPECT_EQ(r.Count("SKVSaveConfigFileEx"), 0);
-  EXPECT_EQ(r.frontEnd.stepsLeft(), 0u);
 }
 
 }  // namespace

@@ -30,6 +30,14 @@
 
 namespace {
 
+using namespace resources::code_options;
+using namespace resources::others;
+using namespace resources::read_keys;
+using namespace resources::read_notification;
+using namespace resources::scanner_operation;
+using namespace resources::scanner_operation2;
+using namespace resources::version;
+using resources::read_codes::SymbologyBox;
 using settings::AllOptions;
 using settings::AvailableValueLists;
 using test_support::EnvNumber;
@@ -305,6 +313,11 @@ int32_t BoxNumber(const std::u16string& text) {
   return static_cast<int32_t>(std::strtol(narrow.c_str(), nullptr, 10));
 }
 
+// How a scanner-operation box shows a stored number: signed decimal.
+std::u16string NumberText(uint32_t stored) {
+  return Ascii(std::to_string(static_cast<int32_t>(stored)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The model: the state the tool must hold, changed only by what the pages showed.
 
@@ -325,6 +338,9 @@ struct Model {
   int32_t codeOptionsToken = 0;
   int current = 0;
   int toggle = 0;
+  // The length spins as the Code options page last set them.
+  int shownMin = 0;
+  int shownMax = 0;
 
   void Unpack() {
     for (int j = 0; j < kSymbologies; ++j) {
@@ -378,19 +394,19 @@ struct Choices {
   }
 };
 
-const Choices readMode{1032, {0, 1}, &AllOptions::readMode};
-const Choices swingAngle{1083, {0, 1, 2, 3}, nullptr, &AllOptions::swingAngleMode};
-const Choices laserFocus{1084, {0, 1}, nullptr, &AllOptions::laserFocus};
-const Choices destination{1030, {0, 3, 4}, &AllOptions::outputDestination};
-const Choices suffix{1033, {0, 1, 2, 3, 4}, &AllOptions::suffixCode};
-const Choices decodeLevel{1038, {0, 1, 256}, nullptr, &AllOptions::decodeLevel};
-const Choices readMethod{1034, {0, 1}, &AllOptions::readMethod};
-const Choices filter{1072, {0, 1, 2, 3}, nullptr, &AllOptions::filterMode};
-const Choices gain{1085, {0, 1, 2, 3, 128}, &AllOptions::gainMode};
-const Choices learning{1086, {0, 1}, nullptr, &AllOptions::decoderLearning};
-const Choices led{1029, {0, 1, 2}, &AllOptions::led};
-const Choices buzzer{1028, {0, 1}, &AllOptions::buzzer};
-const Choices vibrator{1074, {0, 1}, nullptr, &AllOptions::vibrator};
+const Choices readMode{kReadModeList, {0, 1}, &AllOptions::readMode};
+const Choices swingAngle{kSwingAngleList, {0, 1, 2, 3}, nullptr, &AllOptions::swingAngleMode};
+const Choices laserFocus{kLaserFocusList, {0, 1}, nullptr, &AllOptions::laserFocus};
+const Choices destination{kOutputDestinationList, {0, 3, 4}, &AllOptions::outputDestination};
+const Choices suffix{kSuffixCodeList, {0, 1, 2, 3, 4}, &AllOptions::suffixCode};
+const Choices decodeLevel{kDecodeLevelList, {0, 1, 256}, nullptr, &AllOptions::decodeLevel};
+const Choices readMethod{kReadMethodList, {0, 1}, &AllOptions::readMethod};
+const Choices filter{kFilterModeList, {0, 1, 2, 3}, nullptr, &AllOptions::filterMode};
+const Choices gain{kGainList, {0, 1, 2, 3, 128}, &AllOptions::gainMode};
+const Choices learning{kLearningList, {0, 1}, nullptr, &AllOptions::decoderLearning};
+const Choices led{kLedList, {0, 1, 2}, &AllOptions::led};
+const Choices buzzer{kBuzzerList, {0, 1}, &AllOptions::buzzer};
+const Choices vibrator{kVibratorList, {0, 1}, nullptr, &AllOptions::vibrator};
 
 struct NumberBox {
   int box, arrows, caption;
@@ -398,23 +414,24 @@ struct NumberBox {
   int32_t (AvailableValueLists::*pair)[2];
 };
 const NumberBox numberBoxes[] = {
-    {1042, 1059, 1035, &AllOptions::verifyCount, &AvailableValueLists::verifyCount},
-    {1043, 1061, 1036, &AllOptions::readCount, &AvailableValueLists::readCount},
-    {1044, 1062, 1039, &AllOptions::readTimeout, &AvailableValueLists::readTimeout},
-    {1037, 1010, 1090, &AllOptions::filterStartTime, &AvailableValueLists::filterStartTime},
+    {kVerifyCountBox, kVerifyCountArrows, kVerifyCountCaption, &AllOptions::verifyCount,
+     &AvailableValueLists::verifyCount},
+    {kReadCountBox, kReadCountArrows, kReadCountCaption, &AllOptions::readCount,
+     &AvailableValueLists::readCount},
+    {kReadTimeoutBox, kReadTimeoutArrows, kReadTimeoutCaption, &AllOptions::readTimeout,
+     &AvailableValueLists::readTimeout},
+    {kFilterStartBox, kFilterStartArrows, kFilterStartCaption, &AllOptions::filterStartTime,
+     &AvailableValueLists::filterStartTime},
 };
 
 struct KeyBox {
   int id;
   uint32_t bit;
 };
-const KeyBox keyBoxes[] = {{1075, 0x01}, {1076, 0x02}, {1078, 0x08},  {1079, 0x10},
-                           {1080, 0x20}, {1081, 0x40}, {1083, 0x100}, {1082, 0x80}};
-
-// Code options controls.
-constexpr int kEnableBox = 1047, kSymbologyList = 1003, kSubtype = 1091, kMinField = 1004,
-              kMinSpin = 1065, kMaxField = 1007, kMaxSpin = 1066, kFormatList = 1049,
-              kModeList = 1052, kOutputBox = 1027;
+const KeyBox keyBoxes[] = {{kLeftTriggerBox, 0x01},    {kRightTriggerBox, 0x02},
+                           {kLeftKeyBox, 0x08},        {kRightKeyBox, 0x10},
+                           {kUpKeyBox, 0x20},          {kDownKeyBox, 0x40},
+                           {kCentreTriggerBox, 0x100}, {kTriggerGripBox, 0x80}};
 
 template <typename T, size_t N>
 int CountBefore(const T (&list)[N], T end) {
@@ -508,7 +525,7 @@ class RandomSession : public ui::FrontEnd {
     header.size = app::kSheetHeaderSize;
     header.flags = app::kSheetFlags;
     header.instance = &session_.instance;
-    header.iconId = app::kSheetIconId;
+    header.iconId = resources::kAppIcon;
     header.caption = title_.text;
     header.pageCount = app::kPageCount;
     header.pages = table.data();
@@ -611,7 +628,7 @@ class RandomSession : public ui::FrontEnd {
         break;
       case ui::ControlKind::Button:
         // Restoring the defaults ends the session: rarely.
-        if (c.id != 1046 || rng_.Percent(10)) {
+        if (c.id != kRestoreDefaultsButton || rng_.Percent(10)) {
           rt.InputClick(c.id);
         }
         break;
@@ -641,12 +658,13 @@ class RandomSession : public ui::FrontEnd {
     }
     if (sheet.currentPage == kCodeOptions) {
       const ui::WindowState page = rt.Inspect(sheet.pages[kCodeOptions]);
-      const int lo = SpinPosition(page, kMinSpin) & 0xFF;
-      const int hi = SpinPosition(page, kMaxSpin) & 0xFF;
+      const int lo = SpinPosition(page, kMinLengthSpin) & 0xFF;
+      const int hi = SpinPosition(page, kMaxLengthSpin) & 0xFF;
       if (lo > hi) {
         // Arrows to the ends of the range always mend the pair.
         const bool down = ++mends_ % 2 == 0;
-        EXPECT_TRUE(rt.InputSpin(down ? kMinSpin : kMaxSpin, down ? -1 : 1)) << rt.LastInputError();
+        EXPECT_TRUE(rt.InputSpin(down ? kMinLengthSpin : kMaxLengthSpin, down ? -1 : 1))
+            << rt.LastInputError();
         --finishes_;
         return;
       }
@@ -865,7 +883,7 @@ class RandomSession : public ui::FrontEnd {
   void ReadCodes(const Step& s) {
     const auto readBoxes = [&] {
       for (int n = 0; n < kSymbologies; ++n) {
-        const bool on = Control(s.before, 1013 + n).checked;
+        const bool on = Control(s.before, SymbologyBox(n)).checked;
         model_.checks[n] = on ? 1 : 0;
         model_.edits[n].enabled = on ? 1 : 0;
       }
@@ -878,7 +896,7 @@ class RandomSession : public ui::FrontEnd {
       ExpectQuiet(s);
       const ui::WindowState after = rt_.Inspect(s.page);
       for (int n = 0; n < kSymbologies; ++n) {
-        EXPECT_EQ(Control(after, 1013 + n).checked, model_.checks[n] != 0)
+        EXPECT_EQ(Control(after, SymbologyBox(n)).checked, model_.checks[n] != 0)
             << Where(s) << " box " << n;
       }
     } else if (s.code == ui::PSN_KILLACTIVE) {
@@ -918,20 +936,25 @@ class RandomSession : public ui::FrontEnd {
     Edit& edit() const { return m.edits[id]; }
     // The code at the selection of a list; a list without one keeps the stored code.
     uint8_t Format(uint8_t stored) const {
-      const int p = Control(b, kFormatList).selection;
+      const int p = Control(b, kOutputFormatList).selection;
       return p >= 0 && p < o.FormatCount(id) ? o.Row(id).outputFormats[p] : stored;
     }
     uint8_t Mode(uint8_t stored) const {
-      const int p = Control(b, kModeList).selection;
+      const int p = Control(b, kCheckCharModeList).selection;
       return p >= 0 && p < o.ModeCount(id) ? o.ModeCode(id, p) : stored;
     }
     void StoreEnabled() const {
-      m.checks[id] = Ticked(kEnableBox) ? 1 : 0;
-      edit().enabled = Ticked(kEnableBox) ? 1 : 0;
+      m.checks[id] = Ticked(kReadEnabledBox) ? 1 : 0;
+      edit().enabled = Ticked(kReadEnabledBox) ? 1 : 0;
     }
+    // A length the driver lets be set and the person changed since the page set it.
     void StoreLengths() const {
-      edit().min = static_cast<uint8_t>(lo);
-      edit().max = static_cast<uint8_t>(hi);
+      if (o.Lower(id) != 255 && lo != m.shownMin) {
+        edit().min = static_cast<uint8_t>(lo);
+      }
+      if (o.Upper(id) != 255 && hi != m.shownMax) {
+        edit().max = static_cast<uint8_t>(hi);
+      }
     }
     void TakeOver() const {
       StoreEnabled();
@@ -940,7 +963,7 @@ class RandomSession : public ui::FrontEnd {
       }
       edit().format = o.FormatOffered(id) ? Format(edit().format) : 0;
       edit().mode = Mode(edit().mode);
-      edit().output = Ticked(kOutputBox) ? 1 : 0;
+      edit().output = Ticked(kCheckCharOutputBox) ? 1 : 0;
       m.PackEnables();
       m.PackSettings();
     }
@@ -953,8 +976,8 @@ class RandomSession : public ui::FrontEnd {
                       s.before,
                       model_,
                       model_.current,
-                      SpinPosition(s.before, kMinSpin) & 0xFF,
-                      SpinPosition(s.before, kMaxSpin) & 0xFF};
+                      SpinPosition(s.before, kMinLengthSpin) & 0xFF,
+                      SpinPosition(s.before, kMaxLengthSpin) & 0xFF};
     const int control = s.message == ui::WM_COMMAND ? ui::LowWord(s.w) : 0;
     const int code = ui::HighWord(s.w);
     if (s.message == ui::WM_INITDIALOG) {
@@ -963,15 +986,15 @@ class RandomSession : public ui::FrontEnd {
       CodeOptionsActivated(s);
     } else if (control == kSymbologyList && code == ui::CBN_SELCHANGE) {
       SymbologySwitched(s, shown);
-    } else if (control == kFormatList && code == ui::CBN_SELCHANGE) {
+    } else if (control == kOutputFormatList && code == ui::CBN_SELCHANGE) {
       shown.edit().format = shown.o.FormatOffered(shown.id) ? shown.Format(shown.edit().format) : 0;
       model_.restored = 0;
       ExpectQuiet(s);
-    } else if (control == kModeList && code == ui::CBN_SELCHANGE) {
+    } else if (control == kCheckCharModeList && code == ui::CBN_SELCHANGE) {
       shown.edit().mode = shown.Mode(shown.edit().mode);
       model_.restored = 0;
       ExpectQuiet(s);
-    } else if (control == kEnableBox && code == ui::BN_CLICKED) {
+    } else if (control == kReadEnabledBox && code == ui::BN_CLICKED) {
       EnableClicked(s, shown);
     } else if (s.message == ui::WM_VSCROLL) {
       SpinChecked(s, shown);
@@ -1006,9 +1029,10 @@ class RandomSession : public ui::FrontEnd {
     ExpectQuiet(s);
     CheckSpins(s, 0);
     const ui::WindowState after = rt_.Inspect(s.page);
-    EXPECT_EQ(Control(after, kEnableBox).checked, (model_.record.enabledSymbologies & 1) != 0)
+    EXPECT_EQ(Control(after, kReadEnabledBox).checked, (model_.record.enabledSymbologies & 1) != 0)
         << Where(s);
-    EXPECT_EQ(Control(after, kOutputBox).checked, model_.record.symbologies[0].checkCharOutput == 1)
+    EXPECT_EQ(Control(after, kCheckCharOutputBox).checked,
+              model_.record.symbologies[0].checkCharOutput == 1)
         << Where(s);
   }
 
@@ -1020,7 +1044,8 @@ class RandomSession : public ui::FrontEnd {
     model_.Unpack();
     ExpectQuiet(s);
     const ui::WindowState after = rt_.Inspect(s.page);
-    EXPECT_EQ(Control(after, kEnableBox).checked, model_.checks[model_.current] != 0) << Where(s);
+    EXPECT_EQ(Control(after, kReadEnabledBox).checked, model_.checks[model_.current] != 0)
+        << Where(s);
     CheckSpins(s, model_.current);
   }
 
@@ -1044,7 +1069,7 @@ class RandomSession : public ui::FrontEnd {
     }
     shown.StoreEnabled();
     if (shown.o.OutputOffered(id)) {
-      shown.edit().output = shown.Ticked(kOutputBox) ? 1 : 0;
+      shown.edit().output = shown.Ticked(kCheckCharOutputBox) ? 1 : 0;
     }
     model_.current = shown.Wrong() ? id : Control(s.before, kSymbologyList).selection;
     CheckRefresh(s, model_.current);
@@ -1057,13 +1082,16 @@ class RandomSession : public ui::FrontEnd {
     ExpectQuiet(s);
     const auto [low, high] = shown.o.Range(shown.id, model_.record.enabledSymbologies);
     const ui::WindowState after = rt_.Inspect(s.page);
-    for (auto [spin, was] : {std::pair{kMinSpin, SpinPosition(s.before, kMinSpin)},
-                             std::pair{kMaxSpin, SpinPosition(s.before, kMaxSpin)}}) {
+    for (auto [spin, was] : {std::pair{kMinLengthSpin, SpinPosition(s.before, kMinLengthSpin)},
+                             std::pair{kMaxLengthSpin, SpinPosition(s.before, kMaxLengthSpin)}}) {
       const ui::ControlState& c = Control(after, spin);
       EXPECT_EQ(c.low, low) << Where(s);
       EXPECT_EQ(c.high, high) << Where(s);
-      EXPECT_EQ(c.position, std::clamp(was, std::min(low, high), std::max(low, high)))
-          << Where(s) << " spin " << spin;
+      const int now = std::clamp(was, std::min(low, high), std::max(low, high));
+      EXPECT_EQ(c.position, now) << Where(s) << " spin " << spin;
+      // A length the person had not touched stays untouched.
+      int& shown = spin == kMinLengthSpin ? model_.shownMin : model_.shownMax;
+      shown = (was & 0xFF) == shown ? now : shown;
     }
   }
 
@@ -1081,17 +1109,19 @@ class RandomSession : public ui::FrontEnd {
     ExpectQuiet(s);
   }
 
-  // Both spins over the symbology's range, at its stored lengths as far as the range allows.
+  // Both spins over the symbology's range, at its stored lengths as far as the range allows;
+  // the page notes what they show.
   void CheckSpins(const Step& s, int id) {
     const auto [low, high] = offer().Range(id, model_.record.enabledSymbologies);
     const ui::WindowState after = rt_.Inspect(s.page);
-    for (auto [spin, stored] :
-         {std::pair{kMinSpin, model_.edits[id].min}, std::pair{kMaxSpin, model_.edits[id].max}}) {
+    for (auto [spin, stored] : {std::pair{kMinLengthSpin, model_.edits[id].min},
+                                std::pair{kMaxLengthSpin, model_.edits[id].max}}) {
       const ui::ControlState& c = Control(after, spin);
       EXPECT_EQ(c.low, low) << Where(s);
       EXPECT_EQ(c.high, high) << Where(s);
-      EXPECT_EQ(c.position, std::clamp<int>(stored, std::min(low, high), std::max(low, high)))
-          << Where(s) << " spin " << spin;
+      const int shown = std::clamp<int>(stored, std::min(low, high), std::max(low, high));
+      EXPECT_EQ(c.position, shown) << Where(s) << " spin " << spin;
+      (spin == kMinLengthSpin ? model_.shownMin : model_.shownMax) = shown;
       EXPECT_EQ(after.controls[static_cast<size_t>(c.buddyIndex)].text,
                 Ascii(std::to_string(c.position)))
           << Where(s);
@@ -1103,22 +1133,22 @@ class RandomSession : public ui::FrontEnd {
     const Edit& e = model_.edits[id];
     const ui::WindowState after = rt_.Inspect(s.page);
     EXPECT_EQ(Control(after, kSymbologyList).selection, id) << Where(s);
-    EXPECT_EQ(Control(after, kMinField).visible, o.Lower(id) != 255) << Where(s);
-    EXPECT_EQ(Control(after, kMaxField).visible, o.Upper(id) != 255) << Where(s);
-    EXPECT_EQ(Control(after, kOutputBox).checked, e.output == 1) << Where(s);
-    EXPECT_EQ(Control(after, kOutputBox).visible, o.OutputOffered(id)) << Where(s);
-    EXPECT_EQ(Control(after, kEnableBox).checked, model_.checks[id] != 0) << Where(s);
+    EXPECT_EQ(Control(after, kMinLengthField).visible, o.Lower(id) != 255) << Where(s);
+    EXPECT_EQ(Control(after, kMaxLengthField).visible, o.Upper(id) != 255) << Where(s);
+    EXPECT_EQ(Control(after, kCheckCharOutputBox).checked, e.output == 1) << Where(s);
+    EXPECT_EQ(Control(after, kCheckCharOutputBox).visible, o.OutputOffered(id)) << Where(s);
+    EXPECT_EQ(Control(after, kReadEnabledBox).checked, model_.checks[id] != 0) << Where(s);
     CheckSpins(s, id);
-    const ui::ControlState& formats = Control(after, kFormatList);
+    const ui::ControlState& formats = Control(after, kOutputFormatList);
     EXPECT_EQ(formats.visible, o.FormatOffered(id)) << Where(s);
     const int formatCount = o.FormatOffered(id) ? o.FormatCount(id) : 0;
     EXPECT_EQ(static_cast<int>(formats.items.size()), formatCount) << Where(s);
-    int position = e.format;
+    int position = -1;  // a code the driver does not list selects nothing
     for (int i = 0; i < formatCount; ++i) {
       position = o.Row(id).outputFormats[i] == e.format ? i : position;
     }
-    EXPECT_EQ(formats.selection, position < formatCount ? position : -1) << Where(s);
-    const ui::ControlState& modes = Control(after, kModeList);
+    EXPECT_EQ(formats.selection, position) << Where(s);
+    const ui::ControlState& modes = Control(after, kCheckCharModeList);
     EXPECT_EQ(modes.visible, o.ModeOffered(id)) << Where(s);
     EXPECT_EQ(static_cast<int>(modes.items.size()), o.ModeCount(id)) << Where(s);
     int mode = 0;
@@ -1130,7 +1160,7 @@ class RandomSession : public ui::FrontEnd {
     EXPECT_EQ(modes.selection, mode < o.ModeCount(id) ? mode : -1) << Where(s);
     static const char16_t* subtypes[] = {u"(RSS-14)", u"(RSS Limited)", u"(RSS Expanded)",
                                          u"(RSS-14 Stacked)", u"(RSS Expanded Stacked)"};
-    EXPECT_EQ(Control(after, kSubtype).text, id >= 12 ? subtypes[id - 12] : u"") << Where(s);
+    EXPECT_EQ(Control(after, kSubtypeText).text, id >= 12 ? subtypes[id - 12] : u"") << Where(s);
   }
 
   // ---- the four behaviour pages
@@ -1144,10 +1174,7 @@ class RandomSession : public ui::FrontEnd {
     const AvailableValueLists& l = fake_.lists;
     switch (index) {
       case kOperation: {
-        const int levels = std::find(std::begin(l.decodeLevel), std::end(l.decodeLevel), -1) ==
-                                   std::end(l.decodeLevel)
-                               ? 0
-                               : CountBefore<int32_t>(l.decodeLevel, -1);
+        const int levels = CountBefore<int32_t>(l.decodeLevel, -1);
         return {{&readMode, AnyBut<uint8_t>(l.readMode, 0xFF), 2, -1},
                 {&swingAngle, AnyBut<int32_t>(l.swingAngleMode, -1), 4, -1},
                 {&laserFocus, AnyBut<int32_t>(l.laserFocus, -1), 2, -1},
@@ -1178,8 +1205,12 @@ class RandomSession : public ui::FrontEnd {
         row.choices->ReadBack(model_.record, s.before);
       }
       if (s.index == kOperation) {
+        // A box still showing the stored value keeps it.
         for (const NumberBox& n : numberBoxes) {
-          model_.record.*n.field = static_cast<uint32_t>(BoxNumber(Control(s.before, n.box).text));
+          const std::u16string& text = Control(s.before, n.box).text;
+          if (text != NumberText(model_.record.*n.field)) {
+            model_.record.*n.field = static_cast<uint32_t>(BoxNumber(text));
+          }
         }
       }
       if (s.index == kKeys) {
@@ -1246,9 +1277,7 @@ class RandomSession : public ui::FrontEnd {
     }
     if (s.index == kOperation) {
       for (const NumberBox& n : numberBoxes) {
-        EXPECT_EQ(Control(after, n.box).text,
-                  Ascii(std::to_string(static_cast<int32_t>(r.*n.field))))
-            << Where(s);
+        EXPECT_EQ(Control(after, n.box).text, NumberText(r.*n.field)) << Where(s);
         if (s.code == ui::PSN_SETACTIVE) {
           const bool offered = AnyBut<int32_t>(fake_.lists.*n.pair, -1);
           for (int id : {n.box, n.arrows, n.caption}) {
@@ -1258,7 +1287,8 @@ class RandomSession : public ui::FrontEnd {
       }
     }
     if (s.index == kOperation2 && s.message == ui::WM_INITDIALOG) {
-      EXPECT_EQ(Control(after, 1089).visible, !rows[0].shown && !rows[1].shown) << Where(s);
+      EXPECT_EQ(Control(after, kNothingToSetText).visible, !rows[0].shown && !rows[1].shown)
+          << Where(s);
     }
     if (s.index == kKeys) {
       for (const KeyBox& k : keyBoxes) {
@@ -1274,7 +1304,8 @@ class RandomSession : public ui::FrontEnd {
     const std::u16string failed = u"設定が失敗しました";
     if (s.code == ui::PSN_SETACTIVE) {
       ExpectQuiet(s);
-      EXPECT_EQ(Control(rt_.Inspect(s.page), 1047).visible, fake_.lists.swingAngleMode[1] != -1)
+      EXPECT_EQ(Control(rt_.Inspect(s.page), kCalibrationButton).visible,
+                fake_.lists.swingAngleMode[1] != -1)
           << Where(s);
     } else if (s.code == ui::PSN_APPLY) {
       std::vector<std::u16string> boxes;
@@ -1285,10 +1316,10 @@ class RandomSession : public ui::FrontEnd {
       }
       ExpectQuiet(s, boxes);
       EXPECT_EQ(s.result, ui::PSNRET_NOERROR) << Where(s);
-    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1046 &&
+    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == kRestoreDefaultsButton &&
                ui::HighWord(s.w) == ui::BN_CLICKED) {
       RestoreDefaults(s);
-    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1073 &&
+    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == kDriverLogButton &&
                ui::HighWord(s.w) == ui::BN_CLICKED) {
       const std::vector<std::string> ops = {"SKVOpen", "SKVSaveLogFile", "SKVClose"};
       EXPECT_EQ(NewCalls(s), ops) << Where(s);
@@ -1296,7 +1327,7 @@ class RandomSession : public ui::FrontEnd {
       EXPECT_EQ(NewBoxes(s), std::vector<std::u16string>{ok ? u"ログ情報取得しました"
                                                             : u"ログ情報取得に失敗しました"})
           << Where(s);
-    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == 1047) {
+    } else if (s.message == ui::WM_COMMAND && ui::LowWord(s.w) == kCalibrationButton) {
       // The calibration dialog ran: the scanning keys are back and the scanner is closed.
       ++figures_.calibrations;
       EXPECT_EQ(fake_.scanningKey, initialKey_) << Where(s);
@@ -1351,10 +1382,10 @@ class RandomSession : public ui::FrontEnd {
       return std::u16string(slot, std::find(slot, slot + 128, u'\0'));
     };
     const ui::WindowState after = rt_.Inspect(s.page);
-    EXPECT_EQ(Control(after, 1087).text,
+    EXPECT_EQ(Control(after, kDriverVersionText).text,
               answered ? text(fake_.scannerInfo.driverVersion) : u"Laser Scannerer Driver")
         << Where(s);
-    EXPECT_EQ(Control(after, 1088).text,
+    EXPECT_EQ(Control(after, kFirmwareVersionText).text,
               answered ? text(fake_.scannerInfo.firmwareVersion) : u"Farmware")
         << Where(s);
   }

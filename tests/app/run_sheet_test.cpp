@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "pages/apply_step.h"
+#include "resources/resources.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/sheet_pages.h"
 
 namespace {
 
@@ -31,7 +33,6 @@ TEST(RunSheet, FailingDiscoveryShowsOneBoxAndNoSheet) {
   EXPECT_EQ(box.flags, ui::MB_ICONHAND);
   EXPECT_EQ(box.owner, ui::kNoWindow);
   EXPECT_EQ(f.apply.saveState, 0);
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
 }
 
 TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
@@ -40,7 +41,7 @@ TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
     const ui::WindowState sheet = rt.Inspect(f.Sheet());
     EXPECT_EQ(sheet.title, u"スキャナ設定ツール");
     EXPECT_EQ(sheet.owner, ui::kNoWindow);
-    EXPECT_EQ(sheet.iconId, 101);
+    EXPECT_EQ(sheet.iconId, resources::kAppIcon);
     // The callback reached the sheet: its pop-up bit cleared, the rest of the style kept.
     EXPECT_EQ(sheet.sheetVersion, 526);
     EXPECT_EQ(sheet.style & ui::WS_POPUP, 0u);
@@ -61,18 +62,16 @@ TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
   });
   EXPECT_EQ(app::RunSheet(f.session), 0);
   EXPECT_EQ(f.driver.ops(), std::vector<std::string>{"SKVGetAvailableOptions"});
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
 }
 
 TEST(RunSheet, PageTableRecords) {
   SessionFixture f;
   const app::PageTable table = app::MakePageTable(f.session);
-  const std::array<int, 8> templates = {105, 104, 106, 107, 110, 111, 108, 109};
   for (size_t i = 0; i < table.size(); ++i) {
     EXPECT_EQ(table[i].size, 40u) << i;
     EXPECT_EQ(table[i].flags, 0u) << i;
     EXPECT_EQ(table[i].instance, &f.session.instance) << i;
-    EXPECT_EQ(table[i].templateId, templates[i]) << i;
+    EXPECT_EQ(table[i].templateId, test_support::kSheetTemplates[i]) << i;
     EXPECT_EQ(table[i].icon, nullptr) << i;
     EXPECT_EQ(table[i].title, nullptr) << i;
     EXPECT_TRUE(static_cast<bool>(table[i].proc)) << i;

@@ -374,6 +374,47 @@ TEST_F(SkvsetProcess, WriteProtectedStateFileFailsTheSave) {
   }
 }
 
+// A umask without the owner's write bit at the first start: the folders made come out 0700 all
+// the same, so this start and the next one save.
+TEST_F(SkvsetProcess, OddUmaskAtTheFirstStartLeavesEveryStartSaving) {
+  for (const mode_t mask : {0222, 0277}) {
+    const std::string label = mask == 0222 ? "0222" : "0277";
+    SCOPED_TRACE("umask " + label);
+    const std::string home = home_.path() + "/" + label + "/state";
+    const std::string runtime = runtime_.path() + "/" + label;
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    env_["SKVREAD_HOME"] = home;
+    env_["XDG_RUNTIME_DIR"] = runtime;
+    for (int start = 0; start < 2; ++start) {
+      const mode_t previous = umask(mask);
+      const Run run = RunSkvset("click 1013\nok\nanswer yes\n");
+      umask(previous);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      const std::string settings = ReadFile(home + "/settings.ini");
+      EXPECT_EQ(EnabledSymbologiesIn(settings) & 0x1, start == 0 ? 0u : 0x1u) << settings;
+    }
+    for (const std::string& dir : {home_.path() + "/" + label, home, runtime + "/skv"}) {
+      struct stat st {};
+      ASSERT_EQ(stat(dir.c_str(), &st), 0) << dir;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+    }
+  }
+}
+
+// A folder of named objects that its owner cannot use ends the start at once, with the reason.
+TEST_F(SkvsetProcess, ObjectFolderItsOwnerCannotUseIsRefused) {
+  const std::string objects = runtime_.path() + "/skv";
+  ASSERT_EQ(mkdir(objects.c_str(), 0500), 0);
+  ASSERT_EQ(chmod(objects.c_str(), 0500), 0);
+  const Run run = RunSkvset("show\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(objects + " cannot be used by its owner (mode 500)"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(HomeFile("journal.log")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Masks, UntickCode39,
                          ::testing::Values(UntickCase{"AllOn", "0x0001FFFF", 0x0001FFFEul},
                                            UntickCase{"HighBitsKept", "0x8005FFFF", 0x8005FFFEul}),

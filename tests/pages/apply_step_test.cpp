@@ -102,10 +102,9 @@ struct Harness : SessionFixture {
 
   // Runs a sheet of these pages with saveState as the sheet's set-up leaves it.
   intptr_t RunSheet(const std::vector<Kind>& kinds) {
-    static constexpr int templates[] = {105, 104, 106, 107, 110, 111, 108, 109};
     std::vector<ui::PageSpec> specs;
     for (size_t i = 0; i < kinds.size(); ++i) {
-      specs.push_back(test_support::PageOf(session.instance, templates[i],
+      specs.push_back(test_support::PageOf(session.instance, test_support::kSheetTemplates[i],
                                            Proc(kinds[i], static_cast<int>(i))));
     }
     return test_support::RunSessionSheet(session, specs);
@@ -173,7 +172,6 @@ TEST_P(ApplyProtocol, Runs) {
   for (int32_t state : h.statesAtApply) {
     EXPECT_NE(state, pages::kSaveQuestionOpen);
   }
-  EXPECT_EQ(h.frontEnd.stepsLeft(), 0u);
 }
 
 // Checks who owns the open box, from inside the step that answers it.

@@ -33,7 +33,6 @@ struct BehaviourHarness : SessionFixture {
     driver.ClearCalls();
     frontEnd.ThenEach(steps);
     const intptr_t result = RunBesideSharedPage(session, templateId, std::move(page));
-    EXPECT_EQ(frontEnd.stepsLeft(), 0u);
     return result;
   }
 

@@ -13,6 +13,7 @@
 #include "pages/scanner_operation.h"
 #include "pages/scanner_operation2.h"
 #include "platform/shell/shell.h"
+#include "resources/resources.h"
 #include "tests/pages/behaviour_harness.h"
 
 namespace {
@@ -31,13 +32,17 @@ struct PageCase {
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 const PageCase kPages[] = {
-    {"ScannerOperation", 106, pages::MakeScannerOperationPage, test_support::Select(1032, 1),
+    {"ScannerOperation", resources::kScannerOperationTemplate, pages::MakeScannerOperationPage,
+     test_support::Select(resources::scanner_operation::kReadModeList, 1),
      [](const settings::AllOptions& o) { return o.readMode == 1; }},
-    {"ScannerOperation2", 107, pages::MakeScannerOperation2Page, test_support::Select(1085, 4),
+    {"ScannerOperation2", resources::kScannerOperation2Template, pages::MakeScannerOperation2Page,
+     test_support::Select(resources::scanner_operation2::kGainList, 4),
      [](const settings::AllOptions& o) { return o.gainMode == 128; }},
-    {"ReadNotification", 110, pages::MakeReadNotificationPage, test_support::Select(1029, 2),
+    {"ReadNotification", resources::kReadNotificationTemplate, pages::MakeReadNotificationPage,
+     test_support::Select(resources::read_notification::kLedList, 2),
      [](const settings::AllOptions& o) { return o.led == 2; }},
-    {"ReadKeys", 111, pages::MakeReadKeysPage, test_support::Click(1078),
+    {"ReadKeys", resources::kReadKeysTemplate, pages::MakeReadKeysPage,
+     test_support::Click(resources::read_keys::kLeftKeyBox),
      [](const settings::AllOptions& o) { return o.triggerKeys == 0x0008; }},
 };
 

@@ -103,7 +103,6 @@ TEST_P(CalibrationDialog, DriverCallsAndBoxes) {
     EXPECT_FALSE(f.rt.IsWindow(box.owner));
   }
   EXPECT_EQ(f.Boxes(), c.boxes);
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
   EXPECT_FALSE(f.driver.open);
 }
 

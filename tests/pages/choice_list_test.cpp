@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pages/choice_tables.h"
+#include "resources/resources.h"
 #include "tests/pages/session_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using pages::ShowRule;
 using settings::ChoiceTable;
 
-constexpr int kList = 1003;  // a drop-down list of template 104
+constexpr int kList = resources::code_options::kSymbologyList;
 
 struct ChoiceCase {
   const char* name;
@@ -29,26 +30,139 @@ struct ChoiceCase {
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 const ChoiceCase kChoiceCases[] = {
-    {"DirectFirst", &pages::readModeChoices, 2, 0, ShowRule::Direct(), 0, 0},
-    {"DirectLast", &pages::suffixCodeChoices, 5, 4, ShowRule::Direct(), 4, 4},
-    {"DirectBeyondChoices", &pages::readModeChoices, 2, 2, ShowRule::Direct(), -1, 2},
-    {"DirectHuge", &pages::ledChoices, 3, 0xFFFFFFFF, ShowRule::Direct(), -1, 0xFFFFFFFF},
-    {"DecodeLevel256", &pages::decodeLevelChoices, 3, 256, ShowRule::Search(3), 2, 256},
-    {"DecodeLevel256NotListed", &pages::decodeLevelChoices, 2, 256, ShowRule::Search(2), -1, 256},
-    {"DecodeLevelUnknown", &pages::decodeLevelChoices, 3, 2, ShowRule::Search(3), -1, 2},
-    {"GainAutoAsByte", &pages::gainModeChoices, 5, 128, ShowRule::SearchByte(5), 4, 128},
-    {"GainAutoBeyondListed", &pages::gainModeChoices, 3, 128, ShowRule::SearchByte(5), -1, 128},
-    {"GainByteComparesLowBits", &pages::gainModeChoices, 5, 0x180, ShowRule::SearchByte(5), 4, 128},
-    {"GainModeTwo", &pages::gainModeChoices, 5, 2, ShowRule::SearchByte(5), 2, 2},
-    {"OutputKeyboard", &pages::outputDestinationChoices, 3, 4, ShowRule::SearchByte(3), 2, 4},
-    {"OutputClipboard", &pages::outputDestinationChoices, 3, 3, ShowRule::SearchByte(3), 1, 3},
-    {"OutputOneHasNoChoice", &pages::outputDestinationChoices, 3, 1, ShowRule::SearchByte(3), -1,
-     1},
-    {"OutputTwoHasNoChoice", &pages::outputDestinationChoices, 3, 2, ShowRule::SearchByte(3), -1,
-     2},
-    {"LearningOn", &pages::decoderLearningChoices, 2, 1, ShowRule::Search(2), 1, 1},
-    {"LearningUnknown", &pages::decoderLearningChoices, 2, 7, ShowRule::Search(2), -1, 7},
-    {"EmptyList", &pages::filterModeChoices, 0, 1, ShowRule::Direct(), -1, 1},
+    {.name = "DirectFirst",
+     .table = &pages::readModeChoices,
+     .listed = 2,
+     .stored = 0,
+     .rule = ShowRule::Direct(),
+     .position = 0,
+     .readBack = 0},
+    {.name = "DirectLast",
+     .table = &pages::suffixCodeChoices,
+     .listed = 5,
+     .stored = 4,
+     .rule = ShowRule::Direct(),
+     .position = 4,
+     .readBack = 4},
+    {.name = "DirectBeyondChoices",
+     .table = &pages::readModeChoices,
+     .listed = 2,
+     .stored = 2,
+     .rule = ShowRule::Direct(),
+     .position = -1,
+     .readBack = 2},
+    {.name = "DirectHuge",
+     .table = &pages::ledChoices,
+     .listed = 3,
+     .stored = 0xFFFFFFFF,
+     .rule = ShowRule::Direct(),
+     .position = -1,
+     .readBack = 0xFFFFFFFF},
+    {.name = "DecodeLevel256",
+     .table = &pages::decodeLevelChoices,
+     .listed = 3,
+     .stored = 256,
+     .rule = ShowRule::Search(3),
+     .position = 2,
+     .readBack = 256},
+    {.name = "DecodeLevel256NotListed",
+     .table = &pages::decodeLevelChoices,
+     .listed = 2,
+     .stored = 256,
+     .rule = ShowRule::Search(2),
+     .position = -1,
+     .readBack = 256},
+    {.name = "DecodeLevelUnknown",
+     .table = &pages::decodeLevelChoices,
+     .listed = 3,
+     .stored = 2,
+     .rule = ShowRule::Search(3),
+     .position = -1,
+     .readBack = 2},
+    {.name = "SearchNotFoundBelowTheListSelectsTheBound",
+     .table = &pages::gainModeChoices,
+     .listed = 5,
+     .stored = 128,
+     .rule = ShowRule::SearchByte(3),
+     .position = 3,
+     .readBack = 3},
+    {.name = "GainAutoAsByte",
+     .table = &pages::gainModeChoices,
+     .listed = 5,
+     .stored = 128,
+     .rule = ShowRule::SearchByte(5),
+     .position = 4,
+     .readBack = 128},
+    {.name = "GainAutoBeyondListed",
+     .table = &pages::gainModeChoices,
+     .listed = 3,
+     .stored = 128,
+     .rule = ShowRule::SearchByte(5),
+     .position = -1,
+     .readBack = 128},
+    {.name = "GainByteComparesLowBits",
+     .table = &pages::gainModeChoices,
+     .listed = 5,
+     .stored = 0x180,
+     .rule = ShowRule::SearchByte(5),
+     .position = 4,
+     .readBack = 128},
+    {.name = "GainModeTwo",
+     .table = &pages::gainModeChoices,
+     .listed = 5,
+     .stored = 2,
+     .rule = ShowRule::SearchByte(5),
+     .position = 2,
+     .readBack = 2},
+    {.name = "OutputKeyboard",
+     .table = &pages::outputDestinationChoices,
+     .listed = 3,
+     .stored = 4,
+     .rule = ShowRule::SearchByte(3),
+     .position = 2,
+     .readBack = 4},
+    {.name = "OutputClipboard",
+     .table = &pages::outputDestinationChoices,
+     .listed = 3,
+     .stored = 3,
+     .rule = ShowRule::SearchByte(3),
+     .position = 1,
+     .readBack = 3},
+    {.name = "OutputOneHasNoChoice",
+     .table = &pages::outputDestinationChoices,
+     .listed = 3,
+     .stored = 1,
+     .rule = ShowRule::SearchByte(3),
+     .position = -1,
+     .readBack = 1},
+    {.name = "OutputTwoHasNoChoice",
+     .table = &pages::outputDestinationChoices,
+     .listed = 3,
+     .stored = 2,
+     .rule = ShowRule::SearchByte(3),
+     .position = -1,
+     .readBack = 2},
+    {.name = "LearningOn",
+     .table = &pages::decoderLearningChoices,
+     .listed = 2,
+     .stored = 1,
+     .rule = ShowRule::Search(2),
+     .position = 1,
+     .readBack = 1},
+    {.name = "LearningUnknown",
+     .table = &pages::decoderLearningChoices,
+     .listed = 2,
+     .stored = 7,
+     .rule = ShowRule::Search(2),
+     .position = -1,
+     .readBack = 7},
+    {.name = "EmptyList",
+     .table = &pages::filterModeChoices,
+     .listed = 0,
+     .stored = 1,
+     .rule = ShowRule::Direct(),
+     .position = -1,
+     .readBack = 1},
 };
 
 class ChoiceList : public ::testing::TestWithParam<ChoiceCase> {};
@@ -75,8 +189,8 @@ TEST_P(ChoiceList, ShowsAndReadsBack) {
     rt.EndDialog(dialog, 0);
   });
   f.rt.DialogBox(
-      104, ui::kNoWindow, [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) { return 0; }, 0);
-  EXPECT_EQ(f.frontEnd.stepsLeft(), 0u);
+      resources::kCodeOptionsTemplate, ui::kNoWindow,
+      [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) { return 0; }, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChoiceList, ::testing::ValuesIn(kChoiceCases),
@@ -101,7 +215,8 @@ TEST(ChoiceListReadBack, EachPositionGivesItsSlotsValue) {
     rt.EndDialog(dialog, 0);
   });
   f.rt.DialogBox(
-      104, ui::kNoWindow, [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) { return 0; }, 0);
+      resources::kCodeOptionsTemplate, ui::kNoWindow,
+      [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) { return 0; }, 0);
 }
 
 }  // namespace

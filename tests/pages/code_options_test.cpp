@@ -19,6 +19,7 @@
 #include "pages/shared_page.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/updown.h"
+#include "resources/resources.h"
 #include "settings/catalogue.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/input_steps.h"
@@ -49,9 +50,11 @@ struct Harness : SessionFixture {
       return 0;
     };
     ui::PageSpec specs[3] = {
-        test_support::PageOf(session.instance, 105, pages::MakeReadCodesPage(session)),
-        test_support::PageOf(session.instance, 104, pages::MakeCodeOptionsPage(session)),
-        test_support::PageOf(session.instance, 106, saver)};
+        test_support::PageOf(session.instance, resources::kReadCodesTemplate,
+                             pages::MakeReadCodesPage(session)),
+        test_support::PageOf(session.instance, resources::kCodeOptionsTemplate,
+                             pages::MakeCodeOptionsPage(session)),
+        test_support::PageOf(session.instance, resources::kScannerOperationTemplate, saver)};
     return test_support::RunSessionSheet(session, specs);
   }
 
@@ -81,7 +84,7 @@ Event SpinDown(int id) { return test_support::Spin(id, -1); }
 Event Scroll() {
   return [](Harness& h) {
     h.rt.Send(h.Page(kCodeOptions), ui::WM_VSCROLL, ui::MakeWParam(ui::SB_ENDSCROLL, 0),
-              pages::kMaxLengthSpin);
+              resources::code_options::kMaxLengthSpin);
   };
 }
 Event Do(std::function<void(Harness&)> change) { return change; }
@@ -124,7 +127,8 @@ Event Shown(std::initializer_list<int> ids, bool shown) {
 }
 Event Range(int low, int high) {
   return [low, high](Harness& h) {
-    for (int id : {pages::kMinLengthSpin, pages::kMaxLengthSpin}) {
+    for (int id :
+         {resources::code_options::kMinLengthSpin, resources::code_options::kMaxLengthSpin}) {
       const ui::ControlState spin = h.Control(id);
       EXPECT_EQ(spin.low, low) << "spin " << id;
       EXPECT_EQ(spin.high, high) << "spin " << id;
@@ -134,10 +138,12 @@ Event Range(int low, int high) {
 // Both spins' positions, and the same numbers in their fields.
 Event Spins(int min, int max) {
   return [min, max](Harness& h) {
-    EXPECT_EQ(h.Control(pages::kMinLengthSpin).position, min);
-    EXPECT_EQ(h.Control(pages::kMaxLengthSpin).position, max);
-    EXPECT_EQ(h.Control(pages::kMinLengthField).text, ui::UpDown::FormatPosition(min));
-    EXPECT_EQ(h.Control(pages::kMaxLengthField).text, ui::UpDown::FormatPosition(max));
+    EXPECT_EQ(h.Control(resources::code_options::kMinLengthSpin).position, min);
+    EXPECT_EQ(h.Control(resources::code_options::kMaxLengthSpin).position, max);
+    EXPECT_EQ(h.Control(resources::code_options::kMinLengthField).text,
+              ui::UpDown::FormatPosition(min));
+    EXPECT_EQ(h.Control(resources::code_options::kMaxLengthField).text,
+              ui::UpDown::FormatPosition(max));
   };
 }
 Event Sel(int list, int position) {
@@ -262,18 +268,18 @@ const Sym kCode39Loaded{2, 52, 0, 0, 0};
 constexpr int kCode39 = 0, kNw7 = 1, kWpc = 3, kIdf = 6, kCode93 = 8, kCode128 = 9, kMsi = 10;
 constexpr int kLimited = 13, kExpStacked = 16;
 
-using pages::kCheckCharModeHeading;
-using pages::kCheckCharModeList;
-using pages::kCheckCharOutputBox;
-using pages::kMaxLengthField;
-using pages::kMaxLengthSpin;
-using pages::kMinLengthField;
-using pages::kMinLengthSpin;
-using pages::kOutputFormatHeading;
-using pages::kOutputFormatList;
-using pages::kReadEnabledBox;
-using pages::kSubtypeText;
-using pages::kSymbologyList;
+using resources::code_options::kCheckCharModeHeading;
+using resources::code_options::kCheckCharModeList;
+using resources::code_options::kCheckCharOutputBox;
+using resources::code_options::kMaxLengthField;
+using resources::code_options::kMaxLengthSpin;
+using resources::code_options::kMinLengthField;
+using resources::code_options::kMinLengthSpin;
+using resources::code_options::kOutputFormatHeading;
+using resources::code_options::kOutputFormatList;
+using resources::code_options::kReadEnabledBox;
+using resources::code_options::kSubtypeText;
+using resources::code_options::kSymbologyList;
 
 struct SequenceCase {
   const char* name;
@@ -301,7 +307,6 @@ TEST_P(CodeOptionsSequence, Runs) {
     });
   }
   EXPECT_EQ(h.Run(), c.sheetResult);
-  EXPECT_EQ(h.frontEnd.stepsLeft(), 0u);
   for (size_t k = 0; k < c.after.size(); ++k) {
     SCOPED_TRACE("after " + std::to_string(k));
     c.after[k](h);
@@ -506,14 +511,70 @@ const SequenceCase kSequences[] = {
      1,
      {Saved(kCode39, {2, 52, 5, 0, 0}), Saved(kIdf, {2, 67, 0, 1, 0})}},
 
-    // A stored output-format code the driver does not list selects the position equal to it.
-    {"MissingOutputFormatCodeSelectsItsPosition",
+    // A stored output-format code the driver does not list selects nothing, on creation and on
+    // a switch, and a visit keeps it.
+    {"MissingOutputFormatCodeSelectsNothingAndIsKept",
      [](Harness& h) {
        Offer(ListsOf(h.driver, kCode39).outputFormats, {0, 2, 3});
        h.settings.options.symbologies[kCode39].outputFormat = 1;
      },
-     {Tab(kCodeOptions), Sel(kOutputFormatList, 1), Tab(kReadCodes),
-      Record(kCode39, {2, 52, 2, 0, 0}), Close()},
+     {Tab(kCodeOptions), Sel(kOutputFormatList, -1), Tab(kReadCodes),
+      Record(kCode39, {2, 52, 1, 0, 0}), Tab(kCodeOptions), Select(kSymbologyList, kNw7),
+      Select(kSymbologyList, kCode39), Sel(kOutputFormatList, -1), Copy(kCode39, {2, 52, 1, 0, 0}),
+      Ok(), SaveQuestion(ui::IDYES)},
+     1,
+     {Saved(kCode39, {2, 52, 1, 0, 0})}},
+
+    // Limits of 255 and 63 give the spins the range 255 to 63, which holds neither stored length:
+    // the minimum cannot be set and stays, the untouched maximum stays.
+    {"LengthsTheRangeCannotHoldSurviveAVisit",
+     [](Harness& h) {
+       h.driver.available.symbologies[kCode39].minLength = 255;
+       h.driver.available.symbologies[kCode39].maxLength = 63;
+       h.settings.options.symbologies[kCode39] = {0, 2, 40, 0, 0, 0};
+     },
+     {Tab(kCodeOptions), Range(255, 63), Spins(63, 63), Tab(kReadCodes),
+      Record(kCode39, {2, 40, 0, 0, 0}), Tab(kCodeOptions), Spins(63, 63), Ok(),
+      SaveQuestion(ui::IDYES)},
+     1,
+     {Saved(kCode39, {2, 40, 0, 0, 0})}},
+
+    // Settable lengths outside the range: each is taken over once the person changes it.
+    {"ClampedLengthIsTakenOverOnceChanged",
+     [](Harness& h) {
+       h.driver.available.symbologies[kCode39].minLength = 10;
+       h.driver.available.symbologies[kCode39].maxLength = 20;
+       h.settings.options.symbologies[kCode39] = {0, 2, 40, 0, 0, 0};
+     },
+     {Tab(kCodeOptions), Spins(10, 20), Select(kSymbologyList, kNw7),
+      Copy(kCode39, {2, 40, 0, 0, 0}), Select(kSymbologyList, kCode39), SpinDown(kMaxLengthSpin),
+      Spins(10, 19), Tab(kReadCodes), Record(kCode39, {2, 19, 0, 0, 0}), Tab(kCodeOptions),
+      Spins(10, 19), SpinUp(kMinLengthSpin), Tab(kReadCodes), Record(kCode39, {11, 19, 0, 0, 0}),
+      Close()},
+     0,
+     {}},
+
+    // A maximum the driver says cannot be set is never taken over, even when changed.
+    {"UnsettableMaximumIsNeverTakenOver",
+     [](Harness& h) {
+       h.driver.available.symbologies[kCode39].maxLength = 255;
+       h.settings.options.symbologies[kCode39] = {0, 3, 40, 0, 0, 0};
+     },
+     {Tab(kCodeOptions), Spins(3, 40), SpinUp(kMinLengthSpin),
+      SpinUp(kMaxLengthSpin), Spins(4, 41), Tab(kReadCodes), Record(kCode39, {4, 40, 0, 0, 0}),
+      Close()},
+     0,
+     {}},
+
+    // Ticking 読取有効 re-judges the range; the untouched minimum stays as stored although the
+    // spin kept the clamped number.
+    {"TickingLeavesAnUntouchedLengthAsStored",
+     [](Harness& h) {
+       h.settings.options.enabledSymbologies = 0;
+       h.settings.options.symbologies[kCode39] = {0, 1, 52, 0, 0, 0};
+     },
+     {Tab(kCodeOptions), Range(2, 52), Spins(2, 52), Click(kReadEnabledBox), Range(1, 52),
+      Spins(2, 52), Tab(kReadCodes), Record(kCode39, {1, 52, 0, 0, 0}), Close()},
      0,
      {}},
 
@@ -558,7 +619,7 @@ const SequenceCase kSequences[] = {
     {"ReturnAfterReadCodesUntickedTheShownSymbology",
      [](Harness& h) { h.settings.options.enabledSymbologies = 0x1; },
      {Tab(kCodeOptions), Range(1, 52), Select(kOutputFormatList, 2), Tab(kReadCodes),
-      Record(kCode39, {2, 52, 2, 0, 0}), Click(pages::kFirstReadCodeBox + kCode39),
+      Record(kCode39, {2, 52, 2, 0, 0}), Click(resources::read_codes::SymbologyBox(kCode39)),
       Do([](Harness& h) { h.settings.options.symbologies[kCode39].outputFormat = 3; }),
       Tab(kCodeOptions), Checked(kReadEnabledBox, false), Range(2, 52),
       Copy(kCode39, {2, 52, 3, 0, 0}), Sel(kOutputFormatList, 2), Close()},
@@ -601,7 +662,7 @@ const SequenceCase kSequences[] = {
     {"TokenWithReadCodes",
      nullptr,
      {Tab(kCodeOptions), Select(kOutputFormatList, 3), Tab(kReadCodes), Tokens(1, 0),
-      Click(pages::kFirstReadCodeBox + kNw7), Ok(), SaveQuestion(ui::IDYES)},
+      Click(resources::read_codes::SymbologyBox(kNw7)), Ok(), SaveQuestion(ui::IDYES)},
      1,
      {Saves(1), Saved(kCode39, {2, 52, 3, 0, 0}), SavedMask(0x1FFFD), Tokens(1, 0)}},
 
@@ -610,7 +671,7 @@ const SequenceCase kSequences[] = {
     {"ReadCodesKeepsTheTokenWhenALaterPageFails",
      [](Harness& h) { h.driver.Script("SKVSaveConfigFileEx", {0, -5}); },
      {Tab(kOtherSaver), Tab(kCodeOptions), Tab(kReadCodes), Ok(), SaveQuestion(ui::IDYES),
-      SaveFailed(), OnPage(kReadCodes), Tokens(1, 0), Click(pages::kFirstReadCodeBox + kCode39),
+      SaveFailed(), OnPage(kReadCodes), Tokens(1, 0), Click(resources::read_codes::SymbologyBox(kCode39)),
       Ok()},
      1,
      {Saves(4), SavedMask(0x1FFFE)}},

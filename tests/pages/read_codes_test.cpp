@@ -10,6 +10,7 @@
 
 #include "pages/apply_step.h"
 #include "platform/shell/shell.h"
+#include "resources/resources.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/input_steps.h"
 #include "tests/support/session_sheet.h"
@@ -34,13 +35,14 @@ struct ReadCodesHarness : SessionFixture {
     }
     settings::UnpackSettings(settings);
     frontEnd.ThenEach(steps);
-    return test_support::RunBesideSharedPage(session, 105, pages::MakeReadCodesPage(session));
+    return test_support::RunBesideSharedPage(session, resources::kReadCodesTemplate,
+                                             pages::MakeReadCodesPage(session));
   }
 
   std::vector<bool> Boxes() const {
     std::vector<bool> checked;
     for (int n = 0; n < settings::kSymbologyCount; ++n) {
-      checked.push_back(rt.IsButtonChecked(Page(0), pages::kFirstReadCodeBox + n));
+      checked.push_back(rt.IsButtonChecked(Page(0), resources::read_codes::SymbologyBox(n)));
     }
     return checked;
   }
@@ -71,7 +73,7 @@ TEST_P(ReadCodesLeave, PacksTheBoxesAndShowsThemAgain) {
   std::vector<Step> steps;
   steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.Boxes(), BitsOf(c.loaded)); });
   for (int n : c.clicks) {
-    steps.push_back(Click(pages::kFirstReadCodeBox + n));
+    steps.push_back(Click(resources::read_codes::SymbologyBox(n)));
   }
   // A click alone stores nothing.
   steps.push_back(
@@ -144,7 +146,7 @@ TEST(ReadCodesPage, ShowTakesTheTokenAndClearsTheRestoreFlag) {
 TEST(ReadCodesPage, ApplySavesBoxesAndSettingsAndKeepsTheToken) {
   ReadCodesHarness h;
   std::vector<Step> steps;
-  steps.push_back(Click(pages::kFirstReadCodeBox + 5));
+  steps.push_back(Click(resources::read_codes::SymbologyBox(5)));
   // What the Code options page left in the editing copies goes into the saved record.
   steps.push_back([&](ui::Runtime&) { h.settings.edits[3].minLength = 42; });
   steps.push_back(Ok());

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "resources/resources.h"
 #include "tests/pages/behaviour_harness.h"
 
 namespace {
 
+using namespace resources::read_keys;
+
 using test_support::BehaviourHarness;
 using test_support::Step;
 
-constexpr int kTemplate = 111;
+constexpr int kTemplate = resources::kReadKeysTemplate;
 
 struct Box {
   int id;
@@ -24,14 +27,14 @@ struct Box {
 };
 
 // Top to bottom.
-constexpr std::array<Box, 8> kBoxes{{{1075, 0x0001},
-                                     {1076, 0x0002},
-                                     {1078, 0x0008},
-                                     {1079, 0x0010},
-                                     {1080, 0x0020},
-                                     {1081, 0x0040},
-                                     {1083, 0x0100},
-                                     {1082, 0x0080}}};
+constexpr std::array<Box, 8> kBoxes{{{kLeftTriggerBox, 0x0001},
+                                     {kRightTriggerBox, 0x0002},
+                                     {kLeftKeyBox, 0x0008},
+                                     {kRightKeyBox, 0x0010},
+                                     {kUpKeyBox, 0x0020},
+                                     {kDownKeyBox, 0x0040},
+                                     {kCentreTriggerBox, 0x0100},
+                                     {kTriggerGripBox, 0x0080}}};
 
 struct Case {
   const char* name;
@@ -82,17 +85,37 @@ TEST_P(ReadKeys, ShowsTheKeysTheTerminalHasAndRebuildsTheMask) {
   h.Run(kTemplate, pages::MakeReadKeysPage(h.session), steps);
 }
 
-const std::vector<int> kAll = {1075, 1076, 1078, 1079, 1080, 1081, 1083, 1082};
+const std::vector<int> kAll = {kLeftTriggerBox,   kRightTriggerBox, kLeftKeyBox,
+                               kRightKeyBox,      kUpKeyBox,        kDownKeyBox,
+                               kCentreTriggerBox, kTriggerGripBox};
 
 const Case kCases[] = {
-    {"BitFourIsCleared", 0x01FB, 0x0005, kAll, {1075}, {}, 0x0001},
-    {"BitsAboveTheCentreTriggerAreCleared", 0x01FB, 0xFFFF0003, kAll, {1075, 1076}, {}, 0x0003},
-    {"OnlyTheTwoTriggers", 0x0003, 0x01FB, {1075, 1076}, kAll, {1076}, 0x01F9},
+    {"BitFourIsCleared", 0x01FB, 0x0005, kAll, {kLeftTriggerBox}, {}, 0x0001},
+    {"BitsAboveTheCentreTriggerAreCleared",
+     0x01FB,
+     0xFFFF0003,
+     kAll,
+     {kLeftTriggerBox, kRightTriggerBox},
+     {},
+     0x0003},
+    {"OnlyTheTwoTriggers",
+     0x0003,
+     0x01FB,
+     {kLeftTriggerBox, kRightTriggerBox},
+     kAll,
+     {kRightTriggerBox},
+     0x01F9},
     {"NoKeyAtAll", 0, 0xFFFFFFFF, {}, kAll, {}, 0x01FB},
     {"EveryBitAvailable", 0xFFFFFFFF, 0, kAll, {}, {}, 0},
-    {"CentreTrigger", 0x01FB, 0, kAll, {}, {1083}, 0x0100},
-    {"TriggerGrip", 0x01FB, 0, kAll, {}, {1082}, 0x0080},
-    {"UntickTheLeftTrigger", 0x01FB, 0x0003, kAll, {1075, 1076}, {1075}, 0x0002},
+    {"CentreTrigger", 0x01FB, 0, kAll, {}, {kCentreTriggerBox}, 0x0100},
+    {"TriggerGrip", 0x01FB, 0, kAll, {}, {kTriggerGripBox}, 0x0080},
+    {"UntickTheLeftTrigger",
+     0x01FB,
+     0x0003,
+     kAll,
+     {kLeftTriggerBox, kRightTriggerBox},
+     {kLeftTriggerBox},
+     0x0002},
     {"EveryBoxTicked", 0x01FB, 0, kAll, {}, kAll, 0x01FB},
 };
 

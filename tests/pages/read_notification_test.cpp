@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "resources/resources.h"
 #include "tests/pages/behaviour_harness.h"
 
 namespace {
+
+using namespace resources::read_notification;
 
 using test_support::BehaviourHarness;
 using test_support::SetList;
 using test_support::Step;
 
-constexpr int kTemplate = 110;
-constexpr std::array kLists{1029, 1028, 1074};  // LED, buzzer, vibrator, top to bottom
+constexpr int kTemplate = resources::kReadNotificationTemplate;
+constexpr std::array kLists{kLedList, kBuzzerList, kVibratorList};  // top to bottom
 const std::vector<std::u16string> kItems[] = {
     {u"LED ｵﾌ", u"LED ｵﾝ", u"LED ｵﾝ (ｴﾗｰ時除く)"},
     {u"ﾌﾞｻﾞｰ ｵﾌ", u"ﾌﾞｻﾞｰ ｵﾝ"},
@@ -82,11 +85,23 @@ const Case kCases[] = {
      [](BehaviourHarness& h) { h.settings.options.led = 2; },
      {true, true, true},
      {2, 1, 0},
-     1029,
+     kLedList,
      0,
      {0, 1, 0}},
-    {"BuzzerOff", [](BehaviourHarness&) {}, {true, true, true}, {1, 1, 0}, 1028, 0, {1, 0, 0}},
-    {"VibratorOn", [](BehaviourHarness&) {}, {true, true, true}, {1, 1, 0}, 1074, 1, {1, 1, 1}},
+    {"BuzzerOff",
+     [](BehaviourHarness&) {},
+     {true, true, true},
+     {1, 1, 0},
+     kBuzzerList,
+     0,
+     {1, 0, 0}},
+    {"VibratorOn",
+     [](BehaviourHarness&) {},
+     {true, true, true},
+     {1, 1, 0},
+     kVibratorList,
+     1,
+     {1, 1, 1}},
     {"VibratorWithOneValueIsHidden",
      [](BehaviourHarness& h) {
        SetList(h.driver.lists.vibrator, {0});

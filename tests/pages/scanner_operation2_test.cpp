@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "resources/resources.h"
 #include "tests/pages/behaviour_harness.h"
 
 namespace {
+
+using namespace resources::scanner_operation2;
 
 using test_support::BehaviourHarness;
 using test_support::SetList;
 using test_support::Step;
 
-constexpr int kTemplate = 107;
-constexpr int kGain = 1085;
-constexpr int kLearning = 1086;
-constexpr int kNotice = 1089;
+constexpr int kTemplate = resources::kScannerOperation2Template;
 
 const std::vector<std::u16string> kGainModes = {u"ｹﾞｲﾝ ﾓｰﾄﾞ0", u"ｹﾞｲﾝ ﾓｰﾄﾞ1", u"ｹﾞｲﾝ ﾓｰﾄﾞ2",
                                                 u"ｹﾞｲﾝ ﾓｰﾄﾞ3", u"ｹﾞｲﾝ ｵｰﾄ"};
@@ -57,7 +57,8 @@ TEST_P(ScannerOperation2, ShowsWhatTheDriverOffersAndStoresTheChoice) {
   c.prepare(h);
   std::vector<Step> steps;
   steps.push_back([&](ui::Runtime&) {
-    const std::pair<int, const Shown*> lists[] = {{kGain, &c.gain}, {kLearning, &c.learning}};
+    const std::pair<int, const Shown*> lists[] = {{kGainList, &c.gain},
+                                                  {kLearningList, &c.learning}};
     for (const auto& [id, want] : lists) {
       const ui::ControlState list = h.Control(id);
       EXPECT_EQ(list.visible, want->visible) << id;
@@ -65,13 +66,13 @@ TEST_P(ScannerOperation2, ShowsWhatTheDriverOffersAndStoresTheChoice) {
       EXPECT_EQ(list.selection, want->selection) << id;
     }
     // Nothing moves: a hidden gain list leaves the top row empty.
-    EXPECT_EQ(h.Control(kGain).rect.y, 6);
-    EXPECT_EQ(h.Control(kLearning).rect.y, 18);
-    EXPECT_EQ(h.Control(kNotice).visible, c.notice);
-    EXPECT_EQ(h.Control(kNotice).text, pages::kNothingToSet);
+    EXPECT_EQ(h.Control(kGainList).rect.y, 6);
+    EXPECT_EQ(h.Control(kLearningList).rect.y, 18);
+    EXPECT_EQ(h.Control(kNothingToSetText).visible, c.notice);
+    EXPECT_EQ(h.Control(kNothingToSetText).text, pages::kNothingToSet);
   });
   if (c.chooseGain >= 0) {
-    steps.push_back(test_support::Select(kGain, c.chooseGain));
+    steps.push_back(test_support::Select(kGainList, c.chooseGain));
   }
   steps.push_back(test_support::Tab(1));
   steps.push_back([&](ui::Runtime&) {
@@ -187,11 +188,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScannerOperation2, ::testing::ValuesIn(kCases),
 TEST(ScannerOperation2Page, ChoosingLearningOnStoresOne) {
   BehaviourHarness h;
   std::vector<Step> steps;
-  steps.push_back(test_support::Select(kLearning, 1));
+  steps.push_back(test_support::Select(kLearningList, 1));
   steps.push_back(test_support::Tab(1));
   steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.settings.options.decoderLearning, 1u); });
   steps.push_back(test_support::Tab(0));
-  steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.Control(kLearning).selection, 1); });
+  steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.Control(kLearningList).selection, 1); });
   steps.push_back(test_support::Close());
   h.Run(kTemplate, pages::MakeScannerOperation2Page(h.session), steps);
 }

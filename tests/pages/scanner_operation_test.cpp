@@ -13,13 +13,15 @@
 
 namespace {
 
+using namespace resources::scanner_operation;
+
 using settings::AllOptions;
 using settings::AvailableValueLists;
 using test_support::BehaviourHarness;
 using test_support::SetList;
 using test_support::Step;
 
-constexpr int kTemplate = 106;
+constexpr int kTemplate = resources::kScannerOperationTemplate;
 
 // The eight lists top to bottom, each with a way to make the driver offer nothing for it.
 struct ListRow {
@@ -29,19 +31,21 @@ struct ListRow {
 };
 
 const ListRow kListRows[] = {
-    {1032, 2, [](AvailableValueLists& l) { SetList(l.readMode, {}); }},
-    {1083, 4, [](AvailableValueLists& l) { SetList(l.swingAngleMode, {}); }},
-    {1084, 2, [](AvailableValueLists& l) { SetList(l.laserFocus, {}); }},
-    {1030, 3, [](AvailableValueLists& l) { SetList(l.outputDestination, {}); }},
-    {1033, 5, [](AvailableValueLists& l) { SetList(l.suffixCode, {}); }},
-    {1038, 3, [](AvailableValueLists& l) { SetList(l.decodeLevel, {}); }},
-    {1034, 2, [](AvailableValueLists& l) { SetList(l.readMethod, {}); }},
-    {1072, 4, [](AvailableValueLists& l) { SetList(l.filterMode, {}); }},
+    {kReadModeList, 2, [](AvailableValueLists& l) { SetList(l.readMode, {}); }},
+    {kSwingAngleList, 4, [](AvailableValueLists& l) { SetList(l.swingAngleMode, {}); }},
+    {kLaserFocusList, 2, [](AvailableValueLists& l) { SetList(l.laserFocus, {}); }},
+    {kOutputDestinationList, 3, [](AvailableValueLists& l) { SetList(l.outputDestination, {}); }},
+    {kSuffixCodeList, 5, [](AvailableValueLists& l) { SetList(l.suffixCode, {}); }},
+    {kDecodeLevelList, 3, [](AvailableValueLists& l) { SetList(l.decodeLevel, {}); }},
+    {kReadMethodList, 2, [](AvailableValueLists& l) { SetList(l.readMethod, {}); }},
+    {kFilterModeList, 4, [](AvailableValueLists& l) { SetList(l.filterMode, {}); }},
 };
 
 // Captions, fields and arrows: they never move.
-const int kNumberControls[] = {1035, 1036, 1039, 1090, 1042, 1059,
-                               1043, 1061, 1044, 1062, 1037, 1010};
+const int kNumberControls[] = {kVerifyCountCaption, kReadCountCaption, kReadTimeoutCaption,
+                               kFilterStartCaption, kVerifyCountBox,   kVerifyCountArrows,
+                               kReadCountBox,       kReadCountArrows,  kReadTimeoutBox,
+                               kReadTimeoutArrows,  kFilterStartBox,   kFilterStartArrows};
 
 ui::Rect TemplateRect(int id) {
   for (const ui::ControlTemplate& c : resources::SkvsetModule().FindDialog(kTemplate)->controls) {
@@ -120,10 +124,11 @@ TEST(ScannerOperationPage, AListIsOfferedByAnyOfItsEntries) {
   SetList(h.driver.lists.laserFocus, {-1, -1, -1, -1, -1, -1, -1, 9});
   std::vector<Step> steps;
   steps.push_back([&](ui::Runtime&) {
-    EXPECT_TRUE(h.Control(1032).visible);
-    EXPECT_EQ(h.Control(1032).items, (std::vector<std::u16string>{u"単発読み", u"連続読み"}));
-    EXPECT_TRUE(h.Control(1084).visible);
-    EXPECT_EQ(h.Control(1084).items.size(), 2u);
+    EXPECT_TRUE(h.Control(kReadModeList).visible);
+    EXPECT_EQ(h.Control(kReadModeList).items,
+              (std::vector<std::u16string>{u"単発読み", u"連続読み"}));
+    EXPECT_TRUE(h.Control(kLaserFocusList).visible);
+    EXPECT_EQ(h.Control(kLaserFocusList).items.size(), 2u);
   });
   steps.push_back(test_support::Close());
   h.Run(kTemplate, pages::MakeScannerOperationPage(h.session), steps);
@@ -176,16 +181,16 @@ uint32_t OutputDestination(const AllOptions& o) { return o.outputDestination; }
 
 const ListCase kListCases[] = {
     {"DecodeLevel256IsChosenAndShown",
-     [](BehaviourHarness& h) { h.settings.options.decodeLevel = 256; }, 1038, kDecodeLevels, 2, 1,
-     DecodeLevel, 1},
-    {"DecodeLevelChoosesTheStrictOne", [](BehaviourHarness&) {}, 1038, kDecodeLevels, 0, 2,
-     DecodeLevel, 256},
+     [](BehaviourHarness& h) { h.settings.options.decodeLevel = 256; }, kDecodeLevelList,
+     kDecodeLevels, 2, 1, DecodeLevel, 1},
+    {"DecodeLevelChoosesTheStrictOne", [](BehaviourHarness&) {}, kDecodeLevelList, kDecodeLevels, 0,
+     2, DecodeLevel, 256},
     {"DecodeLevelTwoOffered256HasNoChoice",
      [](BehaviourHarness& h) {
        SetList(h.driver.lists.decodeLevel, {0, 1});
        h.settings.options.decodeLevel = 256;
      },
-     1038,
+     kDecodeLevelList,
      {kDecodeLevels[0], kDecodeLevels[1]},
      -1,
      -1,
@@ -196,43 +201,44 @@ const ListCase kListCases[] = {
        SetList(h.driver.lists.decodeLevel, {-1, 1});
        h.settings.options.decodeLevel = 1;
      },
-     1038,
+     kDecodeLevelList,
      {},
      -1,
      -1,
      DecodeLevel,
      1},
-    {"DecodeLevelWithoutEndMarkListsNothing",
+    // A full list has no end mark: eight choices, the table's three and five empty ones.
+    {"DecodeLevelWithoutEndMarkListsEight",
      [](BehaviourHarness& h) {
        SetList(h.driver.lists.decodeLevel, {0, 1, 256, 0, 1, 256, 0, 1});
-       h.settings.options.decodeLevel = 0;
+       h.settings.options.decodeLevel = 256;
      },
-     1038,
-     {},
-     -1,
-     -1,
+     kDecodeLevelList,
+     {kDecodeLevels[0], kDecodeLevels[1], kDecodeLevels[2], u"", u"", u"", u"", u""},
+     2,
+     1,
      DecodeLevel,
-     0},
+     1},
     {"DecodeLevelFiveEntriesTheLastTwoStoreZero",
      [](BehaviourHarness& h) {
        SetList(h.driver.lists.decodeLevel, {0, 1, 256, 3, 4});
        h.settings.options.decodeLevel = 256;
      },
-     1038,
+     kDecodeLevelList,
      {kDecodeLevels[0], kDecodeLevels[1], kDecodeLevels[2], u"", u""},
      2,
      4,
      DecodeLevel,
      0},
     {"OutputClipboardStoredAsThree",
-     [](BehaviourHarness& h) { h.settings.options.outputDestination = 3; }, 1030, kOutputs, 1, 2,
-     OutputDestination, 4},
+     [](BehaviourHarness& h) { h.settings.options.outputDestination = 3; }, kOutputDestinationList,
+     kOutputs, 1, 2, OutputDestination, 4},
     {"OutputOneHasNoChoiceAndIsKept",
-     [](BehaviourHarness& h) { h.settings.options.outputDestination = 1; }, 1030, kOutputs, -1, -1,
-     OutputDestination, 1},
+     [](BehaviourHarness& h) { h.settings.options.outputDestination = 1; }, kOutputDestinationList,
+     kOutputs, -1, -1, OutputDestination, 1},
     {"ReadModeTwoHasNoChoiceAndIsKept",
      [](BehaviourHarness& h) { h.settings.options.readMode = 2; },
-     1032,
+     kReadModeList,
      {u"単発読み", u"連続読み"},
      -1,
      -1,
@@ -240,7 +246,7 @@ const ListCase kListCases[] = {
      2},
     {"ReadModeContinuous",
      [](BehaviourHarness&) {},
-     1032,
+     kReadModeList,
      {u"単発読み", u"連続読み"},
      0,
      1,
@@ -248,7 +254,7 @@ const ListCase kListCases[] = {
      1},
     {"SwingAngleSmallToLarge",
      [](BehaviourHarness& h) { h.settings.options.swingAngleMode = 3; },
-     1083,
+     kSwingAngleList,
      {u"振れ角ﾓｰﾄﾞ ｵﾌ", u"振れ角ﾓｰﾄﾞ 大", u"振れ角ﾓｰﾄﾞ 中", u"振れ角ﾓｰﾄﾞ 小"},
      3,
      1,
@@ -256,7 +262,7 @@ const ListCase kListCases[] = {
      1},
     {"LaserFocusOff",
      [](BehaviourHarness& h) { h.settings.options.laserFocus = 1; },
-     1084,
+     kLaserFocusList,
      {u"ﾚｰｻﾞ ﾌｫｰｶｽ ｵﾌ", u"ﾚｰｻﾞ ﾌｫｰｶｽ ｵﾝ"},
      1,
      0,
@@ -264,7 +270,7 @@ const ListCase kListCases[] = {
      0},
     {"SuffixOffToTab",
      [](BehaviourHarness& h) { h.settings.options.suffixCode = 4; },
-     1033,
+     kSuffixCodeList,
      {u"追加ｺｰﾄﾞ CR", u"追加ｺｰﾄﾞ LF", u"追加ｺｰﾄﾞ CR+LF", u"追加ｺｰﾄﾞ TAB", u"追加ｺｰﾄﾞ ｵﾌ"},
      4,
      3,
@@ -272,7 +278,7 @@ const ListCase kListCases[] = {
      3},
     {"ReadMethodSteps",
      [](BehaviourHarness&) {},
-     1034,
+     kReadMethodList,
      {u"通常読み", u"段数読み"},
      0,
      1,
@@ -280,7 +286,7 @@ const ListCase kListCases[] = {
      1},
     {"FilterSoftAndHard",
      [](BehaviourHarness& h) { h.settings.options.filterMode = 1; },
-     1072,
+     kFilterModeList,
      {u"ﾌｨﾙﾀ ｵﾌ", u"ｿﾌﾄﾌｨﾙﾀ ｵﾝ", u"ﾊｰﾄﾞﾌｨﾙﾀ ｵﾝ", u"ｿﾌﾄ+ﾊｰﾄﾞﾌｨﾙﾀ ｵﾝ"},
      1,
      3,
@@ -299,7 +305,7 @@ TEST(ScannerOperationPage, AHiddenListHoldsNothingAndKeepsItsField) {
   h.settings.options.outputDestination = 4;
   std::vector<Step> steps;
   steps.push_back([&](ui::Runtime&) {
-    for (int id : {1072, 1030}) {
+    for (int id : {kFilterModeList, kOutputDestinationList}) {
       EXPECT_FALSE(h.Control(id).visible);
       EXPECT_TRUE(h.Control(id).items.empty());
       EXPECT_EQ(h.Control(id).selection, -1);
@@ -324,10 +330,10 @@ struct NumberBox {
 };
 
 const NumberBox kBoxes[] = {
-    {1042, 1059, &AllOptions::verifyCount, 0, 9},
-    {1043, 1061, &AllOptions::readCount, 1, 9},
-    {1044, 1062, &AllOptions::readTimeout, 1, 9},
-    {1037, 1010, &AllOptions::filterStartTime, 1, 8},
+    {kVerifyCountBox, kVerifyCountArrows, &AllOptions::verifyCount, 0, 9},
+    {kReadCountBox, kReadCountArrows, &AllOptions::readCount, 1, 9},
+    {kReadTimeoutBox, kReadTimeoutArrows, &AllOptions::readTimeout, 1, 9},
+    {kFilterStartBox, kFilterStartArrows, &AllOptions::filterStartTime, 1, 8},
 };
 
 TEST(ScannerOperationPage, NumbersShowAsStoredWithTheArrowsInTheirRange) {
@@ -354,11 +360,62 @@ TEST(ScannerOperationPage, NumbersShowAsStoredWithTheArrowsInTheirRange) {
     EXPECT_EQ(h.settings.options.verifyCount, 3u);
     EXPECT_EQ(h.settings.options.readCount, 25u);
     EXPECT_EQ(h.settings.options.readTimeout, 0xFFFFFFFDu);
-    EXPECT_EQ(h.settings.options.filterStartTime, 2147483u);  // its first seven digits
+    EXPECT_EQ(h.settings.options.filterStartTime, 2147483647u);
   });
   steps.push_back(test_support::Close());
   h.Run(kTemplate, pages::MakeScannerOperationPage(h.session), steps);
 }
+
+struct KeptCase {
+  const char* name;
+  uint32_t value;  // stored in all four numbers
+  bool hidden;     // the driver offers none of them
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class ScannerOperationVisit : public ::testing::TestWithParam<KeptCase> {};
+
+// A visit reads back texts longer than the conversion's seven characters: the stored values
+// stay, the hidden boxes' too, through a leave and an apply.
+TEST_P(ScannerOperationVisit, KeepsNumbersLongerThanTheConversionReads) {
+  const KeptCase& c = GetParam();
+  BehaviourHarness h;
+  for (const NumberBox& b : kBoxes) {
+    h.settings.options.*b.field = c.value;
+  }
+  if (c.hidden) {
+    for (auto* pair : {&h.driver.lists.verifyCount, &h.driver.lists.readCount,
+                       &h.driver.lists.readTimeout, &h.driver.lists.filterStartTime}) {
+      SetList(*pair, {});
+    }
+  }
+  const auto kept = [&](ui::Runtime&) {
+    for (const NumberBox& b : kBoxes) {
+      EXPECT_EQ(h.settings.options.*b.field, c.value) << b.box;
+      EXPECT_EQ(h.Control(b.box).visible, !c.hidden) << b.box;
+    }
+  };
+  h.Run(kTemplate, pages::MakeScannerOperationPage(h.session),
+        {test_support::Tab(1), kept, test_support::Tab(0), kept, test_support::Ok(),
+         test_support::Answer(ui::IDYES)});
+  ASSERT_TRUE(h.driver.settingsFile.has_value());
+  for (const NumberBox& b : kBoxes) {
+    EXPECT_EQ((*h.driver.settingsFile).*b.field, c.value) << b.box;
+  }
+}
+
+const KeptCase kKeptCases[] = {
+    {"TenMillion", 10000000, false},
+    {"NineDigits", 123456789, false},
+    {"MinusOneMillion", static_cast<uint32_t>(-1000000), false},
+    {"Lowest", 0x80000000, false},
+    {"NineDigitsHidden", 123456789, true},
+    {"LowestHidden", 0x80000000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, ScannerOperationVisit, ::testing::ValuesIn(kKeptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TypedCase {
   const char* name;
@@ -393,13 +450,13 @@ TEST_P(ScannerOperationTyped, StoresWhatTheTextSays) {
 }
 
 const TypedCase kTypedCases[] = {
-    {"ReadCountBeyondTheArrows", 1043, u"25", 25, u"25"},
-    {"LettersOnly", 1042, u"abc", 0, u"0"},
-    {"BlankSevenLetter", 1044, u" 7x", 7, u"7"},
-    {"EightDigitsGiveTheFirstSeven", 1037, u"12345678", 1234567, u"1234567"},
-    {"Negative", 1042, u"-12", 0xFFFFFFF4, u"-12"},
-    {"Empty", 1043, u"", 0, u"0"},
-    {"VeryLong", 1044, std::u16string(32767, u'9'), 9999999, u"9999999"},
+    {"ReadCountBeyondTheArrows", kReadCountBox, u"25", 25, u"25"},
+    {"LettersOnly", kVerifyCountBox, u"abc", 0, u"0"},
+    {"BlankSevenLetter", kReadTimeoutBox, u" 7x", 7, u"7"},
+    {"EightDigitsGiveTheFirstSeven", kFilterStartBox, u"12345678", 1234567, u"1234567"},
+    {"Negative", kVerifyCountBox, u"-12", 0xFFFFFFF4, u"-12"},
+    {"Empty", kReadCountBox, u"", 0, u"0"},
+    {"VeryLong", kReadTimeoutBox, std::u16string(32767, u'9'), 9999999, u"9999999"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, ScannerOperationTyped, ::testing::ValuesIn(kTypedCases),
@@ -465,15 +522,17 @@ TEST_P(ScannerOperationTimeout, DisappearsOnlyWhenBothWordsAreEmpty) {
   h.settings.options.readTimeout = 6;
   std::vector<Step> steps;
   steps.push_back([&](ui::Runtime&) {
-    for (int id : {1044, 1062, 1039}) {
+    for (int id : {kReadTimeoutBox, kReadTimeoutArrows, kReadTimeoutCaption}) {
       EXPECT_EQ(h.Control(id).visible, c.shown) << id;
     }
     // The other three numbers keep their places.
-    for (int id : {1035, 1036, 1090, 1042, 1059, 1043, 1061, 1037, 1010}) {
+    for (int id : {kVerifyCountCaption, kReadCountCaption, kFilterStartCaption, kVerifyCountBox,
+                   kVerifyCountArrows, kReadCountBox, kReadCountArrows, kFilterStartBox,
+                   kFilterStartArrows}) {
       EXPECT_TRUE(h.Control(id).visible) << id;
       EXPECT_EQ(h.Control(id).rect, TemplateRect(id)) << id;
     }
-    EXPECT_EQ(h.Control(1044).text, u"6");
+    EXPECT_EQ(h.Control(kReadTimeoutBox).text, u"6");
   });
   steps.push_back(test_support::Tab(1));
   steps.push_back([&](ui::Runtime&) { EXPECT_EQ(h.settings.options.readTimeout, 6u); });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resources.h"
 #include "tests/pages/session_fixture.h"
 #include "tests/support/input_steps.h"
 #include "tests/support/session_sheet.h"
@@ -41,8 +42,8 @@ TEST_P(VersionPage, ShowsTheDriversTextsOnce) {
   f.driver.Script("SKVGetScannerInfo", {c.result});
   std::vector<std::u16string> seen;
   auto look = [&](ui::Runtime& rt) {
-    seen.push_back(rt.GetText(f.Page(0), pages::kDriverVersionText));
-    seen.push_back(rt.GetText(f.Page(0), pages::kFirmwareVersionText));
+    seen.push_back(rt.GetText(f.Page(0), resources::version::kDriverVersionText));
+    seen.push_back(rt.GetText(f.Page(0), resources::version::kFirmwareVersionText));
   };
   f.frontEnd.Then(look)
       .Then(test_support::Tab(1))
@@ -50,7 +51,8 @@ TEST_P(VersionPage, ShowsTheDriversTextsOnce) {
       .Then(look)
       .Then(test_support::Ok());
   // Confirming the sheet on this page asks and saves nothing.
-  EXPECT_EQ(test_support::RunBesideSharedPage(f.session, 109, pages::MakeVersionPage(f.session)),
+  EXPECT_EQ(test_support::RunBesideSharedPage(f.session, resources::kVersionTemplate,
+                                              pages::MakeVersionPage(f.session)),
             1);
 
   EXPECT_EQ(seen, (std::vector<std::u16string>{c.shownDriver, c.shownFirmware, c.shownDriver,

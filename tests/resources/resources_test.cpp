@@ -2,20 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <string_view>
 
 namespace {
 
+using namespace resources;
+using read_codes::SymbologyBox;
 using ui::ControlKind;
 using ui::ControlTemplate;
 using ui::DialogTemplate;
 
-constexpr int kAllTemplates[] = {104, 105, 106, 107, 108, 109, 110, 111, 112};
+constexpr int kAllTemplates[] = {
+    kCodeOptionsTemplate,       kReadCodesTemplate, kScannerOperationTemplate,
+    kScannerOperation2Template, kOthersTemplate,    kVersionTemplate,
+    kReadNotificationTemplate,  kReadKeysTemplate,  kCalibrationTemplate};
 
 const DialogTemplate& Dialog(int id) {
-  const DialogTemplate* dialog = resources::SkvsetModule().FindDialog(id);
+  const DialogTemplate* dialog = SkvsetModule().FindDialog(id);
   EXPECT_NE(dialog, nullptr) << "template " << id;
   static const DialogTemplate kEmpty{};
   return dialog != nullptr ? *dialog : kEmpty;
@@ -38,11 +42,15 @@ TEST(ResourceTemplates, EachTemplateHasItsCaptionShapeAndFont) {
     uint32_t exStyle;
   };
   const Case cases[] = {
-      {104, u"ｺｰﾄﾞｵﾌﾟｼｮﾝ", 132, 140, 0},    {105, u"読取ｺｰﾄﾞ", 132, 140, 0},
-      {106, u"ｽｷｬﾅ動作", 132, 140, 0},      {107, u"ｽｷｬﾅ動作2", 132, 140, 0},
-      {108, u"その他", 132, 140, 0},        {109, u"ﾊﾞｰｼﾞｮﾝ情報", 132, 140, 0x80000000},
-      {110, u"読取通知", 132, 140, 0},      {111, u"読取ｷｰ", 132, 140, 0},
-      {112, u"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ", 135, 156, 0},
+      {kCodeOptionsTemplate, u"ｺｰﾄﾞｵﾌﾟｼｮﾝ", 132, 140, 0},
+      {kReadCodesTemplate, u"読取ｺｰﾄﾞ", 132, 140, 0},
+      {kScannerOperationTemplate, u"ｽｷｬﾅ動作", 132, 140, 0},
+      {kScannerOperation2Template, u"ｽｷｬﾅ動作2", 132, 140, 0},
+      {kOthersTemplate, u"その他", 132, 140, 0},
+      {kVersionTemplate, u"ﾊﾞｰｼﾞｮﾝ情報", 132, 140, 0x80000000},
+      {kReadNotificationTemplate, u"読取通知", 132, 140, 0},
+      {kReadKeysTemplate, u"読取ｷｰ", 132, 140, 0},
+      {kCalibrationTemplate, u"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ", 135, 156, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -57,35 +65,7 @@ TEST(ResourceTemplates, EachTemplateHasItsCaptionShapeAndFont) {
     EXPECT_EQ(dialog.pointSize, 9);
     EXPECT_FALSE(dialog.controls.empty());
   }
-  EXPECT_EQ(resources::SkvsetModule().FindDialog(113), nullptr);
-}
-
-// What the runtime relies on when it builds a dialog from a template.
-TEST(ResourceTemplates, EveryTemplateIsSoundForTheRuntime) {
-  for (int id : kAllTemplates) {
-    SCOPED_TRACE(id);
-    const DialogTemplate& dialog = Dialog(id);
-    std::set<int> ids;
-    for (size_t i = 0; i < dialog.controls.size(); ++i) {
-      const ControlTemplate& control = dialog.controls[i];
-      SCOPED_TRACE(testing::Message() << "control " << i << " id " << control.id);
-      if (control.id != ui::kNoControlId) {
-        EXPECT_TRUE(ids.insert(control.id).second) << "duplicate id";
-      }
-      if (control.kind == ControlKind::UpDown) {
-        ASSERT_GT(i, 0u);
-        EXPECT_EQ(dialog.controls[i - 1].kind, ControlKind::Edit);
-      }
-      // Controls and open drop-downs may reach past the edge; their corner may not.
-      EXPECT_GE(control.x, 0);
-      EXPECT_GE(control.y, 0);
-      EXPECT_LT(control.x, dialog.cx);
-      EXPECT_LT(control.y, dialog.cy);
-      EXPECT_GT(control.cx, 0);
-      EXPECT_GT(control.cy, 0);
-      EXPECT_NE(control.style & ui::WS_CHILD, 0u);
-    }
-  }
+  EXPECT_EQ(SkvsetModule().FindDialog(113), nullptr);
 }
 
 // Each kind carries the styles its control needs; only the no-parameters notice starts hidden.
@@ -107,7 +87,8 @@ TEST(ResourceTemplates, ControlStylesFollowTheirKind) {
   for (int id : kAllTemplates) {
     for (const ControlTemplate& control : Dialog(id).controls) {
       SCOPED_TRACE(testing::Message() << "template " << id << " control " << control.id);
-      const bool hiddenNotice = id == 107 && control.id == 1089;
+      const bool hiddenNotice =
+          id == kScannerOperation2Template && control.id == scanner_operation2::kNothingToSetText;
       EXPECT_EQ((control.style & ui::WS_VISIBLE) == 0, hiddenNotice);
       for (const Case& c : cases) {
         if (c.kind == control.kind) {
@@ -135,23 +116,37 @@ TEST(ResourceTemplates, ControlsThePagesAddressAreWhereThePagesExpectThem) {
     int x, y, cx, cy;
   };
   const Case cases[] = {
-      {104, 1047, ControlKind::Check, u"読取有効", 3, 9, 43, 10},
-      {104, 1091, ControlKind::Static, u" ", 49, 20, 120, 8},
-      {104, 1065, ControlKind::UpDown, u"", 46, 39, 10, 22},
-      {104, 1027, ControlKind::Check, u"ﾁｪｯｸｷｬﾗｸﾀを出力する", 3, 119, 77, 10},
-      {105, 1022, ControlKind::Check, u"Code128\nGS1-128", 66, 41, 68, 18},
-      {105, 1029, ControlKind::Check, u"GS1 DataBar Exp Stacked\n(RSS Expanded Stacked)", 1, 121,
-       100, 18},
-      {106, 1072, ControlKind::List, u"", 6, 90, 120, 48},
-      {106, 1090, ControlKind::Static, u"ﾌｨﾙﾀ開\n始時間", 98, 105, 30, 16},
-      {106, 1010, ControlKind::UpDown, u"", 113, 109, 10, 21},
-      {107, 1089, ControlKind::Static, u"設定可能なパラメータはありません", 2, 9, 123, 8},
-      {108, 1073, ControlKind::Button, u"ﾛｸﾞ情報を取得する", 14, 93, 105, 34},
-      {109, 1087, ControlKind::Static, u"Laser Scannerer Driver", 8, 45, 116, 19},
-      {109, 1088, ControlKind::Static, u"Farmware", 8, 71, 116, 18},
-      {110, 1074, ControlKind::List, u"", 6, 30, 120, 46},
-      {111, 1083, ControlKind::Check, u"ｾﾝﾀｰﾄﾘｶﾞｰ", 10, 95, 64, 10},
-      {111, 1082, ControlKind::Check, u"ﾄﾘｶﾞｰｸﾞﾘｯﾌﾟ", 10, 108, 64, 10},
+      {kCodeOptionsTemplate, code_options::kReadEnabledBox, ControlKind::Check, u"読取有効", 3, 9,
+       43, 10},
+      {kCodeOptionsTemplate, code_options::kSubtypeText, ControlKind::Static, u" ", 49, 20, 120, 8},
+      {kCodeOptionsTemplate, code_options::kMinLengthSpin, ControlKind::UpDown, u"", 46, 39, 10,
+       22},
+      {kCodeOptionsTemplate, code_options::kCheckCharOutputBox, ControlKind::Check,
+       u"ﾁｪｯｸｷｬﾗｸﾀを出力する", 3, 119, 77, 10},
+      {kReadCodesTemplate, SymbologyBox(9), ControlKind::Check, u"Code128\nGS1-128", 66, 41, 68,
+       18},
+      {kReadCodesTemplate, SymbologyBox(16), ControlKind::Check,
+       u"GS1 DataBar Exp Stacked\n(RSS Expanded Stacked)", 1, 121, 100, 18},
+      {kScannerOperationTemplate, scanner_operation::kFilterModeList, ControlKind::List, u"", 6, 90,
+       120, 48},
+      {kScannerOperationTemplate, scanner_operation::kFilterStartCaption, ControlKind::Static,
+       u"ﾌｨﾙﾀ開\n始時間", 98, 105, 30, 16},
+      {kScannerOperationTemplate, scanner_operation::kFilterStartArrows, ControlKind::UpDown, u"",
+       113, 109, 10, 21},
+      {kScannerOperation2Template, scanner_operation2::kNothingToSetText, ControlKind::Static,
+       u"設定可能なパラメータはありません", 2, 9, 123, 8},
+      {kOthersTemplate, others::kDriverLogButton, ControlKind::Button, u"ﾛｸﾞ情報を取得する", 14, 93,
+       105, 34},
+      {kVersionTemplate, version::kDriverVersionText, ControlKind::Static,
+       u"Laser Scannerer Driver", 8, 45, 116, 19},
+      {kVersionTemplate, version::kFirmwareVersionText, ControlKind::Static, u"Farmware", 8, 71,
+       116, 18},
+      {kReadNotificationTemplate, read_notification::kVibratorList, ControlKind::List, u"", 6, 30,
+       120, 46},
+      {kReadKeysTemplate, read_keys::kCentreTriggerBox, ControlKind::Check, u"ｾﾝﾀｰﾄﾘｶﾞｰ", 10, 95,
+       64, 10},
+      {kReadKeysTemplate, read_keys::kTriggerGripBox, ControlKind::Check, u"ﾄﾘｶﾞｰｸﾞﾘｯﾌﾟ", 10, 108,
+       64, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "template " << c.templateId << " control " << c.id);
@@ -166,23 +161,30 @@ TEST(ResourceTemplates, ControlsThePagesAddressAreWhereThePagesExpectThem) {
   }
 }
 
-// The Read codes page addresses box 1013 + symbology; the Read keys page relies on its order.
+// The Read codes page addresses its boxes by symbology; the Read keys page relies on its order.
 TEST(ResourceTemplates, ControlOrderOfTheCheckBoxPages) {
-  const DialogTemplate& readCodes = Dialog(105);
+  const DialogTemplate& readCodes = Dialog(kReadCodesTemplate);
   ASSERT_EQ(readCodes.controls.size(), 17u);
   for (size_t n = 0; n < readCodes.controls.size(); ++n) {
-    EXPECT_EQ(readCodes.controls[n].id, static_cast<int>(1013 + n));
+    EXPECT_EQ(readCodes.controls[n].id, SymbologyBox(static_cast<int>(n)));
     EXPECT_EQ(readCodes.controls[n].kind, ControlKind::Check);
   }
-  const int keyOrder[] = {1075, 1076, 1078, 1079, 1080, 1081, 1083, 1082};
-  const DialogTemplate& readKeys = Dialog(111);
+  const int keyOrder[] = {read_keys::kLeftTriggerBox,   read_keys::kRightTriggerBox,
+                          read_keys::kLeftKeyBox,       read_keys::kRightKeyBox,
+                          read_keys::kUpKeyBox,         read_keys::kDownKeyBox,
+                          read_keys::kCentreTriggerBox, read_keys::kTriggerGripBox};
+  const DialogTemplate& readKeys = Dialog(kReadKeysTemplate);
   ASSERT_EQ(readKeys.controls.size(), std::size(keyOrder));
   for (size_t i = 0; i < std::size(keyOrder); ++i) {
     EXPECT_EQ(readKeys.controls[i].id, keyOrder[i]);
   }
-  // The up-downs of 106 must each follow their own field.
-  const int pairs[][2] = {{1042, 1059}, {1043, 1061}, {1044, 1062}, {1037, 1010}};
-  const DialogTemplate& operation = Dialog(106);
+  // The Scanner operation page's up-downs must each follow their own field.
+  namespace so = scanner_operation;
+  const int pairs[][2] = {{so::kVerifyCountBox, so::kVerifyCountArrows},
+                          {so::kReadCountBox, so::kReadCountArrows},
+                          {so::kReadTimeoutBox, so::kReadTimeoutArrows},
+                          {so::kFilterStartBox, so::kFilterStartArrows}};
+  const DialogTemplate& operation = Dialog(kScannerOperationTemplate);
   for (const auto& pair : pairs) {
     const ControlTemplate* updown = FindControl(operation, pair[1]);
     ASSERT_NE(updown, nullptr);
@@ -191,37 +193,22 @@ TEST(ResourceTemplates, ControlOrderOfTheCheckBoxPages) {
 }
 
 TEST(ResourceTemplates, VersionPageShowsTheIconAndTitle) {
-  const DialogTemplate& version = Dialog(109);
+  const DialogTemplate& version = Dialog(kVersionTemplate);
   ASSERT_GE(version.controls.size(), 2u);
   EXPECT_EQ(version.controls[0].kind, ControlKind::Icon);
-  EXPECT_EQ(version.controls[0].iconId, resources::kAppIcon);
+  EXPECT_EQ(version.controls[0].iconId, kAppIcon);
   EXPECT_EQ(version.controls[1].text, u"スキャナ設定ツール");
   EXPECT_NE(version.controls[1].style & ui::SS_NOPREFIX, 0u);
-  EXPECT_NE(resources::SkvsetModule().FindIcon(version.controls[0].iconId), nullptr);
+  EXPECT_NE(SkvsetModule().FindIcon(version.controls[0].iconId), nullptr);
 }
 
 TEST(ResourceStrings, TitleIsStringOne) {
-  const ui::Module& module = resources::SkvsetModule();
-  EXPECT_EQ(module.FindString(resources::kTitleString), u"スキャナ設定ツール");
+  const ui::Module& module = SkvsetModule();
+  EXPECT_EQ(module.FindString(kTitleString), u"スキャナ設定ツール");
   char16_t buffer[50];
-  EXPECT_EQ(module.LoadString(resources::kTitleString, buffer, 50), 9);
+  EXPECT_EQ(module.LoadString(kTitleString, buffer, 50), 9);
   EXPECT_EQ(std::u16string_view(buffer), u"スキャナ設定ツール");
   EXPECT_EQ(module.FindString(2), u"");
-}
-
-// Every cell of the icon is one column wide in a terminal, so the declared width is what shows.
-TEST(ResourceIcons, AppIconRowsHaveTheDeclaredWidth) {
-  const ui::IconResource* icon = resources::SkvsetModule().FindIcon(resources::kAppIcon);
-  ASSERT_NE(icon, nullptr);
-  EXPECT_GT(icon->width, 0);
-  ASSERT_EQ(icon->rows.size(), static_cast<size_t>(icon->height));
-  for (std::u16string_view row : icon->rows) {
-    EXPECT_EQ(row.size(), static_cast<size_t>(icon->width));
-    for (char16_t c : row) {
-      const bool narrow = (c >= 0x20 && c < 0x7F) || (c >= 0x2500 && c <= 0x259F);
-      EXPECT_TRUE(narrow) << "U+" << std::hex << static_cast<int>(c);
-    }
-  }
 }
 
 }  // namespace

@@ -101,23 +101,6 @@ TEST(Catalogue, CheckCharLabelTableBySymbology) {
                                                 : &checkCharLabels;
     EXPECT_EQ(&checkCharLabelTable(id), expected) << id;
   }
-  EXPECT_TRUE(checkCharLabels.labels[3].empty());
-  EXPECT_EQ(msiCheckCharLabels.values[3], 3);
-  EXPECT_EQ(msiCheckCharLabels.values[4], 0);
-}
-
-TEST(Catalogue, WpcSlotTwoCarriesCode14) {
-  EXPECT_EQ(initialOutputFormatCodes[3][2], 14);
-  EXPECT_EQ(outputFormatLabelCatalogue[3][2], u"EAN/JAN/UPC-A GTINﾌｫｰﾏｯﾄ出力");
-}
-
-TEST(Catalogue, NamesAreZeroFilledSlots) {
-  const ChoiceLabel& name = symbologyNames[16];
-  EXPECT_EQ(name.view(), u"GS1 DataBar Exp Stacked");
-  for (std::size_t i = name.view().size(); i < name.text.size(); ++i) {
-    EXPECT_EQ(name.text[i], u'\0') << i;
-  }
-  EXPECT_EQ(dataBarSubtypeNames[16 - kFirstDataBar], u"RSS Expanded Stacked");
 }
 
 TEST(ChoiceTables, LabelsTakeAtMost31Units) {

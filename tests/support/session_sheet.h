@@ -10,6 +10,7 @@
 #include "pages/session.h"
 #include "pages/shared_page.h"
 #include "platform/ui/ui.h"
+#include "resources/resources.h"
 #include "tests/support/sheet_pages.h"
 
 namespace test_support {
@@ -29,7 +30,7 @@ inline intptr_t RunSessionSheet(pages::Session& session, std::span<const ui::Pag
 // The same with `page` from template `templateId` (index 0) and a page with the shared behaviour
 // only from `otherTemplateId` (index 1).
 inline intptr_t RunBesideSharedPage(pages::Session& session, int templateId, ui::WindowProc page,
-                                    int otherTemplateId = 104) {
+                                    int otherTemplateId = resources::kCodeOptionsTemplate) {
   const ui::PageSpec specs[2] = {
       PageOf(session.instance, templateId, std::move(page)),
       PageOf(session.instance, otherTemplateId, SharedBehaviourPage(session))};

@@ -1,12 +1,22 @@
 #pragma once
 // Pages for the property sheets the tests run.
 
+#include <array>
 #include <span>
 #include <utility>
 
 #include "platform/ui/ui.h"
+#include "resources/resources.h"
 
 namespace test_support {
+
+// The templates of the tool's eight pages in tab order.
+inline constexpr std::array<int, 8> kSheetTemplates{
+    resources::kReadCodesTemplate,        resources::kCodeOptionsTemplate,
+    resources::kScannerOperationTemplate, resources::kScannerOperation2Template,
+    resources::kReadNotificationTemplate, resources::kReadKeysTemplate,
+    resources::kOthersTemplate,           resources::kVersionTemplate,
+};
 
 // The page from template `templateId` of `module`, run by `proc`; nothing else set.
 inline ui::PageSpec PageOf(const ui::Module& module, int templateId, ui::WindowProc proc) {

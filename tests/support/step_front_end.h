@@ -1,7 +1,8 @@
 #pragma once
 // An in-process front-end for tests: a queue of steps, one run each time the runtime waits for
 // input, and a record of the message boxes that opened. Running out of steps while the runtime
-// still waits is a test failure (and ends every loop, so the test cannot hang).
+// still waits is a test failure (and ends every loop, so the test cannot hang); so is a step
+// left unrun when the front-end goes.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,15 @@ inline std::function<void(ui::Runtime&)> Input(std::function<bool(ui::Runtime&)>
 class StepFrontEnd : public ui::FrontEnd {
  public:
   using Step = std::function<void(ui::Runtime&)>;
+
+  StepFrontEnd() = default;
+  StepFrontEnd(const StepFrontEnd&) = delete;
+  StepFrontEnd& operator=(const StepFrontEnd&) = delete;
+  ~StepFrontEnd() override {
+    if (!steps_.empty()) {
+      ADD_FAILURE() << steps_.size() << " step(s) left unrun: the runtime stopped waiting early";
+    }
+  }
 
   struct Box {
     std::u16string text;
@@ -73,7 +83,6 @@ class StepFrontEnd : public ui::FrontEnd {
   }
 
   const std::vector<Box>& boxes() const { return boxes_; }
-  size_t stepsLeft() const { return steps_.size(); }
 
  private:
   std::deque<Step> steps_;

@@ -14,9 +14,10 @@
 
 namespace {
 
-constexpr int kScannerOperation = 106;
-constexpr int kTimeoutField = 1042;  // 6,122 28x14, its up-down 1059 at 24,111 10x17
-constexpr int kTimeoutSpin = 1059;
+using resources::kScannerOperationTemplate;
+// The verify count's field at 6,122 28x14 and its up-down at 24,111 10x17.
+using resources::scanner_operation::kVerifyCountArrows;
+using resources::scanner_operation::kVerifyCountBox;
 
 struct Fixture {
   Fixture() { rt.SetFrontEnd(&frontEnd); }
@@ -67,8 +68,8 @@ TEST(RealSheet, OkAsksTheCurrentPageToBeLeftBeforeTheApplies) {
   f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputTab(1); })
       .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); });
   const ui::PageSpec pages[2] = {
-      test_support::PageOf(f.rt.module(), kScannerOperation, f.Recorder("A")),
-      test_support::PageOf(f.rt.module(), kScannerOperation, f.Recorder("B"))};
+      test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("A")),
+      test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("B"))};
   EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 1);
   EXPECT_EQ(f.seen, (std::vector<std::string>{"A active", "A left", "B active", "B left", "A apply",
                                               "B apply"}));
@@ -79,8 +80,8 @@ TEST(RealSheet, OkAsksTheCurrentPageToBeLeftBeforeTheApplies) {
 TEST(RealSheet, UpDownTakesTheRightEdgeOfItsField) {
   Fixture f;
   f.frontEnd.Then([&](ui::Runtime&) {
-    const ui::Rect field = f.Control(kTimeoutField).rect;
-    const ui::Rect spin = f.Control(kTimeoutSpin).rect;
+    const ui::Rect field = f.Control(kVerifyCountBox).rect;
+    const ui::Rect spin = f.Control(kVerifyCountArrows).rect;
     EXPECT_EQ(field.x, 6);
     EXPECT_EQ(field.y, 122);
     EXPECT_LT(field.width, 28);
@@ -90,7 +91,7 @@ TEST(RealSheet, UpDownTakesTheRightEdgeOfItsField) {
   });
   f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputClose(); });
   const ui::PageSpec pages[1] = {
-      test_support::PageOf(f.rt.module(), kScannerOperation, f.Recorder("A"))};
+      test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("A"))};
   EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 0);
 }
 
@@ -113,17 +114,17 @@ TEST_P(RealUpDown, ArrowPressAfterTyping) {
   Fixture f;
   f.frontEnd.Then([&](ui::Runtime& rt) {
     const ui::Hwnd page = f.Page(0);
-    rt.SetUpDownRange(page, kTimeoutSpin, c.low, c.high);
-    rt.SetUpDownPos(page, kTimeoutSpin, c.start);
+    rt.SetUpDownRange(page, kVerifyCountArrows, c.low, c.high);
+    rt.SetUpDownPos(page, kVerifyCountArrows, c.start);
     if (!c.typed.empty()) {
-      EXPECT_TRUE(rt.InputType(kTimeoutField, c.typed)) << rt.LastInputError();
+      EXPECT_TRUE(rt.InputType(kVerifyCountBox, c.typed)) << rt.LastInputError();
     }
-    EXPECT_TRUE(rt.InputSpin(kTimeoutSpin, c.delta)) << rt.LastInputError();
-    EXPECT_EQ(rt.GetUpDownPos(page, kTimeoutSpin), c.position);
+    EXPECT_TRUE(rt.InputSpin(kVerifyCountArrows, c.delta)) << rt.LastInputError();
+    EXPECT_EQ(rt.GetUpDownPos(page, kVerifyCountArrows), c.position);
   });
   f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputClose(); });
   const ui::PageSpec pages[1] = {
-      test_support::PageOf(f.rt.module(), kScannerOperation, f.Recorder("A"))};
+      test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("A"))};
   test_support::RunSheetOf(f.rt, pages);
 }
 

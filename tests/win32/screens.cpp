@@ -7,6 +7,7 @@
 #include "app/run_sheet.h"
 #include "pages/others.h"
 #include "platform/ui/win32/windows_api.h"
+#include "resources/resources.h"
 #include "tests/pages/session_fixture.h"
 
 namespace {
@@ -90,7 +91,8 @@ TEST(Screens, EveryPageTheSaveQuestionAndTheCalibrationDialog) {
     f.frontEnd.Then(shoot(names[page]));
   }
   f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputTab(6); })
-      .ThenInput([](ui::Runtime& rt) { return rt.InputClick(pages::kCalibrationButton); })
+      .ThenInput(
+          [](ui::Runtime& rt) { return rt.InputClick(resources::others::kCalibrationButton); })
       .Then(shoot("10-calibration"))
       .ThenInput([](ui::Runtime& rt) { return rt.InputClose(); })
       .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); })

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 
 namespace kernel::detail {
 
@@ -55,16 +57,41 @@ bool LockFile(int fd, int operation) {
   return true;
 }
 
-int OpenObjectFile(const std::string& path, bool create) {
-  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
-  if (create) {
-    flags |= O_CREAT;
-  }
+namespace {
+
+int OpenExisting(const std::string& path) {
   int fd;
   do {
-    fd = open(path.c_str(), flags, 0600);
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// Makes the file with mode 0600 whatever the umask: under a name of its own first, so that no
+// other process opens it before its mode is set. Another process may have made it meanwhile.
+void MakeObjectFile(const std::string& path) {
+  std::string temp = path + ".new-XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return;
+  }
+  const bool ready = fchmod(fd, 0600) == 0;
+  close(fd);
+  if (ready) {
+    link(temp.c_str(), path.c_str());
+  }
+  unlink(temp.c_str());
+}
+
+}  // namespace
+
+int OpenObjectFile(const std::string& path, bool create) {
+  const int fd = OpenExisting(path);
+  if (fd >= 0 || errno != ENOENT || !create) {
+    return fd;
+  }
+  MakeObjectFile(path);
+  return OpenExisting(path);
 }
 
 std::optional<JoinedObject> JoinObject(const std::string& base, bool mayCreate) {

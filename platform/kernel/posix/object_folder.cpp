@@ -31,16 +31,20 @@ std::string UnsafeBecause(const std::string& path) {
   if (st.st_uid != geteuid()) {
     return path + " belongs to another user";
   }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
   if ((st.st_mode & 077) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
     return path + " is open to other users (mode " + mode + ")";
+  }
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+    return path + " cannot be used by its owner (mode " + mode + ")";
   }
   return {};
 }
 
-// Creates the missing folders along `path` with mode 0700; every folder made here must
-// come out private. Folders that already exist are left as they are, except the last.
+// Creates the missing folders along `path` with mode 0700 whatever the umask; every folder made
+// here must come out private and usable. Folders that already exist are left as they are, except
+// the last.
 std::string MakeMissingFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string prefix = path.substr(0, slash);
@@ -51,6 +55,9 @@ std::string MakeMissingFolders(const std::string& path) {
           return "cannot examine " + prefix + ": " + Reason(errno);
         }
         if (mkdir(prefix.c_str(), 0700) == 0) {
+          if (chmod(prefix.c_str(), 0700) != 0) {
+            return "cannot set the mode of " + prefix + ": " + Reason(errno);
+          }
           if (std::string unsafe = UnsafeBecause(prefix); !unsafe.empty()) {
             return unsafe;
           }

@@ -87,8 +87,16 @@ bool MakeFolders(const std::string& path, std::string* error) {
   if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash), error)) {
     return false;
   }
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (mkdir(path.c_str(), 0700) != 0) {
+    if (errno == EEXIST) {
+      return true;  // another process made it
+    }
     *error = Errno("cannot create " + path);
+    return false;
+  }
+  // Its mode whatever the umask.
+  if (chmod(path.c_str(), 0700) != 0) {
+    *error = Errno("cannot set the mode of " + path);
     return false;
   }
   return true;
@@ -110,6 +118,8 @@ bool CheckFolder(const std::string& path, std::string* error) {
     unsafe = path + " belongs to another user";
   } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     unsafe = path + " can be written by other users (mode " + ModeText(st.st_mode) + ")";
+  } else if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+    unsafe = path + " cannot be used by its owner (mode " + ModeText(st.st_mode) + ")";
   }
   if (!unsafe.empty()) {
     *error = "refusing the state folder: " + unsafe;
@@ -201,42 +211,89 @@ bool File::Close(std::string* error) {
   return ok;
 }
 
+namespace {
+
+// A file made with mode 0600 whatever the umask.
+int CreateUnique(std::string& name) {
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0 && fchmod(fd, 0600) != 0) {
+    const int why = errno;
+    close(fd);
+    unlink(name.c_str());
+    errno = why;
+    return -1;
+  }
+  return fd;
+}
+
+// Makes a missing state file under a temporary name with its mode set, and links it to its own
+// name, so that no process opens it before it is 0600. Another process may have made it first.
+bool MakePrivateFile(const std::string& path, std::string* error) {
+  const size_t slash = path.find_last_of('/') + 1;
+  std::string temp = path.substr(0, slash) + "." + path.substr(slash) + ".tmp-" +
+                     std::to_string(getpid()) + "-XXXXXX";
+  const int fd = CreateUnique(temp);
+  if (fd < 0) {
+    *error = Errno("cannot create the file");
+    return false;
+  }
+  close(fd);
+  const bool linked = link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST;
+  if (!linked) {
+    *error = Errno("cannot create the file");
+  }
+  unlink(temp.c_str());
+  return linked;
+}
+
+}  // namespace
+
 Opened OpenStateFile(const std::string& path, Access access, File* file, std::string* error) {
+  const bool create = access != Access::kRead;
   const int flags = access == Access::kRead     ? O_RDONLY
-                    : access == Access::kAppend ? O_WRONLY | O_APPEND | O_CREAT
-                                                : O_RDWR | O_CREAT;
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) {
-      *error = Errno("cannot examine the file");
+                    : access == Access::kAppend ? O_WRONLY | O_APPEND
+                                                : O_RDWR;
+  // A file made here may be removed again before it is opened (by `skvread reset`): a few tries.
+  for (int attempt = 0;; ++attempt) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        *error = Errno("cannot examine the file");
+        return Opened::kError;
+      }
+      if (!create) {
+        return Opened::kMissing;
+      }
+      if (!MakePrivateFile(path, error)) {
+        return Opened::kError;
+      }
+    } else if (std::string why = NotRegular(st); !why.empty()) {
+      *error = why;
       return Opened::kError;
     }
-    if ((flags & O_CREAT) == 0) {
-      return Opened::kMissing;
+    // Examined above, but it may have been swapped since: the open itself follows no link and
+    // waits for no writer, and what it opened is examined again.
+    const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT && create && attempt < 3) {
+        continue;
+      }
+      if (errno == ENOENT) {
+        return Opened::kMissing;
+      }
+      *error = errno == ELOOP ? "it is a symbolic link, which the driver does not follow"
+                              : Errno("cannot open the file");
+      return Opened::kError;
     }
-  } else if (std::string why = NotRegular(st); !why.empty()) {
-    *error = why;
-    return Opened::kError;
-  }
-  // Examined above, but it may have been swapped since: the open itself follows no link and
-  // waits for no writer, and what it opened is examined again.
-  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      return Opened::kMissing;
+    const std::string why = fstat(fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
+    if (!why.empty()) {
+      *error = why;
+      close(fd);
+      return Opened::kError;
     }
-    *error = errno == ELOOP ? "it is a symbolic link, which the driver does not follow"
-                            : Errno("cannot open the file");
-    return Opened::kError;
+    file->Take(fd);
+    return Opened::kOk;
   }
-  const std::string why = fstat(fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
-  if (!why.empty()) {
-    *error = why;
-    close(fd);
-    return Opened::kError;
-  }
-  file->Take(fd);
-  return Opened::kOk;
 }
 
 Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
@@ -266,7 +323,7 @@ std::string Unreplaceable(const std::string& path) {
 
 bool CreateTemporary(std::string* path, File* file, std::string* error) {
   std::string name = *path + "XXXXXX";
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  const int fd = CreateUnique(name);
   if (fd < 0) {
     *error = Reason();
     return false;

@@ -161,6 +161,7 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   }
   std::unique_ptr<CursesScreen> self(new CursesScreen);
   self->screen_ = screen;
+  self->shown_ = ShownFrame(COLS, LINES);
   cbreak();
   noecho();
   nonl();
@@ -218,6 +219,7 @@ void CursesScreen::Resize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
+  shown_.Forget();
   Repaint();
 }
 
@@ -242,22 +244,19 @@ void CursesScreen::Resume() {
 void CursesScreen::Show(const Grid& grid) {
   const int rows = std::min(grid.height(), LINES);
   const int cols = std::min(grid.width(), COLS);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      const Cell& cell = grid.At(x, y);
-      if (cell.continuation) {
-        continue;
-      }
-      if (CharWidth(cell.ch) == 2 && x + 1 >= cols) {
-        mvaddch(y, x, ' ');
-        continue;
-      }
-      wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
-      cchar_t out;
-      setcchar(&out, text, ToCurses(cell.attr), 0, nullptr);
-      mvadd_wch(y, x, &out);
+  shown_.Update(grid, [rows, cols](int x, int y, const Cell& cell) {
+    if (x >= cols || y >= rows) {
+      return;
     }
-  }
+    if (x + 1 >= cols && CharWidth(cell.ch) == 2) {
+      mvaddch(y, x, ' ');
+      return;
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+    cchar_t out;
+    setcchar(&out, text, ToCurses(cell.attr), 0, nullptr);
+    mvadd_wch(y, x, &out);
+  });
   if (grid.cursorX() >= 0 && grid.cursorX() < cols && grid.cursorY() < rows) {
     curs_set(1);
     move(grid.cursorY(), grid.cursorX());

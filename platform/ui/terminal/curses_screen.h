@@ -39,6 +39,7 @@ class CursesScreen {
  private:
   CursesScreen() = default;
   void* screen_ = nullptr;
+  ShownFrame shown_{0, 0};  // what curses was last handed
   bool mouse_ = false;
 };
 

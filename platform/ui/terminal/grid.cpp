@@ -40,7 +40,7 @@ static_assert(Sorted());
 
 }  // namespace
 
-int CharWidth(char32_t ch) {
+int CharWidthFromTable(char32_t ch) {
   auto it = std::upper_bound(kWidths.begin(), kWidths.end(), ch,
                              [](char32_t c, const Range& r) { return c < r.first; });
   if (it == kWidths.begin()) {
@@ -112,10 +112,6 @@ Grid::Grid(int width, int height)
       height_(std::max(height, 0)),
       cells_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
 
-const Cell& Grid::At(int x, int y) const {
-  return cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
-}
-
 void Grid::Clear() {
   std::fill(cells_.begin(), cells_.end(), Cell{});
   cursorX_ = -1;
@@ -126,17 +122,15 @@ void Grid::Set(int x, int y, char32_t ch, uint8_t attr, bool continuation) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return;
   }
-  auto at = [&](int cx) -> Cell& {
-    return cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(cx)];
-  };
+  Cell* row = cells_.data() + static_cast<size_t>(y) * width_;
   // Never leave half of a wide character behind.
-  if (at(x).continuation && x > 0) {
-    at(x - 1) = Cell{U' ', at(x - 1).attr, false};
+  if (row[x].continuation && x > 0) {
+    row[x - 1] = Cell{U' ', row[x - 1].attr, false};
   }
-  if (!continuation && x + 1 < width_ && at(x + 1).continuation) {
-    at(x + 1) = Cell{U' ', at(x + 1).attr, false};
+  if (!continuation && x + 1 < width_ && row[x + 1].continuation) {
+    row[x + 1] = Cell{U' ', row[x + 1].attr, false};
   }
-  at(x) = Cell{ch, attr, continuation};
+  row[x] = Cell{ch, attr, continuation};
 }
 
 int Grid::Put(int x, int y, std::u32string_view text, uint8_t attr, int clipLeft, int clipRight) {

@@ -2,9 +2,11 @@
 // An in-memory screen of character cells. The terminal front-end draws everything here; one
 // thin file copies the grid to the terminal, so screens can be checked as text without one.
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace terminal {
@@ -16,16 +18,24 @@ inline constexpr uint8_t kReverse = 2;
 inline constexpr uint8_t kUnderline = 4;
 inline constexpr uint8_t kDim = 8;
 
+// Four bytes without padding, so that a large screen's two frames stay small and two cells
+// compare as one word.
 struct Cell {
-  char32_t ch = U' ';
-  uint8_t attr = kPlain;
-  bool continuation = false;  // the right half of a wide character on the cell before
-  bool operator==(const Cell&) const = default;
+  char32_t ch : 21 = U' ';  // every code point fits
+  uint32_t attr : 10 = kPlain;
+  uint32_t continuation : 1 = 0;  // the right half of a wide character on the cell before
+  bool operator==(const Cell& other) const {
+    return std::bit_cast<uint32_t>(*this) == std::bit_cast<uint32_t>(other);
+  }
 };
+static_assert(sizeof(Cell) == 4 && std::has_unique_object_representations_v<Cell>);
 
 // Columns a character takes on the terminal: 2 for CJK and full-width forms, 1 for half-width
 // katakana and the rest, 0 for controls and combining marks.
-int CharWidth(char32_t ch);
+int CharWidthFromTable(char32_t ch);
+inline int CharWidth(char32_t ch) {
+  return ch >= 0x20 && ch < 0x7F ? 1 : CharWidthFromTable(ch);  // printable ASCII without a search
+}
 int TextWidth(std::u32string_view text);
 
 // Splits `text` at its line feeds and wraps each line to `width` columns: at the last blank
@@ -38,7 +48,8 @@ class Grid {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const Cell& At(int x, int y) const;
+  const Cell& At(int x, int y) const { return Row(y)[x]; }
+  const Cell* Row(int y) const { return cells_.data() + static_cast<size_t>(y) * width_; }
 
   void Clear();
   // Writes `text` from column x, clipped to the columns [clipLeft, clipRight) and the grid; a
@@ -66,5 +77,51 @@ class Grid {
   int cursorX_ = -1;
   int cursorY_ = -1;
 };
+
+// What the terminal shows, so that a frame hands over only the cells that differ from it.
+class ShownFrame {
+ public:
+  // A terminal just taken over shows blanks.
+  ShownFrame(int width, int height)
+      : width_(width), height_(height), shown_(static_cast<size_t>(width * height)) {}
+  // Calls hand(x, y, cell) for each cell of `next` that differs from what is shown (the right
+  // halves of wide characters left out), row by row, and takes `next` as shown. A frame of
+  // another size hands over every cell.
+  template <typename Hand>
+  void Update(const Grid& next, Hand hand);
+  // The terminal's contents are unknown (a resize): the next frame hands over every cell.
+  void Forget() { known_ = false; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<Cell> shown_;  // row by row
+  bool known_ = true;
+};
+
+template <typename Hand>
+void ShownFrame::Update(const Grid& next, Hand hand) {
+  const bool all = !known_ || next.width() != width_ || next.height() != height_;
+  if (all) {
+    width_ = next.width();
+    height_ = next.height();
+    shown_.assign(static_cast<size_t>(width_ * height_), Cell{});
+    known_ = true;
+  }
+  Cell* was = shown_.data();
+  for (int y = 0; y < height_; ++y) {
+    const Cell* row = next.Row(y);
+    for (int x = 0; x < width_; ++x, ++was) {
+      const Cell& cell = row[x];
+      if (!all && cell == *was) {
+        continue;
+      }
+      *was = cell;
+      if (!cell.continuation) {
+        hand(x, y, cell);
+      }
+    }
+  }
+}
 
 }  // namespace terminal

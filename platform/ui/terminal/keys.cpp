@@ -91,6 +91,169 @@ bool Absurd(const std::vector<int>& params) {
   return std::find(params.begin(), params.end(), kAbsurdParam) != params.end();
 }
 
+// What one step of decoding found at the front of the bytes.
+enum class Step : uint8_t {
+  NeedMore,  // an unfinished sequence: nothing used yet
+  Dropped,   // `used` bytes that mean nothing here
+  Key,       // `used` bytes that make `event`
+};
+
+struct Decoded {
+  Step step;
+  size_t used = 0;
+  InputEvent event{};
+};
+
+constexpr Decoded kNeedMore{Step::NeedMore};
+Decoded Dropped(size_t used) { return {Step::Dropped, used}; }
+Decoded Got(size_t used, InputEvent event) { return {Step::Key, used, event}; }
+Decoded Got(size_t used, Key key) { return Got(used, Plain(key)); }
+
+// ESC O x: the keypad's and some terminals' cursor and function keys.
+Decoded DecodeSs3(std::string_view p) {
+  if (p.size() < 3) {
+    return kNeedMore;
+  }
+  for (const FinalKey& k : kFinalKeys) {
+    if (k.final == p[2]) {
+      return Got(3, k.key);
+    }
+  }
+  return p[2] == 'M' ? Got(3, Key::Enter) : Dropped(3);
+}
+
+// The Linux console's F1..F5: ESC [ [ A..E.
+Decoded DecodeConsoleFunctionKey(std::string_view p) {
+  if (p.size() < 4) {
+    return kNeedMore;
+  }
+  if (p[3] >= 'A' && p[3] <= 'E') {
+    return Got(4, static_cast<Key>(static_cast<int>(Key::F1) + (p[3] - 'A')));
+  }
+  return Dropped(4);
+}
+
+// An SGR mouse report, ESC [ < b ; x ; y M (press) or m (release).
+Decoded DecodeMouse(const std::vector<int>& params, char last, size_t used) {
+  // Cells count from 1; a report of cell 0 lies outside the screen.
+  if (params.size() != 3 || params[1] <= 0 || params[2] <= 0 || (params[0] & 32) != 0) {
+    return Dropped(used);  // motion reports are not clicks
+  }
+  InputEvent mouse{Key::Mouse};
+  mouse.button = params[0] & ~0x1C;  // without the Shift, Alt and Ctrl bits
+  mouse.x = params[1] - 1;
+  mouse.y = params[2] - 1;
+  mouse.pressed = last == 'M';
+  return Got(used, mouse);
+}
+
+// CSI: parameters and intermediates up to a final byte; anything unknown is dropped whole.
+Decoded DecodeCsi(std::string_view p) {
+  if (p.size() > 2 && p[2] == '[') {
+    return DecodeConsoleFunctionKey(p);
+  }
+  size_t end = 2;
+  while (end < p.size() && !IsFinal(p[end])) {
+    ++end;
+  }
+  if (end == p.size()) {
+    return kNeedMore;
+  }
+  std::string_view body = p.substr(2, end - 2);
+  const char last = p[end];
+  const size_t used = end + 1;
+  const bool mouse = !body.empty() && body[0] == '<';
+  const std::vector<int> params = Params(mouse ? body.substr(1) : body);
+  if (Absurd(params)) {
+    return Dropped(used);
+  }
+  if (mouse) {
+    return last == 'M' || last == 'm' ? DecodeMouse(params, last, used) : Dropped(used);
+  }
+  if (last == '~') {
+    for (const TildeKey& k : kTildeKeys) {
+      if (k.number == params[0]) {
+        return Got(used, k.key);
+      }
+    }
+    return Dropped(used);
+  }
+  for (const FinalKey& k : kFinalKeys) {
+    if (k.final == last) {
+      return Got(used, k.key);
+    }
+  }
+  return Dropped(used);
+}
+
+Decoded DecodeOne(std::string_view p, bool final);
+
+// Esc alone is a key once no more bytes follow it; Esc and a key in one go is that key with Alt,
+// which means nothing here (and never the Esc that closes the sheet).
+Decoded DecodeEscape(std::string_view p, bool final) {
+  if (p.size() == 1) {
+    return final ? Got(1, Key::Escape) : kNeedMore;
+  }
+  switch (p[1]) {
+    case 'O':
+      return DecodeSs3(p);
+    case '[':
+      return DecodeCsi(p);
+    case kEsc:
+      return Got(1, Key::Escape);
+    default: {
+      const Decoded alt = DecodeOne(p.substr(1), final);
+      return alt.step == Step::NeedMore ? kNeedMore : Dropped(1 + alt.used);
+    }
+  }
+}
+
+// One UTF-8 character; a broken byte is dropped, and what follows is decoded afresh.
+Decoded DecodeText(std::string_view p) {
+  const auto byte = static_cast<unsigned char>(p[0]);
+  const size_t length = byte < 0x80    ? 1
+                        : byte >= 0xF0 ? 4
+                        : byte >= 0xE0 ? 3
+                        : byte >= 0xC0 ? 2
+                                       : 1;
+  for (size_t k = 1; k < std::min(p.size(), length); ++k) {
+    if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) {
+      return Dropped(1);  // a lead byte without its continuation
+    }
+  }
+  if (p.size() < length) {
+    return kNeedMore;
+  }
+  std::u32string decoded = text::ToUtf32(p.substr(0, length));
+  if (decoded.size() != 1 || decoded[0] == 0xFFFD) {
+    return Dropped(1);
+  }
+  InputEvent text{Key::Text};
+  text.ch = decoded[0];
+  return Got(length, text);
+}
+
+Decoded DecodeOne(std::string_view p, bool final) {
+  const auto byte = static_cast<unsigned char>(p[0]);
+  switch (byte) {
+    case kEsc:
+      return DecodeEscape(p, final);
+    case '\r':
+      // CR LF from a terminal in line mode is one Enter.
+      return Got(p.size() > 1 && p[1] == '\n' ? 2 : 1, Key::Enter);
+    case '\n':
+      return Got(1, Key::Enter);
+    case '\t':
+      return Got(1, Key::Tab);
+    case 0x7F:
+    case 0x08:
+      return Got(1, Key::Backspace);
+    default:
+      // Other control characters mean nothing here.
+      return byte < 0x20 ? Dropped(1) : DecodeText(p);
+  }
+}
+
 }  // namespace
 
 std::string Describe(const InputEvent& event) {
@@ -110,151 +273,29 @@ std::string Describe(const InputEvent& event) {
 void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
   pending_.append(bytes);
   while (!pending_.empty()) {
-    size_t used = DecodeOne(false, out);
-    if (used == 0) {
+    const Decoded d = DecodeOne(pending_, false);
+    if (d.step == Step::NeedMore) {
       return;
     }
-    pending_.erase(0, used);
+    if (d.step == Step::Key) {
+      out.push_back(d.event);
+    }
+    pending_.erase(0, d.used);
   }
 }
 
 void KeyDecoder::Timeout(std::vector<InputEvent>& out) {
   while (!pending_.empty()) {
-    size_t used = DecodeOne(true, out);
-    pending_.erase(0, used == 0 ? pending_.size() : used);
+    const Decoded d = DecodeOne(pending_, true);
+    if (d.step == Step::NeedMore) {
+      pending_.clear();  // no more is coming: the unfinished rest is given up
+      return;
+    }
+    if (d.step == Step::Key) {
+      out.push_back(d.event);
+    }
+    pending_.erase(0, d.used);
   }
-}
-
-size_t KeyDecoder::DecodeOne(bool final, std::vector<InputEvent>& out) {
-  const std::string& p = pending_;
-  auto byte = static_cast<unsigned char>(p[0]);
-  if (byte == kEsc) {
-    if (p.size() == 1) {
-      if (!final) {
-        return 0;
-      }
-      out.push_back(Plain(Key::Escape));
-      return 1;
-    }
-    if (p[1] == 'O') {
-      if (p.size() < 3) {
-        if (!final) {
-          return 0;
-        }
-        out.push_back(Plain(Key::Escape));
-        return 1;
-      }
-      for (const FinalKey& k : kFinalKeys) {
-        if (k.final == p[2]) {
-          out.push_back(Plain(k.key));
-          return 3;
-        }
-      }
-      if (p[2] == 'M') {
-        out.push_back(Plain(Key::Enter));
-      }
-      return 3;
-    }
-    if (p[1] != '[') {
-      // Esc then another key (Alt): the Esc stands alone, the key follows.
-      out.push_back(Plain(Key::Escape));
-      return 1;
-    }
-    // CSI: parameters and intermediates up to a final byte.
-    size_t end = 2;
-    if (p.size() > 2 && p[2] == '[') {
-      // The Linux console's F1..F5: ESC [ [ A..E.
-      if (p.size() < 4) {
-        return final ? p.size() : 0;
-      }
-      if (p[3] >= 'A' && p[3] <= 'E') {
-        out.push_back(Plain(static_cast<Key>(static_cast<int>(Key::F1) + (p[3] - 'A'))));
-      }
-      return 4;
-    }
-    while (end < p.size() && !IsFinal(p[end])) {
-      ++end;
-    }
-    if (end == p.size()) {
-      if (!final) {
-        return 0;
-      }
-      out.push_back(Plain(Key::Escape));
-      return 1;
-    }
-    std::string_view body(p.data() + 2, end - 2);
-    char last = p[end];
-    size_t used = end + 1;
-    const bool mouse = !body.empty() && body[0] == '<';
-    const std::vector<int> params = Params(mouse ? body.substr(1) : body);
-    if (Absurd(params)) {
-      return used;
-    }
-    if (mouse && (last == 'M' || last == 'm')) {
-      // Cells count from 1; a report of cell 0 lies outside the screen.
-      if (params.size() == 3 && params[1] > 0 && params[2] > 0) {
-        InputEvent mouse{Key::Mouse};
-        mouse.button = params[0] & ~0x1C;  // without the Shift, Alt and Ctrl bits
-        mouse.x = params[1] - 1;
-        mouse.y = params[2] - 1;
-        mouse.pressed = last == 'M';
-        if ((params[0] & 32) == 0) {  // motion reports are not clicks
-          out.push_back(mouse);
-        }
-      }
-      return used;
-    }
-    if (last == '~') {
-      const int number = params[0];
-      for (const TildeKey& k : kTildeKeys) {
-        if (k.number == number) {
-          out.push_back(Plain(k.key));
-          break;
-        }
-      }
-      return used;
-    }
-    for (const FinalKey& k : kFinalKeys) {
-      if (k.final == last) {
-        out.push_back(Plain(k.key));
-        break;
-      }
-    }
-    return used;  // anything else is dropped whole
-  }
-  if (byte == '\r' || byte == '\n') {
-    out.push_back(Plain(Key::Enter));
-    // CR LF from a terminal in line mode is one Enter.
-    return byte == '\r' && p.size() > 1 && p[1] == '\n' ? 2 : 1;
-  }
-  if (byte == '\t') {
-    out.push_back(Plain(Key::Tab));
-    return 1;
-  }
-  if (byte == 0x7F || byte == 0x08) {
-    out.push_back(Plain(Key::Backspace));
-    return 1;
-  }
-  if (byte < 0x20) {
-    return 1;  // other control characters mean nothing here
-  }
-  int length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-  for (size_t k = 1; k < std::min(p.size(), static_cast<size_t>(length)); ++k) {
-    if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) {
-      return 1;  // a lead byte without its continuation
-    }
-  }
-  if (p.size() < static_cast<size_t>(length)) {
-    return final ? p.size() : 0;
-  }
-  std::u32string decoded = text::ToUtf32(std::string_view(p.data(), static_cast<size_t>(length)));
-  if (decoded.size() != 1 || decoded[0] == 0xFFFD) {
-    return 1;  // a broken byte is dropped; what follows is decoded afresh
-  }
-  InputEvent text{Key::Text};
-  text.ch = decoded[0];
-  out.push_back(text);
-  return static_cast<size_t>(length);
 }
 
 }  // namespace terminal

@@ -64,8 +64,6 @@ class KeyDecoder {
   bool Pending() const { return !pending_.empty(); }
 
  private:
-  // Decodes one event from the front of pending_; returns the bytes used, 0 when more are needed.
-  size_t DecodeOne(bool final, std::vector<InputEvent>& out);
   std::string pending_;
 };
 

@@ -11,7 +11,6 @@
 namespace terminal {
 namespace {
 
-constexpr std::u32string_view kTooSmall = U"画面を 70x22 以上に広げてください";
 constexpr std::u32string_view kStartButton = U"[スタート]";
 
 struct IconMarker {
@@ -89,6 +88,18 @@ class Painter {
                 bool active);
   void Control(const ui::WindowState& window, int index, CellRect r, const Clip& clip, bool focused,
                bool active);
+  // One function per kind of control; `focus` is the attribute of the focused control's cells.
+  void CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus);
+  void PushButton(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus);
+  void ListField(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus);
+  // Returns the column after the field's closing bracket.
+  int EditField(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
+                uint8_t focus);
+  // Returns the row the arrows are drawn on.
+  int UpDownArrows(const ui::WindowState& window, const ui::ControlState& c, CellRect r,
+                   const Clip& clip);
+  void StaticText(const ui::ControlState& c, CellRect r, const Clip& clip);
+  void Icon(const ui::ControlState& c, CellRect r, const Clip& clip);
   void DropDown(const ui::ControlState& list, CellRect r, const Clip& clip);
   void Box(int x, int y, int width, int height, std::u32string_view caption);
   // What lies under a modal window is shown dimmed.
@@ -349,130 +360,161 @@ void Painter::Controls(const ui::WindowState& window, int originX, int originY, 
 void Painter::Control(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
                       bool focused, bool active) {
   const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
-  const int right = r.x + r.width;
   const uint8_t focus = focused ? kReverse : kPlain;
   switch (c.kind) {
-    case ui::ControlKind::Check: {
-      Text(r.x, r.y, c.checked ? U"[x] " : U"[ ] ", focus, r.x, right, clip);
-      std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width - 4);
-      for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
-        int row = r.y + static_cast<int>(k);
-        Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
-      }
-      if (focused) {
-        grid_.SetCursor(r.x + 1, r.y);
-      }
+    case ui::ControlKind::Check:
+      CheckBox(c, r, clip, focus);
       AddHit(HitKind::Control, r, index, active);
       return;
-    }
-    case ui::ControlKind::Button: {
-      std::u32string label = text::ToUtf32(c.text);
-      if (r.height >= 3) {
-        Clip inner{std::max(clip.left, r.x), std::max(clip.top, r.y), std::min(clip.right, right),
-                   std::min(clip.bottom, r.y + r.height)};
-        for (int row = r.y; row < r.y + r.height; ++row) {
-          std::u32string line;
-          for (int col = r.x; col < right; ++col) {
-            bool top = row == r.y;
-            bool bottom = row == r.y + r.height - 1;
-            bool edge = col == r.x || col == right - 1;
-            char32_t ch = U' ';
-            if (top || bottom) {
-              ch = col == r.x ? (top ? U'┌' : U'└') : col == right - 1 ? (top ? U'┐' : U'┘') : U'─';
-            } else if (edge) {
-              ch = U'│';
-            }
-            line.push_back(ch);
-          }
-          Text(r.x, row, line, kPlain, inner.left, inner.right, inner);
-        }
-        int w = std::min(TextWidth(label), r.width - 4);
-        int labelX = r.x + (r.width - w) / 2;
-        int labelY = r.y + (r.height - 1) / 2;
-        if (focused) {
-          Text(r.x + 1, labelY, std::u32string(static_cast<size_t>(r.width - 2), U' '), kReverse,
-               r.x + 1, right - 1, clip);
-        }
-        Text(labelX, labelY, label, focus, r.x + 2, right - 2, clip);
-      } else {
-        std::u32string text = U"[ " + label + U" ]";
-        int w = std::min(TextWidth(text), r.width);
-        Text(r.x + (r.width - w) / 2, r.y, text, focus, r.x, right, clip);
-      }
+    case ui::ControlKind::Button:
+      PushButton(c, r, clip, focus);
       AddHit(HitKind::Control, r, index, active);
       return;
-    }
-    case ui::ControlKind::List: {
-      std::u32string shown;
-      if (c.selection >= 0 && c.selection < static_cast<int>(c.items.size())) {
-        shown = text::ToUtf32(c.items[static_cast<size_t>(c.selection)]);
-      }
-      Text(r.x, r.y, std::u32string(static_cast<size_t>(r.width), U' '), focus, r.x, right, clip);
-      Text(r.x, r.y, U"[", focus, r.x, right, clip);
-      Text(r.x + 1, r.y, shown, focus, r.x + 1, right - 2, clip);
-      Text(right - 2, r.y, U"▼]", focus, r.x, right, clip);
+    case ui::ControlKind::List:
+      ListField(c, r, clip, focus);
       AddHit(HitKind::Control, {r.x, r.y, r.width, 1}, index, active);
       return;
-    }
     case ui::ControlKind::Edit: {
-      // An attached up-down takes the right end of the field for its arrows.
-      int fieldRight = right;
-      for (const ui::ControlState& other : window.controls) {
-        if (other.kind == ui::ControlKind::UpDown && other.buddyIndex == index) {
-          int arrows = ToCells(other.rect).x + (r.x - ToCells(c.rect).x);
-          if (arrows > r.x + 2 && arrows < fieldRight) {
-            fieldRight = arrows;
-          }
-        }
-      }
-      int room = fieldRight - r.x - 2;
-      std::u32string text = VisibleEnd(c.text, room);
-      Text(r.x, r.y, U"[", kPlain, r.x, fieldRight, clip);
-      Text(r.x + 1, r.y, std::u32string(static_cast<size_t>(std::max(room, 0)), U' '),
-           focus | kUnderline, r.x + 1, fieldRight - 1, clip);
-      int end = r.x + 1 + TextWidth(text);
-      Text(r.x + 1, r.y, text, focus | kUnderline, r.x + 1, fieldRight - 1, clip);
-      Text(fieldRight - 1, r.y, U"]", kPlain, r.x, fieldRight, clip);
-      if (focused && clip.HasRow(r.y)) {
-        grid_.SetCursor(std::min(end, fieldRight - 2), r.y);
-      }
-      AddHit(HitKind::Control, {r.x, r.y, fieldRight - r.x, 1}, index, active);
+      const int right = EditField(window, index, r, clip, focus);
+      AddHit(HitKind::Control, {r.x, r.y, right - r.x, 1}, index, active);
       return;
     }
     case ui::ControlKind::UpDown: {
-      // Drawn on its field's row, at its own column.
-      int row = r.y;
-      if (c.buddyIndex >= 0 && c.buddyIndex < static_cast<int>(window.controls.size())) {
-        const ui::ControlState& buddy = window.controls[static_cast<size_t>(c.buddyIndex)];
-        row += ToCells(buddy.rect).y - ToCells(c.rect).y;
-      }
-      Text(r.x, row, U"▲▼", kBold, r.x, r.x + std::max(r.width, 2), clip);
+      const int row = UpDownArrows(window, c, r, clip);
       AddHit(HitKind::SpinUp, {r.x, row, 1, 1}, index, active);
       AddHit(HitKind::SpinDown, {r.x + 1, row, 1, 1}, index, active);
       return;
     }
-    case ui::ControlKind::Static: {
-      bool centred = (c.style & 0x0F) == ui::SS_CENTER;
-      std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width);
-      for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
-        int x = r.x;
-        if (centred) {
-          x += std::max(0, (r.width - TextWidth(lines[k])) / 2);
-        }
-        Text(x, r.y + static_cast<int>(k), lines[k], kPlain, r.x, right, clip);
-      }
+    case ui::ControlKind::Static:
+      StaticText(c, r, clip);
       return;
-    }
-    case ui::ControlKind::Icon: {
-      const ui::IconResource* icon = runtime_.module().FindIcon(c.iconId);
-      if (icon == nullptr) {
-        return;
-      }
-      for (size_t k = 0; k < icon->rows.size() && static_cast<int>(k) < r.height; ++k) {
-        Text(r.x, r.y + static_cast<int>(k), text::ToUtf32(icon->rows[k]), kBold, r.x, right, clip);
-      }
+    case ui::ControlKind::Icon:
+      Icon(c, r, clip);
       return;
+  }
+}
+
+void Painter::CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
+  const int right = r.x + r.width;
+  Text(r.x, r.y, c.checked ? U"[x] " : U"[ ] ", focus, r.x, right, clip);
+  std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width - 4);
+  for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
+    int row = r.y + static_cast<int>(k);
+    Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
+  }
+  if (focus != kPlain) {
+    grid_.SetCursor(r.x + 1, r.y);
+  }
+}
+
+void Painter::PushButton(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
+  const int right = r.x + r.width;
+  std::u32string label = text::ToUtf32(c.text);
+  if (r.height < 3) {
+    std::u32string text = U"[ " + label + U" ]";
+    int w = std::min(TextWidth(text), r.width);
+    Text(r.x + (r.width - w) / 2, r.y, text, focus, r.x, right, clip);
+    return;
+  }
+  Clip inner{std::max(clip.left, r.x), std::max(clip.top, r.y), std::min(clip.right, right),
+             std::min(clip.bottom, r.y + r.height)};
+  for (int row = r.y; row < r.y + r.height; ++row) {
+    std::u32string line;
+    for (int col = r.x; col < right; ++col) {
+      bool top = row == r.y;
+      bool bottom = row == r.y + r.height - 1;
+      bool edge = col == r.x || col == right - 1;
+      char32_t ch = U' ';
+      if (top || bottom) {
+        ch = col == r.x ? (top ? U'┌' : U'└') : col == right - 1 ? (top ? U'┐' : U'┘') : U'─';
+      } else if (edge) {
+        ch = U'│';
+      }
+      line.push_back(ch);
     }
+    Text(r.x, row, line, kPlain, inner.left, inner.right, inner);
+  }
+  int w = std::min(TextWidth(label), r.width - 4);
+  int labelX = r.x + (r.width - w) / 2;
+  int labelY = r.y + (r.height - 1) / 2;
+  if (focus != kPlain) {
+    Text(r.x + 1, labelY, std::u32string(static_cast<size_t>(r.width - 2), U' '), kReverse, r.x + 1,
+         right - 1, clip);
+  }
+  Text(labelX, labelY, label, focus, r.x + 2, right - 2, clip);
+}
+
+void Painter::ListField(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
+  const int right = r.x + r.width;
+  std::u32string shown;
+  if (c.selection >= 0 && c.selection < static_cast<int>(c.items.size())) {
+    shown = text::ToUtf32(c.items[static_cast<size_t>(c.selection)]);
+  }
+  Text(r.x, r.y, std::u32string(static_cast<size_t>(r.width), U' '), focus, r.x, right, clip);
+  Text(r.x, r.y, U"[", focus, r.x, right, clip);
+  Text(r.x + 1, r.y, shown, focus, r.x + 1, right - 2, clip);
+  Text(right - 2, r.y, U"▼]", focus, r.x, right, clip);
+}
+
+int Painter::EditField(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
+                       uint8_t focus) {
+  const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
+  // An attached up-down takes the right end of the field for its arrows.
+  int fieldRight = r.x + r.width;
+  for (const ui::ControlState& other : window.controls) {
+    if (other.kind == ui::ControlKind::UpDown && other.buddyIndex == index) {
+      int arrows = ToCells(other.rect).x + (r.x - ToCells(c.rect).x);
+      if (arrows > r.x + 2 && arrows < fieldRight) {
+        fieldRight = arrows;
+      }
+    }
+  }
+  int room = fieldRight - r.x - 2;
+  std::u32string text = VisibleEnd(c.text, room);
+  Text(r.x, r.y, U"[", kPlain, r.x, fieldRight, clip);
+  Text(r.x + 1, r.y, std::u32string(static_cast<size_t>(std::max(room, 0)), U' '),
+       focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+  int end = r.x + 1 + TextWidth(text);
+  Text(r.x + 1, r.y, text, focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+  Text(fieldRight - 1, r.y, U"]", kPlain, r.x, fieldRight, clip);
+  if (focus != kPlain && clip.HasRow(r.y)) {
+    grid_.SetCursor(std::min(end, fieldRight - 2), r.y);
+  }
+  return fieldRight;
+}
+
+int Painter::UpDownArrows(const ui::WindowState& window, const ui::ControlState& c, CellRect r,
+                          const Clip& clip) {
+  // Drawn on its field's row, at its own column.
+  int row = r.y;
+  if (c.buddyIndex >= 0 && c.buddyIndex < static_cast<int>(window.controls.size())) {
+    const ui::ControlState& buddy = window.controls[static_cast<size_t>(c.buddyIndex)];
+    row += ToCells(buddy.rect).y - ToCells(c.rect).y;
+  }
+  Text(r.x, row, U"▲▼", kBold, r.x, r.x + std::max(r.width, 2), clip);
+  return row;
+}
+
+void Painter::StaticText(const ui::ControlState& c, CellRect r, const Clip& clip) {
+  bool centred = (c.style & 0x0F) == ui::SS_CENTER;
+  std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width);
+  for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
+    int x = r.x;
+    if (centred) {
+      x += std::max(0, (r.width - TextWidth(lines[k])) / 2);
+    }
+    Text(x, r.y + static_cast<int>(k), lines[k], kPlain, r.x, r.x + r.width, clip);
+  }
+}
+
+void Painter::Icon(const ui::ControlState& c, CellRect r, const Clip& clip) {
+  const ui::IconResource* icon = runtime_.module().FindIcon(c.iconId);
+  if (icon == nullptr) {
+    return;
+  }
+  for (size_t k = 0; k < icon->rows.size() && static_cast<int>(k) < r.height; ++k) {
+    Text(r.x, r.y + static_cast<int>(k), text::ToUtf32(icon->rows[k]), kBold, r.x, r.x + r.width,
+         clip);
   }
 }
 
@@ -549,7 +591,9 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {
   grid.Clear();
   if (grid.width() < kMinWidth || grid.height() < kMinHeight) {
     frame.tooSmall = true;
-    grid.Put(0, 0, kTooSmall);
+    grid.Put(0, 0,
+             text::ToUtf32("画面を " + std::to_string(kMinWidth) + "x" +
+                           std::to_string(kMinHeight) + " 以上に広げてください"));
     return frame;
   }
   const bool taskBar = !shell::TaskBarHidden(runtime);

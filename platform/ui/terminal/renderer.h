@@ -10,8 +10,8 @@
 
 namespace terminal {
 
-// The smallest screen that holds a page with the sheet's rows and the task bar, and the
-// calibration dialog with its frame.
+// The smallest screen that holds a page with the sheet's rows and the task bar, and the largest
+// dialog (the calibration dialog) with its frame; the one place these numbers are stated.
 inline constexpr int kMinWidth = 70;
 inline constexpr int kMinHeight = 22;
 

@@ -69,6 +69,14 @@ bool UseUtf8Locale() {
   return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && Utf8Codeset();
 }
 
+// The text without its last character, a surrogate pair counted as one.
+std::u16string WithoutLastCharacter(std::u16string text) {
+  const bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() < 0xE000 &&
+                    text[text.size() - 2] >= 0xD800 && text[text.size() - 2] < 0xDC00;
+  text.resize(text.size() - (pair ? 2 : 1));
+  return text;
+}
+
 void SelectNext(ui::Runtime& runtime, const ui::ControlState& list, int delta) {
   const int count = static_cast<int>(list.items.size());
   int next = list.selection < 0 ? (delta > 0 ? 0 : -1) : list.selection + delta;
@@ -277,12 +285,8 @@ void TerminalFrontEnd::Spin(ui::Runtime& runtime, const Situation& s, int index,
 }
 
 void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
-  for (const TriggerKey& trigger : kTriggerKeys) {
-    if (trigger.key == event.key) {
-      runtime.InputKeyDown(trigger.code);
-      runtime.InputKeyUp(trigger.code);
-      return;
-    }
+  if (PressTrigger(runtime, event.key)) {
+    return;
   }
   if (s.view == ui::kNoWindow) {
     // The empty host window: only Esc means something to it.
@@ -292,75 +296,101 @@ void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const Inp
     }
     return;
   }
-  const std::vector<ui::ControlState>& controls = s.viewState.controls;
-  if (view_.openList >= 0) {
-    const ui::ControlState& list = controls[static_cast<size_t>(view_.openList)];
-    switch (event.key) {
-      case Key::Up:
-        SelectNext(runtime, list, -1);
-        return;
-      case Key::Down:
-        SelectNext(runtime, list, +1);
-        return;
-      case Key::Enter:
-      case Key::Escape:
-        view_.openList = -1;
-        return;
-      default:
-        view_.openList = -1;
-        if (event.key == Key::Text && event.ch == U' ') {
-          return;
-        }
-        break;
+  if (view_.openList >= 0 && PressInOpenList(runtime, s, event)) {
+    return;
+  }
+  if (PressOnFocused(runtime, s, event)) {
+    return;
+  }
+  PressOnView(runtime, s, event.key);
+}
+
+bool TerminalFrontEnd::PressTrigger(ui::Runtime& runtime, Key key) {
+  for (const TriggerKey& trigger : kTriggerKeys) {
+    if (trigger.key == key) {
+      runtime.InputKeyDown(trigger.code);
+      runtime.InputKeyUp(trigger.code);
+      return true;
     }
   }
-  const ui::ControlState* focused =
-      view_.focusIndex >= 0 ? &controls[static_cast<size_t>(view_.focusIndex)] : nullptr;
-  const ui::ControlKind kind = focused != nullptr ? focused->kind : ui::ControlKind::Static;
+  return false;
+}
+
+bool TerminalFrontEnd::PressInOpenList(ui::Runtime& runtime, const Situation& s,
+                                       const InputEvent& event) {
+  const ui::ControlState& list = s.viewState.controls[static_cast<size_t>(view_.openList)];
   switch (event.key) {
-    case Key::Tab:
-      MoveFocus(s, +1);
-      return;
-    case Key::BackTab:
-      MoveFocus(s, -1);
-      return;
+    case Key::Up:
+      SelectNext(runtime, list, -1);
+      return true;
+    case Key::Down:
+      SelectNext(runtime, list, +1);
+      return true;
+    case Key::Enter:
+    case Key::Escape:
+      view_.openList = -1;
+      return true;
+    default:
+      // Any other key closes the list; Space does nothing more, the rest act as usual.
+      view_.openList = -1;
+      return event.key == Key::Text && event.ch == U' ';
+  }
+}
+
+bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
+                                      const InputEvent& event) {
+  if (view_.focusIndex < 0) {
+    return false;
+  }
+  const std::vector<ui::ControlState>& controls = s.viewState.controls;
+  const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
+  switch (event.key) {
     case Key::Text:
-      if (kind == ui::ControlKind::Edit) {
-        Type(runtime, *focused, event.ch);
-      } else if (event.ch == U' ' &&
-                 (kind == ui::ControlKind::Check || kind == ui::ControlKind::Button)) {
-        runtime.InputClick(focused->id);
+      if (focused.kind == ui::ControlKind::Edit) {
+        Type(runtime, focused, event.ch);
+      } else if (event.ch == U' ' && (focused.kind == ui::ControlKind::Check ||
+                                      focused.kind == ui::ControlKind::Button)) {
+        runtime.InputClick(focused.id);
       }
-      return;
+      return true;
     case Key::Backspace:
-      if (kind == ui::ControlKind::Edit && !focused->text.empty()) {
-        std::u16string text = focused->text;
-        bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() < 0xE000 &&
-                    text[text.size() - 2] >= 0xD800 && text[text.size() - 2] < 0xDC00;
-        text.resize(text.size() - (pair ? 2 : 1));
-        runtime.InputType(focused->id, text);
+      if (focused.kind == ui::ControlKind::Edit && !focused.text.empty()) {
+        runtime.InputType(focused.id, WithoutLastCharacter(focused.text));
       }
-      return;
+      return true;
     case Key::Up:
     case Key::Down: {
       const int delta = event.key == Key::Up ? -1 : +1;
-      if (kind == ui::ControlKind::List) {
-        SelectNext(runtime, *focused, delta);
-      } else if (kind == ui::ControlKind::Edit) {
+      if (focused.kind == ui::ControlKind::List) {
+        SelectNext(runtime, focused, delta);
+      } else if (focused.kind == ui::ControlKind::Edit) {
         int updown = UpDownOf(controls, view_.focusIndex);
         if (updown >= 0) {
           // Up is the arrow that raises the number.
           Spin(runtime, s, updown, -delta);
         }
       }
-      return;
+      return true;
     }
+    default:
+      return false;
+  }
+}
+
+void TerminalFrontEnd::PressOnView(ui::Runtime& runtime, const Situation& s, Key key) {
+  switch (key) {
+    case Key::Tab:
+      MoveFocus(s, +1);
+      return;
+    case Key::BackTab:
+      MoveFocus(s, -1);
+      return;
     case Key::PageUp:
     case Key::PageDown: {
       if (s.sheet == ui::kNoWindow) {
         return;
       }
-      int page = s.sheetState.currentPage + (event.key == Key::PageUp ? -1 : +1);
+      int page = s.sheetState.currentPage + (key == Key::PageUp ? -1 : +1);
       if (page >= 0 && page < static_cast<int>(s.sheetState.tabs.size())) {
         runtime.InputTab(page);
       }
@@ -543,9 +573,11 @@ bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
   }
   if (events_.empty()) {
     // A frame once the input that came is taken in: a paste is drawn once, not per key.
-    Grid grid(screen_->width(), screen_->height());
-    Draw(runtime, grid);
-    screen_->Show(grid);
+    if (frame_.width() != screen_->width() || frame_.height() != screen_->height()) {
+      frame_ = Grid(screen_->width(), screen_->height());
+    }
+    Draw(runtime, frame_);
+    screen_->Show(frame_);
   }
   while (events_.empty()) {
     const bool pending = decoder_.Pending();

@@ -56,6 +56,11 @@ class TerminalFrontEnd : public ui::FrontEnd {
   Polled Poll(ui::Runtime& runtime, int timeoutMs);
   Situation Sync(ui::Runtime& runtime);
   void Press(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  // The steps of a key press, in the order they are tried; each true when it took the key.
+  bool PressTrigger(ui::Runtime& runtime, Key key);
+  bool PressInOpenList(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  bool PressOnFocused(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  void PressOnView(ui::Runtime& runtime, const Situation& s, Key key);
   void Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   // Typed text for the focused field, and every typed character queued right behind it.
@@ -64,6 +69,7 @@ class TerminalFrontEnd : public ui::FrontEnd {
   void Spin(ui::Runtime& runtime, const Situation& s, int index, int delta);
 
   std::unique_ptr<CursesScreen> screen_;
+  Grid frame_{0, 0};  // kept from frame to frame: a large screen's cells are not allocated anew
   std::unique_ptr<SignalPipe> signals_;
   KeyDecoder decoder_;
   std::deque<InputEvent> events_;

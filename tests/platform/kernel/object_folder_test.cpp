@@ -1,8 +1,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -62,6 +65,14 @@ TEST(ObjectFolderTest, RefusesFoldersOthersCouldReach) {
          return path + "/";
        },
        "symbolic link"},
+      {"its owner may not write in it",
+       [](const std::string& root) {
+         std::string path = root + "/objects";
+         mkdir(path.c_str(), 0700);
+         chmod(path.c_str(), 0500);
+         return path;
+       },
+       "cannot be used by its owner (mode 500)"},
       {"a plain file",
        [](const std::string& root) {
          std::string path = root + "/objects";
@@ -108,16 +119,39 @@ TEST(ObjectFolderTest, CreatesMissingFoldersPrivate) {
   EXPECT_TRUE(kernel::ObjectFolder::Open(path, &error).has_value()) << error;
 }
 
-TEST(ObjectFolderTest, CreatedFoldersArePrivateWhateverTheUmask) {
-  TempFolder root;
-  mode_t previous = umask(0);
-  std::string error;
-  std::optional<kernel::ObjectFolder> folder =
-      kernel::ObjectFolder::Open(root.path() + "/a/b", &error);
-  umask(previous);
-  ASSERT_TRUE(folder.has_value()) << error;
-  EXPECT_EQ(ModeOf(root.path() + "/a"), 0700u);
-  EXPECT_EQ(ModeOf(root.path() + "/a/b"), 0700u);
+// Under any umask the folders come out 0700 and the objects' files 0600, so that the next
+// process opens them again.
+TEST(ObjectFolderTest, FoldersAndObjectFilesGetTheirModesWhateverTheUmask) {
+  for (const mode_t mask : {00, 0222, 0277, 0377, 0777}) {
+    char label[16];
+    std::snprintf(label, sizeof label, "umask %04o", static_cast<unsigned>(mask));
+    SCOPED_TRACE(label);
+    TempFolder root;
+    const std::string path = root.path() + "/a/b";
+    const mode_t previous = umask(mask);
+    std::string error;
+    std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(path, &error);
+    std::unique_ptr<kernel::Mutex> mutex;
+    std::unique_ptr<kernel::Event> event;
+    std::unique_ptr<kernel::WindowRegistry> window;
+    if (folder) {
+      mutex = kernel::Mutex::Create(*folder, u"M", true);
+      event = kernel::Event::Create(*folder, u"E");
+      window = kernel::WindowRegistry::Register(*folder, u"W");
+    }
+    umask(previous);
+    ASSERT_TRUE(folder.has_value()) << error;
+    EXPECT_NE(mutex, nullptr);
+    EXPECT_NE(event, nullptr);
+    EXPECT_NE(window, nullptr);
+    EXPECT_EQ(ModeOf(root.path() + "/a"), 0700u);
+    EXPECT_EQ(ModeOf(path), 0700u);
+    for (const std::string& name : kernel_test::Entries(path)) {
+      EXPECT_EQ(ModeOf(path + "/" + name) & 0777, 0600u) << name;
+    }
+    EXPECT_TRUE(kernel::ObjectFolder::Open(path, &error).has_value()) << error;
+    EXPECT_TRUE(kernel::WindowRegistry::Exists(*folder, u"W"));
+  }
 }
 
 class ScopedEnv {

@@ -13,8 +13,15 @@
 #include "platform/text/utf.h"
 #include "platform/ui/script/script_text.h"
 #include "resources/resources.h"
+#include "tests/support/sheet_pages.h"
 
 namespace {
+
+using namespace resources;
+using namespace resources::code_options;
+using namespace resources::others;
+using namespace resources::scanner_operation;
+using namespace resources::version;
 
 using script::Quote;
 
@@ -51,19 +58,19 @@ ui::WindowProc TestPage(ui::Runtime& runtime, PageEvents& events, int templateId
   return [&runtime, &events, templateId](ui::Hwnd page, uint32_t message, uintptr_t wParam,
                                          intptr_t lParam) -> intptr_t {
     if (message == ui::WM_INITDIALOG && templateId == resources::kScannerOperationTemplate) {
-      runtime.ListAppend(page, 1032, u"単発読み");
-      runtime.ListAppend(page, 1032, u"連続読み");
-      runtime.ListSelect(page, 1032, 0);
-      runtime.ShowControl(page, 1083, false);
-      runtime.SetUpDownRange(page, 1059, 0, 9);
-      runtime.SetUpDownPos(page, 1059, 3);
+      runtime.ListAppend(page, kReadModeList, u"単発読み");
+      runtime.ListAppend(page, kReadModeList, u"連続読み");
+      runtime.ListSelect(page, kReadModeList, 0);
+      runtime.ShowControl(page, kSwingAngleList, false);
+      runtime.SetUpDownRange(page, kVerifyCountArrows, 0, 9);
+      runtime.SetUpDownPos(page, kVerifyCountArrows, 3);
     }
     if (message == ui::WM_COMMAND && ui::HighWord(wParam) == ui::BN_CLICKED &&
         templateId == resources::kOthersTemplate) {
-      if (ui::LowWord(wParam) == 1046) {
+      if (ui::LowWord(wParam) == kRestoreDefaultsButton) {
         events.answers.push_back(
             runtime.MessageBox(page, u"保存しますか？", u"確認", ui::MB_YESNO | 0x20));
-      } else if (ui::LowWord(wParam) == 1073) {
+      } else if (ui::LowWord(wParam) == kDriverLogButton) {
         events.answers.push_back(
             runtime.MessageBox(page, u"完了", u"スキャナ設定", ui::MB_OK | ui::MB_ICONASTERISK));
       }
@@ -78,9 +85,8 @@ ui::WindowProc TestPage(ui::Runtime& runtime, PageEvents& events, int templateId
 }
 
 intptr_t RunSheet(Harness& harness, PageEvents& events) {
-  const int templates[] = {105, 104, 106, 107, 110, 111, 108, 109};
   std::vector<ui::PageSpec> pages;
-  for (int id : templates) {
+  for (int id : test_support::kSheetTemplates) {
     pages.push_back(ui::PageSpec{40, 0, &resources::SkvsetModule(), id, nullptr, nullptr,
                                  TestPage(harness.runtime, events, id), 0, nullptr, nullptr});
   }
@@ -230,7 +236,7 @@ TEST(ScriptOutput, ShowEscapesControlTexts) {
       resources::kVersionTemplate, ui::kNoWindow,
       [&harness](ui::Hwnd dialog, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
         if (message == ui::WM_INITDIALOG) {
-          harness.runtime.SetText(dialog, 1087, u"Driver \"A\" 1.0\nC:\\drv");
+          harness.runtime.SetText(dialog, kDriverVersionText, u"Driver \"A\" 1.0\nC:\\drv");
         }
         return 0;
       },
@@ -299,11 +305,11 @@ TEST(ScriptCommands, CommandsReachTheActiveDialog) {
         switch (message) {
           case ui::WM_INITDIALOG:
             for (const char16_t* name : {u"Code39", u"NW-7", u"WPC Addon"}) {
-              runtime.ListAppend(dialog, 1003, name);
+              runtime.ListAppend(dialog, kSymbologyList, name);
             }
-            runtime.ListSelect(dialog, 1003, 0);
-            runtime.SetUpDownRange(dialog, 1065, 0, 20);
-            runtime.SetUpDownPos(dialog, 1065, 4);
+            runtime.ListSelect(dialog, kSymbologyList, 0);
+            runtime.SetUpDownRange(dialog, kMinLengthSpin, 0, 20);
+            runtime.SetUpDownPos(dialog, kMinLengthSpin, 4);
             break;
           case ui::WM_COMMAND:
           case ui::WM_VSCROLL:
@@ -320,10 +326,10 @@ TEST(ScriptCommands, CommandsReachTheActiveDialog) {
       0);
 
   const std::vector<Recorded> expected = {
-      {ui::WM_COMMAND, ui::MakeWParam(1047, ui::BN_CLICKED), 0},
-      {ui::WM_COMMAND, ui::MakeWParam(1003, ui::CBN_SELCHANGE), 0},
-      {ui::WM_VSCROLL, ui::MakeWParam(ui::SB_THUMBPOSITION, 13), 1065},
-      {ui::WM_VSCROLL, ui::SB_ENDSCROLL, 1065},
+      {ui::WM_COMMAND, ui::MakeWParam(kReadEnabledBox, ui::BN_CLICKED), 0},
+      {ui::WM_COMMAND, ui::MakeWParam(kSymbologyList, ui::CBN_SELCHANGE), 0},
+      {ui::WM_VSCROLL, ui::MakeWParam(ui::SB_THUMBPOSITION, 13), kMinLengthSpin},
+      {ui::WM_VSCROLL, ui::SB_ENDSCROLL, kMinLengthSpin},
       {ui::WM_KEYDOWN, 229, 0},
       {ui::WM_KEYUP, 229, 0},
       {ui::WM_KEYDOWN, 230, 0},
@@ -369,17 +375,20 @@ TEST(ScriptShow, ScannerOperationTemplateInFull) {
         if (message != ui::WM_INITDIALOG) {
           return 0;
         }
-        runtime.ListAppend(dialog, 1032, u"単発読み");
-        runtime.ListAppend(dialog, 1032, u"連続読み");
-        runtime.ListSelect(dialog, 1032, 1);
-        runtime.ListAppend(dialog, 1072, u"\"A\"");
-        runtime.ListSelect(dialog, 1072, 0);
-        for (int id : {1083, 1084, 1030, 1033, 1038, 1034}) {
+        runtime.ListAppend(dialog, kReadModeList, u"単発読み");
+        runtime.ListAppend(dialog, kReadModeList, u"連続読み");
+        runtime.ListSelect(dialog, kReadModeList, 1);
+        runtime.ListAppend(dialog, kFilterModeList, u"\"A\"");
+        runtime.ListSelect(dialog, kFilterModeList, 0);
+        for (int id : {kSwingAngleList, kLaserFocusList, kOutputDestinationList, kSuffixCodeList,
+                       kDecodeLevelList, kReadMethodList}) {
           runtime.ShowControl(dialog, id, false);
         }
-        runtime.MoveControl(dialog, 1072, ui::Point{6, 18});
-        const int updowns[][4] = {
-            {1059, 0, 9, 3}, {1061, 1, 9, 1}, {1062, 1, 9, 5}, {1010, 1, 8, 8}};
+        runtime.MoveControl(dialog, kFilterModeList, ui::Point{6, 18});
+        const int updowns[][4] = {{kVerifyCountArrows, 0, 9, 3},
+                                  {kReadCountArrows, 1, 9, 1},
+                                  {kReadTimeoutArrows, 1, 9, 5},
+                                  {kFilterStartArrows, 1, 8, 8}};
         for (const auto& u : updowns) {
           runtime.SetUpDownRange(dialog, u[0], u[1], u[2]);
           runtime.SetUpDownPos(dialog, u[0], u[3]);
@@ -441,7 +450,9 @@ const char* KindName(ui::ControlKind kind) {
 // Every template, shown as it comes: one window line, then one line per control in template
 // order with its template place, visibility and text.
 TEST(ScriptShow, EveryTemplateAsItComes) {
-  for (int id : {104, 105, 106, 107, 108, 109, 110, 111, 112}) {
+  for (int id : {kCodeOptionsTemplate, kReadCodesTemplate, kScannerOperationTemplate,
+                 kScannerOperation2Template, kOthersTemplate, kVersionTemplate,
+                 kReadNotificationTemplate, kReadKeysTemplate, kCalibrationTemplate}) {
     SCOPED_TRACE(id);
     const ui::DialogTemplate* dialog = resources::SkvsetModule().FindDialog(id);
     ASSERT_NE(dialog, nullptr);

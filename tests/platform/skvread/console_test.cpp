@@ -1,6 +1,9 @@
 // The skvread console as a process on a private state folder.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -169,18 +172,65 @@ TEST_F(Console, ResetRemovesTheStateFiles) {
   ASSERT_EQ(Save(RandomRecord(1)), SKV_OK);
   ASSERT_EQ(SKVSetScanningKey(2), SKV_OK);
   ASSERT_EQ(SKVSaveLogFile(), SKV_OK);
-  // Temporary files, whoever left them, and the journal moved aside.
-  Write(".settings.ini.tmp-1-abcdef", "half");
+  // Temporary files of a process that is gone, and the journal moved aside; those of a running
+  // process (this one) or of no process stay.
+  const pid_t gone = fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  waitpid(gone, nullptr, 0);
+  Write(".settings.ini.tmp-" + std::to_string(gone) + "-abcdef", "half");
+  const std::string running = ".running.ini.tmp-" + std::to_string(getpid()) + "-abcdef";
+  Write(running, "half");
   Write(".running.ini.tmp-ghijkl", "half");
   Write("journal.log.1", "old\n");
   const Result r = Run({"reset"});
   ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(home_)) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == ".lock") << "still there: " << name;
+    left.push_back(entry.path().filename().string());
   }
+  std::vector<std::string> kept = {".lock", ".running.ini.tmp-ghijkl", running};
+  std::sort(left.begin(), left.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(left, kept);
   Record r2{};
   EXPECT_EQ(Load(r2), SKV_LOADED_DEFAULTS);
+}
+
+// Resets in a loop beside saves and applies of other processes: none of them fails.
+TEST_F(Console, ResetBesideRunningSavesNeverFailsOne) {
+  ASSERT_EQ(Save(RandomRecord(1)), SKV_OK);
+  std::vector<pid_t> savers;
+  for (uint32_t i = 0; i < 40; ++i) {
+    const pid_t child = fork();
+    if (child == 0) {
+      int failures = 0;
+      for (uint32_t round = 0; round < 5; ++round) {
+        failures += Save(RandomRecord(i * 8 + round)) != SKV_OK;
+        failures += Apply(RandomRecord(i * 8 + round)) != SKV_OK;
+      }
+      _exit(failures);
+    }
+    savers.push_back(child);
+  }
+  int failures = 0;
+  int resets = 0;
+  while (!savers.empty()) {
+    const Result r = Run({"reset"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ++resets;
+    for (auto it = savers.begin(); it != savers.end();) {
+      int status = 0;
+      if (waitpid(*it, &status, WNOHANG) == *it) {
+        failures += WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+        it = savers.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0) << "over " << resets << " resets";
 }
 
 TEST_F(Console, JournalPrintsTheJournal) {
@@ -222,6 +272,12 @@ TEST_F(Console, RefusedStateFolderOrJournalIsReportedWithTheReason) {
       {"folder open to everyone",
        [this] { std::filesystem::permissions(home_, std::filesystem::perms::all); },
        "can be written by other users (mode 777)"},
+      {"folder its owner cannot write in",
+       [this] {
+         std::filesystem::permissions(
+             home_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+       },
+       "cannot be used by its owner (mode 500)"},
       {"symlinked journal",
        [this] {
          test_support::WriteFile(root_ + "/elsewhere", "x\n");

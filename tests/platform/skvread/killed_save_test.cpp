@@ -112,8 +112,16 @@ TEST_F(KilledSaves, LeaveEachFileTheOldRecordOrTheNewOne) {
     lastSettings = settingsNow;
     lastRunning = runningNow;
   }
-  // A save after the kills still works, leaves its file whole and clears what they left.
-  ASSERT_EQ(Save(records_[0]), SKV_OK);
+  // The first save of the next process still works, leaves its file whole and clears what the
+  // kills left.
+  const pid_t next = fork();
+  ASSERT_GE(next, 0);
+  if (next == 0) {
+    _exit(Save(records_[0]) == SKV_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(next, &status, 0), next);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << LastJournalLine();
   Record loaded{};
   ASSERT_EQ(Load(loaded), SKV_OK);
   EXPECT_EQ(loaded, records_[0]);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -154,6 +155,8 @@ std::vector<OddCase> OddCases() {
        nullptr, NothingWritten},
       {"FolderWritableByOthers", folder(mine | fs::perms::others_write | fs::perms::others_exec),
        SaveSettings, SKV_ERROR_FILE, nullptr, NothingWritten},
+      {"FolderItsOwnerCannotWriteIn", folder(fs::perms::owner_read | fs::perms::owner_exec),
+       SaveSettings, SKV_ERROR_FILE, nullptr, NothingWritten},
       {"FolderReadableByOthersIsFine",
        folder(mine | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
               fs::perms::others_exec),
@@ -242,6 +245,42 @@ std::vector<OddCase> OddCases() {
 INSTANTIATE_TEST_SUITE_P(Cases, OddStates, ::testing::ValuesIn(OddCases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Under any umask the folders the driver makes are 0700 and its files 0600, so that its next
+// calls, in this process or another, find them as it left them.
+TEST_F(StateFiles, FoldersAndFilesGetTheirModesWhateverTheUmask) {
+  for (const mode_t mask : {00, 0222, 0277, 0377}) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%04o", static_cast<unsigned>(mask));
+    SCOPED_TRACE(std::string("umask ") + label);
+    const std::string top = root_ + "/umask" + label;
+    const std::string home = top + "/a/home";
+    test_support::ScopedEnv env("SKVREAD_HOME", home);
+    const std::optional<int32_t> made = InChild([mask] {
+      umask(mask);
+      const int32_t results[] = {Save(RandomRecord(1)), Apply(RandomRecord(2)), SKVSaveLogFile()};
+      for (const int32_t result : results) {
+        if (result != SKV_OK) {
+          return result;
+        }
+      }
+      return Save(RandomRecord(3));
+    });
+    EXPECT_EQ(made, SKV_OK);
+    for (const std::string& dir : {top, top + "/a", home}) {
+      EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
+    }
+    for (const auto& entry : fs::directory_iterator(home)) {
+      EXPECT_EQ(fs::symlink_status(entry).permissions(),
+                fs::perms::owner_read | fs::perms::owner_write)
+          << entry.path();
+    }
+    EXPECT_EQ(ApplyRecord(), SKV_OK);
+    Record r{};
+    EXPECT_EQ(Load(r), SKV_OK);
+    EXPECT_EQ(r, RandomRecord(3));
+  }
+}
+
 TEST_F(StateFiles, FolderOfAnotherUserIsRefused) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "only root can give a folder to another user";
@@ -275,7 +314,8 @@ TEST_F(StateFiles, NextSaveRemovesTemporaryFilesOfProcessesThatAreGone) {
   EXPECT_EQ(left, expected);
 }
 
-// Saves killed at random moments leave temporary files behind; the next save clears them all.
+// Saves killed at random moments leave temporary files behind; the next process's first save
+// clears them all.
 TEST_F(StateFiles, SavesKilledHalfWayLeaveNothingAfterTheNextSave) {
   ASSERT_EQ(SaveSettings(), SKV_OK);
   for (int round = 0; round < 40; ++round) {
@@ -290,7 +330,8 @@ TEST_F(StateFiles, SavesKilledHalfWayLeaveNothingAfterTheNextSave) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
   }
-  ASSERT_EQ(SaveSettings(), SKV_OK);
+  // A process clears the folder once, at its first write.
+  ASSERT_EQ(InChild(SaveSettings), SKV_OK);
   EXPECT_EQ(TemporaryFiles(home_), std::vector<std::string>{});
   Record r{};
   EXPECT_EQ(Load(r), SKV_OK);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/text/utf.h"
 
 namespace terminal_test {
 namespace {
@@ -16,10 +19,10 @@ TEST(CharWidth, RealWidths) {
     int width;
   };
   const Case cases[] = {
-      {U'A', 1},      {U' ', 1},      {U'ｱ', 1},      {U'ﾞ', 1},  // half-width katakana
-      {U'\uFF61', 1}, {U'\uFF9F', 1}, {U'\uFF60', 2}, {U'\uFFA0', 1}, {U'読', 2},
-      {U'ア', 2},     {U'、', 2},     {U'。', 2},     {U'！', 2},     {U'×', 1},
-      {U'▼', 1},      {U'─', 1},      {U'\n', 0},     {U'\u0301', 0}, {U'\U00020000', 2},
+      {U'A', 1},      {U' ', 1},      {U'ｱ', 1},          {U'ﾞ', 1},  // half-width katakana
+      {U'\uFF61', 1}, {U'\uFF9F', 1}, {U'\uFF60', 2},     {U'\uFFA0', 1}, {U'読', 2},   {U'ア', 2},
+      {U'、', 2},     {U'。', 2},     {U'！', 2},         {U'×', 1},      {U'▼', 1},    {U'─', 1},
+      {U'\n', 0},     {U'\u0301', 0}, {U'\U00020000', 2}, {U'~', 1},      {U'\x7F', 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(terminal::CharWidth(c.ch), c.width) << "U+" << std::hex << static_cast<int>(c.ch);
@@ -90,6 +93,61 @@ TEST(Grid, AttributesAsText) {
   grid.Put(1, 1, U"ab", terminal::kReverse);
   grid.AddAttr(2, 1, 3, terminal::kBold);
   EXPECT_EQ(grid.AttrText(), "01:.2311\n");
+}
+
+// What a frame hands to the terminal: "x,y:c" per cell, with "*" after a non-plain attribute.
+std::vector<std::string> Handed(terminal::ShownFrame& shown, const Grid& grid) {
+  std::vector<std::string> out;
+  shown.Update(grid, [&out](int x, int y, const terminal::Cell& cell) {
+    out.push_back(std::to_string(x) + "," + std::to_string(y) + ":" +
+                  text::ToUtf8(std::u32string(1, cell.ch)) + (cell.attr != 0 ? "*" : ""));
+  });
+  return out;
+}
+
+TEST(ShownFrame, HandsOverOnlyTheCellsThatDiffer) {
+  struct Step {
+    const char* name;
+    std::function<void(Grid&)> edit;  // applied to the frame before, in turn
+    bool forget;
+    std::vector<std::string> handed;
+  };
+  const std::vector<Step> steps{
+      {"first frame: blanks are not handed over",
+       [](Grid& g) { g.Put(1, 0, U"ab"); },
+       false,
+       {"1,0:a", "2,0:b"}},
+      {"the same frame again", [](Grid&) {}, false, {}},
+      {"one cell's attribute",
+       [](Grid& g) { g.AddAttr(2, 0, 1, terminal::kBold); },
+       false,
+       {"2,0:b*"}},
+      {"one cell", [](Grid& g) { g.Put(3, 1, U"z"); }, false, {"3,1:z"}},
+      {"a wide character: its right half is not handed over",
+       [](Grid& g) { g.Put(1, 0, U"あ"); },
+       false,
+       {"1,0:あ"}},
+      {"a narrow one over it: both halves",
+       [](Grid& g) { g.Put(1, 0, U"x"); },
+       false,
+       {"1,0:x", "2,0: "}},
+      {"after a resize: every cell",
+       [](Grid&) {},
+       true,
+       {"0,0: ", "1,0:x", "2,0: ", "3,0: ", "0,1: ", "1,1: ", "2,1: ", "3,1:z"}},
+      {"and then only what differs", [](Grid& g) { g.Put(0, 1, U"w"); }, false, {"0,1:w"}},
+  };
+  terminal::ShownFrame shown(4, 2);
+  Grid grid(4, 2);
+  for (const Step& step : steps) {
+    step.edit(grid);
+    if (step.forget) {
+      shown.Forget();
+    }
+    EXPECT_EQ(Handed(shown, grid), step.handed) << step.name;
+  }
+  // A frame of another size replaces the whole screen.
+  EXPECT_EQ(Handed(shown, Grid(1, 2)), (std::vector<std::string>{"0,0: ", "0,1: "}));
 }
 
 }  // namespace

@@ -259,6 +259,10 @@ TEST(TerminalKeys, InputToRuntimeEvents) {
       {"other function keys do nothing", "\x1b[11~\x1b[24~\x1b[2~", {start}},
       {"enter is the sheet's OK", "\r", {"0 PSN_APPLY", "end: closed"}},
       {"esc is the sheet's close button", "\x1b", {"0 PSN_QUERYCANCEL", "end: closed"}},
+      {"Alt and a letter is not Esc",
+       "\x1bo\x1b"
+       "a",
+       {start}},
       {"trigger key and enter in a dialog",
        "\x1b[Z \x1b[15~\r",
        {"0 WM_COMMAND 16 0", "dlg WM_INITDIALOG", "dlg WM_KEYDOWN 229", "dlg WM_KEYUP 229",

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -26,8 +27,12 @@ using terminal::InputEvent;
 using terminal::Key;
 using ui::Hwnd;
 using ui::Runtime;
-
-constexpr std::array kPageTemplates{105, 104, 106, 107, 110, 111, 108, 109};
+using namespace resources;
+using namespace resources::code_options;
+using namespace resources::others;
+using namespace resources::scanner_operation;
+using namespace resources::scanner_operation2;
+using read_codes::SymbologyBox;
 
 InputEvent Press(Key key) { return InputEvent{key}; }
 InputEvent Typed(char32_t ch) { return InputEvent{Key::Text, ch}; }
@@ -43,8 +48,8 @@ class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() {
     runtime.SetFrontEnd(&steps);
-    for (size_t i = 0; i < kPageTemplates.size(); ++i) {
-      int id = kPageTemplates[i];
+    for (size_t i = 0; i < test_support::kSheetTemplates.size(); ++i) {
+      int id = test_support::kSheetTemplates[i];
       pages[i] = test_support::PageOf(
           resources::SkvsetModule(), id,
           [this, id](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
@@ -87,9 +92,9 @@ class ScreenTest : public ::testing::Test {
 };
 
 TEST_F(ScreenTest, ReadCodesPageWithFocusOnTheFirstBox) {
-  procs[105] = [this](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+  procs[kReadCodesTemplate] = [this](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
     if (message == ui::WM_INITDIALOG) {
-      for (int id : {1013, 1022, 1025, 1029}) {
+      for (int id : {SymbologyBox(0), SymbologyBox(9), SymbologyBox(12), SymbologyBox(16)}) {
         runtime.CheckButton(hwnd, id, true);
       }
     }
@@ -107,18 +112,19 @@ TEST_F(ScreenTest, ReadCodesPageWithFocusOnTheFirstBox) {
 }
 
 TEST_F(ScreenTest, ScannerOperationPageListsFieldsAndAnOpenList) {
-  procs[106] = [this](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+  procs[kScannerOperationTemplate] = [this](Hwnd hwnd, uint32_t message, uintptr_t,
+                                            intptr_t) -> intptr_t {
     if (message != ui::WM_INITDIALOG) {
       return 0;
     }
     const std::map<int, std::vector<std::u16string>> lists{
-        {1032, {u"単発読み", u"連続読み"}},
-        {1083, {u"振れ角 狭", u"振れ角 中", u"振れ角 広"}},
-        {1030, {u"ｷｰﾎﾞｰﾄﾞ", u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ", u"ﾒｯｾｰｼﾞ"}},
-        {1033, {u"なし", u"CR", u"LF", u"CR+LF", u"TAB"}},
-        {1038, {u"ﾚﾍﾞﾙ1", u"ﾚﾍﾞﾙ2"}},
-        {1034, {u"標準", u"高速"}},
-        {1072, {u"なし", u"弱", u"中", u"強"}},
+        {kReadModeList, {u"単発読み", u"連続読み"}},
+        {kSwingAngleList, {u"振れ角 狭", u"振れ角 中", u"振れ角 広"}},
+        {kOutputDestinationList, {u"ｷｰﾎﾞｰﾄﾞ", u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ", u"ﾒｯｾｰｼﾞ"}},
+        {kSuffixCodeList, {u"なし", u"CR", u"LF", u"CR+LF", u"TAB"}},
+        {kDecodeLevelList, {u"ﾚﾍﾞﾙ1", u"ﾚﾍﾞﾙ2"}},
+        {kReadMethodList, {u"標準", u"高速"}},
+        {kFilterModeList, {u"なし", u"弱", u"中", u"強"}},
     };
     for (const auto& [id, items] : lists) {
       for (const std::u16string& item : items) {
@@ -127,12 +133,16 @@ TEST_F(ScreenTest, ScannerOperationPageListsFieldsAndAnOpenList) {
       runtime.ListSelect(hwnd, id, static_cast<int>(items.size()) - 1);
     }
     // No focus setting: hidden, and the lists below move up into its place.
-    runtime.ShowControl(hwnd, 1084, false);
-    for (int id : {1030, 1033, 1038, 1034, 1072}) {
+    runtime.ShowControl(hwnd, kLaserFocusList, false);
+    for (int id : {kOutputDestinationList, kSuffixCodeList, kDecodeLevelList, kReadMethodList,
+                   kFilterModeList}) {
       ui::Point at = runtime.ControlTopLeft(hwnd, id);
       runtime.MoveControl(hwnd, id, {at.x, at.y - 12});
     }
-    const std::array<std::pair<int, int>, 4> spins{{{1059, 3}, {1061, 1}, {1062, 10}, {1010, 0}}};
+    const std::array<std::pair<int, int>, 4> spins{{{kVerifyCountArrows, 3},
+                                                    {kReadCountArrows, 1},
+                                                    {kReadTimeoutArrows, 10},
+                                                    {kFilterStartArrows, 0}}};
     for (auto [id, position] : spins) {
       runtime.SetUpDownRange(hwnd, id, 0, 99);
       runtime.SetUpDownPos(hwnd, id, position);
@@ -153,7 +163,7 @@ TEST_F(ScreenTest, ScannerOperationPageListsFieldsAndAnOpenList) {
         // Down moves the selection in the open list; Enter only closes it.
         Feed({Press(Key::Up), Press(Key::Enter)});
         EXPECT_EQ(screen.view().openList, -1);
-        EXPECT_EQ(rt.ListSelection(rt.Inspect(sheet).pages[2], 1033), 3);
+        EXPECT_EQ(rt.ListSelection(rt.Inspect(sheet).pages[2], kSuffixCodeList), 3);
         // On to the read count field: typing there, then the up arrow of its up-down.
         for (int k = 0; k < 5; ++k) {
           Feed({Press(Key::Tab)});
@@ -166,13 +176,14 @@ TEST_F(ScreenTest, ScannerOperationPageListsFieldsAndAnOpenList) {
 }
 
 TEST_F(ScreenTest, OffPageListsAreNotDrawnAndAnEmptyListDoesNotOpen) {
-  procs[107] = [this](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+  procs[kScannerOperation2Template] = [this](Hwnd hwnd, uint32_t message, uintptr_t,
+                                             intptr_t) -> intptr_t {
     if (message == ui::WM_INITDIALOG) {
       // Shown but moved off the page; the list without entries moves up into its place.
-      runtime.ListAppend(hwnd, 1085, u"ｹﾞｲﾝ ｵｰﾄ");
-      runtime.ListSelect(hwnd, 1085, 0);
-      runtime.MoveControl(hwnd, 1085, {-1, -1});
-      runtime.MoveControl(hwnd, 1086, {6, 6});
+      runtime.ListAppend(hwnd, kGainList, u"ｹﾞｲﾝ ｵｰﾄ");
+      runtime.ListSelect(hwnd, kGainList, 0);
+      runtime.MoveControl(hwnd, kGainList, {-1, -1});
+      runtime.MoveControl(hwnd, kLearningList, {6, 6});
     }
     return 0;
   };
@@ -195,7 +206,7 @@ TEST_F(ScreenTest, OffPageListsAreNotDrawnAndAnEmptyListDoesNotOpen) {
         // A click on the empty list opens nothing; Down chooses nothing.
         Feed({ClickAt(10, 3), Press(Key::Down)});
         EXPECT_EQ(screen.view().openList, -1);
-        EXPECT_EQ(rt.ListSelection(rt.Inspect(rt.ActiveWindow()).pages[3], 1086), -1);
+        EXPECT_EQ(rt.ListSelection(rt.Inspect(rt.ActiveWindow()).pages[3], kLearningList), -1);
         EXPECT_EQ(Screen().Text(), before.Text());
       })
       .ThenInput([](Runtime& rt) { return rt.InputClose(); });
@@ -211,8 +222,9 @@ TEST_F(ScreenTest, CalibrationDialogAndItsMessageOverTheOthersPage) {
     }
     return 0;
   };
-  procs[108] = [this, dialog](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
-    if (message == ui::WM_COMMAND && ui::LowWord(wParam) == 1047) {
+  procs[kOthersTemplate] = [this, dialog](Hwnd hwnd, uint32_t message, uintptr_t wParam,
+                                          intptr_t) -> intptr_t {
+    if (message == ui::WM_COMMAND && ui::LowWord(wParam) == kCalibrationButton) {
       runtime.DialogBox(resources::kCalibrationTemplate, hwnd, dialog, 0);
     }
     return 0;
@@ -234,13 +246,12 @@ TEST_F(ScreenTest, CalibrationDialogAndItsMessageOverTheOthersPage) {
         Feed({Press(Key::Enter)});  // the box, then the dialog, close; step 1 goes on
       });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 TEST_F(ScreenTest, SaveQuestionOverTheSheet) {
   int answer = 0;
-  procs[105] = [this, &answer](Hwnd hwnd, uint32_t message, uintptr_t,
-                               intptr_t lParam) -> intptr_t {
+  procs[kReadCodesTemplate] = [this, &answer](Hwnd hwnd, uint32_t message, uintptr_t,
+                                              intptr_t lParam) -> intptr_t {
     if (message == ui::WM_NOTIFY &&
         reinterpret_cast<const ui::NotifyHeader*>(lParam)->code == ui::PSN_APPLY) {
       answer = runtime.MessageBox(hwnd, u"ini ファイルを保存しますか？", u"スキャナ設定ツール",
@@ -271,25 +282,26 @@ TEST_F(ScreenTest, VersionPageOnTheSmallestScreenScrollsTheTabs) {
 }
 
 TEST_F(ScreenTest, CodeOptionsPageFieldsBesideTheirArrows) {
-  procs[104] = [this](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+  procs[kCodeOptionsTemplate] = [this](Hwnd hwnd, uint32_t message, uintptr_t,
+                                       intptr_t) -> intptr_t {
     if (message != ui::WM_INITDIALOG) {
       return 0;
     }
-    runtime.CheckButton(hwnd, 1047, true);
+    runtime.CheckButton(hwnd, kReadEnabledBox, true);
     for (const char16_t* name : {u"Code39", u"GS1 DataBar Expanded Stacked"}) {
-      runtime.ListAppend(hwnd, 1003, name);
+      runtime.ListAppend(hwnd, kSymbologyList, name);
     }
-    runtime.ListSelect(hwnd, 1003, 1);
-    runtime.SetText(hwnd, 1091, u"(RSS Expanded Stacked)");
-    runtime.SetUpDownRange(hwnd, 1065, 1, 74);
-    runtime.SetUpDownRange(hwnd, 1066, 1, 74);
-    runtime.SetUpDownPos(hwnd, 1065, 1);
-    runtime.SetUpDownPos(hwnd, 1066, 74);
-    runtime.ListAppend(hwnd, 1049, u"ﾌﾙｱｽｷｰ");
-    runtime.ListSelect(hwnd, 1049, 0);
+    runtime.ListSelect(hwnd, kSymbologyList, 1);
+    runtime.SetText(hwnd, kSubtypeText, u"(RSS Expanded Stacked)");
+    runtime.SetUpDownRange(hwnd, kMinLengthSpin, 1, 74);
+    runtime.SetUpDownRange(hwnd, kMaxLengthSpin, 1, 74);
+    runtime.SetUpDownPos(hwnd, kMinLengthSpin, 1);
+    runtime.SetUpDownPos(hwnd, kMaxLengthSpin, 74);
+    runtime.ListAppend(hwnd, kOutputFormatList, u"ﾌﾙｱｽｷｰ");
+    runtime.ListSelect(hwnd, kOutputFormatList, 0);
     // Offered nothing for this symbology: the check-character controls go.
-    runtime.ShowControl(hwnd, 1052, false);
-    runtime.ShowControl(hwnd, 1027, false);
+    runtime.ShowControl(hwnd, kCheckCharModeList, false);
+    runtime.ShowControl(hwnd, kCheckCharOutputBox, false);
     return 0;
   };
   steps
@@ -362,7 +374,6 @@ TEST_F(ScreenTest, TypingStopsAtTheEditLimit) {
       })
       .ThenInput([](Runtime& rt) { return rt.InputClose(); });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 // A field as long as an edit field holds shows the end of its text, as far as it fits whole:
@@ -381,36 +392,28 @@ TEST_F(ScreenTest, AFieldShowsTheEndOfALongText) {
        "[1111\uFFFDab]"},
       {u"x\U00020B9F", "[1111x𠮟]"},
   };
-  size_t next = 0;
-  procs[106] = [&](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
-    if (message == ui::WM_INITDIALOG) {
-      runtime.SetUpDownRange(hwnd, 1059, 0, 99);
-    }
-    return 0;
-  };
   steps
       .Then([&](Runtime& rt) {
         Feed({Press(Key::PageDown), Press(Key::PageDown)});
         const Hwnd page = rt.Inspect(rt.ActiveWindow()).pages[2];
-        for (; next < std::size(cases); ++next) {
-          const Case& c = cases[next];
+        for (const Case& c : cases) {
           SCOPED_TRACE(c.shown);
           std::u16string text(ui::kEditTextLimit - c.end.size(), u'1');
-          rt.SetText(page, 1042, text + c.end);
+          rt.SetText(page, kVerifyCountBox, text + c.end);
           const std::string screenText = Screen().Text();
           EXPECT_NE(screenText.find(c.shown + "▲▼"), std::string::npos) << screenText;
         }
       })
       .ThenInput([](Runtime& rt) { return rt.InputClose(); });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 // Below the smallest size only the request for a larger window shows, so no key or click may
 // tick, change page, or reach the sheet's OK and close; back at full size keys act again.
 TEST_F(ScreenTest, NothingActsWhileTheTerminalIsTooSmall) {
   Hwnd page = ui::kNoWindow;
-  procs[105] = [&page](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+  procs[kReadCodesTemplate] = [&page](Hwnd hwnd, uint32_t message, uintptr_t,
+                                      intptr_t) -> intptr_t {
     if (message == ui::WM_INITDIALOG) {
       page = hwnd;
     }
@@ -425,17 +428,32 @@ TEST_F(ScreenTest, NothingActsWhileTheTerminalIsTooSmall) {
           Screen(width, height);
           Feed({Typed(U' '), ClickAt(2, 2), Press(Key::PageDown), Typed(U'y'), Press(Key::Enter),
                 Press(Key::Escape), Press(Key::F5)});
-          EXPECT_FALSE(rt.IsButtonChecked(page, 1013));
+          EXPECT_FALSE(rt.IsButtonChecked(page, SymbologyBox(0)));
           EXPECT_EQ(rt.Inspect(rt.GetParent(page)).currentPage, 0);
         }
         Screen();
         Feed({Typed(U' ')});
-        EXPECT_TRUE(rt.IsButtonChecked(page, 1013));
+        EXPECT_TRUE(rt.IsButtonChecked(page, SymbologyBox(0)));
       })
       .ThenInput([](Runtime& rt) { return rt.InputClose(); });
   runtime.PropertySheet(header);
-  EXPECT_EQ(steps.stepsLeft(), 0u);
 }
 
 }  // namespace
 }  // namespace terminal_test
+
+// The smallest screen is the one the tool's largest template needs: a page below the caption
+// and tab rows with the task bar under it, the calibration dialog in its frame.
+TEST(TerminalSize, TheSmallestScreenIsWhatTheTemplatesNeed) {
+  int width = 0;
+  int height = 0;
+  for (const ui::DialogTemplate& t : resources::SkvsetModule().dialogs) {
+    SCOPED_TRACE(t.id);
+    const terminal::CellRect cells = terminal::ToCells({0, 0, t.cx, t.cy});
+    const bool page = t.id != resources::kCalibrationTemplate;
+    width = std::max(width, cells.width + (page ? 0 : 2));
+    height = std::max(height, cells.height + (page ? terminal::kPageTop + 1 : 2));
+  }
+  EXPECT_EQ(width, terminal::kMinWidth);
+  EXPECT_EQ(height, terminal::kMinHeight);
+}

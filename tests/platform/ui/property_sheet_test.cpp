@@ -189,7 +189,6 @@ TEST_F(SheetTest, OkAppliesCreatedPagesInOrder) {
       });
     }
     EXPECT_EQ(rt.PropertySheet(header), c.closes ? 1 : 0);
-    EXPECT_EQ(steps.stepsLeft(), 0u);
     Take();
   }
 }
@@ -232,7 +231,6 @@ TEST_F(SheetTest, CancelQueryFromTheButtonAndFromAPostedClose) {
       });
     }
     EXPECT_EQ(rt.PropertySheet(header), 0);
-    EXPECT_EQ(steps.stepsLeft(), 0u);
     Log expected{"1 PSN_QUERYCANCEL"};
     if (c.firstAnswer != 0) {
       expected.push_back("1 PSN_QUERYCANCEL");
@@ -377,7 +375,6 @@ TEST_F(SheetTest, QuitEndsEveryLoop) {
   EXPECT_EQ(runtime.RunMessageLoop(), 3);
   EXPECT_EQ(boxResult, IDCANCEL);
   EXPECT_EQ(sheetResult, 0);
-  EXPECT_EQ(frontEnd.stepsLeft(), 0u);
   EXPECT_THAT(runtime.WindowStack(), ElementsAre(host));
   EXPECT_EQ(runtime.FindWindow(u"Sheet"), host);
 }

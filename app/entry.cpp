@@ -74,7 +74,6 @@ void Run(Platform& platform, const ui::Module& instance, int showCommand,
 }  // namespace
 
 int ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand) {
-  platform.ui.SetObjectFolder(&platform.objects);
   // Host window title, the text a second start looks for, sheet caption and question caption.
   pages::TitleBuffer title;
 

@@ -40,7 +40,7 @@ ui::WindowProc MakeHostWindowProc(pages::Session& session) {
             return 0;
           case ui::WM_CANCELMODE:
             // Only while the save question is open does cancel mode end the program.
-            if (session.apply.saveState == pages::kSaveQuestionOpen) {
+            if (session.apply.saveState == pages::SaveState::QuestionOpen) {
               rt.Post(hwnd, ui::WM_KEYDOWN, ui::VK_ESCAPE);
             }
             return 0;

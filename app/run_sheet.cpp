@@ -76,7 +76,7 @@ int RunSheet(pages::Session& session) {
   session.instance.LoadString(resources::kTitleString, session.title.text,
                               pages::TitleBuffer::kSize);
   const PageTable table = MakePageTable(session);
-  session.apply.saveState = pages::kSaveNotAsked;
+  session.apply.saveState = pages::SaveState::NotAsked;
   ui::SheetHeader header{};
   header.size = kSheetHeaderSize;
   header.flags = kSheetFlags;

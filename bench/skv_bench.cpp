@@ -37,7 +37,13 @@ struct BenchState {
   RecordBytes record{};
   std::string recordText;                  // the record in the driver's own ini text
   std::vector<std::string> confirmWrites;  // the files one confirmation writes, in order
+  // Those of its writes that change the file's bytes, from a fresh state folder: the floor.
+  std::vector<std::string> confirmChanges;
+  std::string crowdedDir;  // a state folder with kCrowd other files in it
 };
+
+// The files beside the state files in the crowded folder.
+constexpr int kCrowd = 10000;
 
 SKVAllOptions* Raw(RecordBytes& bytes) { return reinterpret_cast<SKVAllOptions*>(bytes.data()); }
 const SKVAllOptions* Raw(const RecordBytes& bytes) {
@@ -53,17 +59,28 @@ bool Failed(benchmark::State& state, const char* what, int32_t result) {
   return true;
 }
 
+// The bench's record and one that differs in a byte, so that every save in turn changes the file.
+std::array<RecordBytes, 2> TwoRecords(const BenchState& bench) {
+  RecordBytes other = bench.record;
+  other[0] ^= 1;
+  return {bench.record, other};
+}
+
 void SaveLoadOurs(benchmark::State& state, const BenchState& bench) {
+  const std::array<RecordBytes, 2> records = TwoRecords(bench);
   RecordBytes loaded{};
+  size_t turn = 0;
   for (auto _ : state) {
-    if (Failed(state, "SKVSaveConfigFileEx", SKVSaveConfigFileEx(Raw(bench.record), nullptr)) ||
+    const RecordBytes& record = records[turn++ % 2];
+    if (Failed(state, "SKVSaveConfigFileEx", SKVSaveConfigFileEx(Raw(record), nullptr)) ||
         Failed(state, "SKVLoadConfigFileEx", SKVLoadConfigFileEx(Raw(loaded), nullptr))) {
       break;
     }
     benchmark::DoNotOptimize(loaded);
-  }
-  if (loaded != bench.record) {
-    state.SkipWithError("the record did not survive the save and load");
+    if (loaded != record) {
+      state.SkipWithError("the record did not survive the save and load");
+      break;
+    }
   }
 }
 
@@ -74,9 +91,11 @@ bool PeerSaveLoad(const std::string& path, const RecordBytes& record, RecordByte
 
 void SaveLoadPeer(benchmark::State& state, const BenchState& bench) {
   const std::string path = bench.dir + "/peer.bin";
+  const std::array<RecordBytes, 2> records = TwoRecords(bench);
   RecordBytes loaded{};
+  size_t turn = 0;
   for (auto _ : state) {
-    if (!PeerSaveLoad(path, bench.record, loaded)) {
+    if (!PeerSaveLoad(path, records[turn++ % 2], loaded)) {
       state.SkipWithError("the raw save and load failed");
       break;
     }
@@ -96,10 +115,13 @@ std::string_view FileWritten(std::string_view op) {
   return op == "SKVSaveLogFile" ? "log" : "";
 }
 
-// The library driver, noting the files its calls wrote.
+// The library driver, noting the files its calls wrote and, with `tracked` set, which of those
+// writes changed the file's bytes (read around each call, so only outside the timed loop).
 class CountingDriver : public settings::Driver {
  public:
   std::vector<std::string> writes;
+  const BenchState* tracked = nullptr;
+  std::vector<std::string> changes;
 
   int32_t SKVLoadConfigFileEx(settings::AllOptions& o, const char16_t* f) override {
     return inner_->SKVLoadConfigFileEx(o, f);
@@ -112,35 +134,61 @@ class CountingDriver : public settings::Driver {
     return inner_->SKVGetAvailableOptions(a, l, r);
   }
   int32_t SKVSaveConfigFileEx(const settings::AllOptions& o, const char16_t* f) override {
-    return Count("SKVSaveConfigFileEx", inner_->SKVSaveConfigFileEx(o, f));
+    return Count("SKVSaveConfigFileEx", [&] { return inner_->SKVSaveConfigFileEx(o, f); });
   }
   int32_t SKVSetDecodeLearningMode(uint32_t m) override {
-    return Count("SKVSetDecodeLearningMode", inner_->SKVSetDecodeLearningMode(m));
+    return Count("SKVSetDecodeLearningMode", [&] { return inner_->SKVSetDecodeLearningMode(m); });
   }
   int32_t SKVSetAllOptions(const settings::AllOptions& o) override {
-    return Count("SKVSetAllOptions", inner_->SKVSetAllOptions(o));
+    return Count("SKVSetAllOptions", [&] { return inner_->SKVSetAllOptions(o); });
   }
   int32_t SKVGetScanningKey(uint32_t& k) override { return inner_->SKVGetScanningKey(k); }
   int32_t SKVSetScanningKey(uint32_t k) override {
-    return Count("SKVSetScanningKey", inner_->SKVSetScanningKey(k));
+    return Count("SKVSetScanningKey", [&] { return inner_->SKVSetScanningKey(k); });
   }
   int32_t SKVOpen(uint32_t a, uint32_t b) override { return inner_->SKVOpen(a, b); }
   int32_t SKVSaveCalibration() override {
-    return Count("SKVSaveCalibration", inner_->SKVSaveCalibration());
+    return Count("SKVSaveCalibration", [&] { return inner_->SKVSaveCalibration(); });
   }
-  int32_t SKVSaveLogFile() override { return Count("SKVSaveLogFile", inner_->SKVSaveLogFile()); }
+  int32_t SKVSaveLogFile() override {
+    return Count("SKVSaveLogFile", [&] { return inner_->SKVSaveLogFile(); });
+  }
   int32_t SKVClose() override { return inner_->SKVClose(); }
   int32_t SKVGetScannerInfo(settings::ScannerInfo& i) override {
     return inner_->SKVGetScannerInfo(i);
   }
 
  private:
-  int32_t Count(std::string_view op, int32_t result) {
+  template <typename Call>
+  int32_t Count(std::string_view op, Call call) {
+    const std::string file(FileWritten(op));
+    const std::string path = tracked == nullptr ? "" : tracked->dir + "/" + file + ".ini";
+    const std::string before = path.empty() ? "" : Contents(path);
+    const int32_t result = call();
     // The decode-learning set succeeds with "unsupported" too, and writes then as well.
-    if (!FileWritten(op).empty() && (result == SKV_OK || result == SKV_LEARNING_NOT_SUPPORTED)) {
-      writes.emplace_back(FileWritten(op));
+    if (!file.empty() && (result == SKV_OK || result == SKV_LEARNING_NOT_SUPPORTED)) {
+      writes.push_back(file);
+      if (!path.empty() && Contents(path) != before) {
+        changes.push_back(file);
+      }
     }
     return result;
+  }
+  static std::string Contents(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+      return "(none)";
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string text;
+    char buffer[4096];
+    for (size_t n; f != nullptr && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+      text.append(buffer, n);
+    }
+    if (f != nullptr) {
+      std::fclose(f);
+    }
+    return text;
   }
   std::unique_ptr<settings::Driver> inner_ = settings::MakeLibraryDriver();
 };
@@ -167,6 +215,7 @@ bool Confirm(CountingDriver& driver, const settings::Settings& loaded, std::stri
   pages::Session session{
       runtime, resources::SkvsetModule(), driver, current, capabilities, apply, symbology, title};
   driver.writes.clear();
+  driver.changes.clear();
   const int result = app::RunSheet(session);
   runtime.SetFrontEnd(nullptr);
   if (result != 0 || !err.str().empty()) {
@@ -176,24 +225,37 @@ bool Confirm(CountingDriver& driver, const settings::Settings& loaded, std::stri
   return true;
 }
 
+// The state files gone, as before a first confirmation.
+void FreshStateFolder(const BenchState& bench) {
+  std::error_code ignored;
+  std::filesystem::remove(bench.dir + "/settings.ini", ignored);
+  std::filesystem::remove(bench.dir + "/running.ini", ignored);
+}
+
+// Each confirmation from a fresh state folder, so that every one changes the same bytes.
 void ConfirmOurs(benchmark::State& state, const BenchState& bench) {
   CountingDriver driver;
   settings::Settings loaded;
   std::memcpy(&loaded.options, bench.record.data(), bench.record.size());
   std::string error;
   for (auto _ : state) {
+    state.PauseTiming();
+    FreshStateFolder(bench);
+    state.ResumeTiming();
     if (!Confirm(driver, loaded, error) || driver.writes != bench.confirmWrites) {
       state.SkipWithError(error.empty() ? "other files written" : error.c_str());
       break;
     }
   }
-  state.counters["writes"] = static_cast<double>(bench.confirmWrites.size());
+  state.counters["calls"] = static_cast<double>(bench.confirmWrites.size());
+  state.counters["writes"] = static_cast<double>(bench.confirmChanges.size());
 }
 
-// The floor: the confirmation's atomic writes, file for file, of the bare record.
+// The floor: the confirmation's atomic writes that change bytes, file for file, of the bare
+// record.
 void ConfirmPeer(benchmark::State& state, const BenchState& bench) {
   std::vector<std::string> paths;
-  for (const std::string& file : bench.confirmWrites) {
+  for (const std::string& file : bench.confirmChanges) {
     paths.push_back(bench.dir + "/peer-" + file + ".bin");
   }
   for (auto _ : state) {
@@ -204,7 +266,51 @@ void ConfirmPeer(benchmark::State& state, const BenchState& bench) {
       }
     }
   }
-  state.counters["writes"] = static_cast<double>(bench.confirmWrites.size());
+  state.counters["writes"] = static_cast<double>(bench.confirmChanges.size());
+}
+
+// A save that changes the file in `dir`, two records in turn.
+void SaveInto(benchmark::State& state, const BenchState& bench, const std::string& dir) {
+  setenv("SKVREAD_HOME", dir.c_str(), 1);
+  const std::array<RecordBytes, 2> records = TwoRecords(bench);
+  size_t turn = 0;
+  for (auto _ : state) {
+    if (Failed(state, "SKVSaveConfigFileEx",
+               SKVSaveConfigFileEx(Raw(records[turn++ % 2]), nullptr))) {
+      break;
+    }
+  }
+  setenv("SKVREAD_HOME", bench.dir.c_str(), 1);
+}
+
+// A save in a state folder crowded with other files, against the same save in an empty one.
+void CrowdedSaveOurs(benchmark::State& state, const BenchState& bench) {
+  SaveInto(state, bench, bench.crowdedDir);
+}
+
+void CrowdedSavePeer(benchmark::State& state, const BenchState& bench) {
+  const std::string dir = bench.dir + "/empty";
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  std::filesystem::create_directory(dir, ignored);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
+  SaveInto(state, bench, dir);
+}
+
+bool PrepareCrowdedFolder(BenchState& bench) {
+  bench.crowdedDir = bench.dir + "/crowded";
+  std::error_code ec;
+  std::filesystem::create_directory(bench.crowdedDir, ec);
+  std::filesystem::permissions(bench.crowdedDir, std::filesystem::perms::owner_all, ec);
+  for (int i = 0; i < kCrowd && !ec; ++i) {
+    std::FILE* f = std::fopen((bench.crowdedDir + "/file-" + std::to_string(i)).c_str(), "w");
+    if (f == nullptr) {
+      std::fprintf(stderr, "cannot fill %s\n", bench.crowdedDir.c_str());
+      return false;
+    }
+    std::fclose(f);
+  }
+  return !ec;
 }
 
 void FormatOurs(benchmark::State& state, const BenchState& bench) {
@@ -278,11 +384,14 @@ bool PrepareRecord(BenchState& bench) {
   settings::Settings loaded;
   std::memcpy(&loaded.options, bench.record.data(), bench.record.size());
   std::string error;
+  driver.tracked = &bench;
+  FreshStateFolder(bench);
   if (!Confirm(driver, loaded, error) || driver.writes.empty()) {
     std::fprintf(stderr, "%s\n", error.empty() ? "a confirmation wrote nothing" : error.c_str());
     return false;
   }
   bench.confirmWrites = driver.writes;
+  bench.confirmChanges = driver.changes;
   return true;
 }
 
@@ -315,11 +424,13 @@ int main(int argc, char** argv) {
   BenchState bench;
   bench.dir = dir;
   int status = 1;
-  if (PrepareRecord(bench) && PeersMatch(bench)) {
+  if (PrepareRecord(bench) && PeersMatch(bench) && PrepareCrowdedFolder(bench)) {
     Register("save+load/ours", SaveLoadOurs, bench, true);
     Register("save+load/peer", SaveLoadPeer, bench, true);
     Register("confirm/ours", ConfirmOurs, bench, true);
     Register("confirm/peer", ConfirmPeer, bench, true);
+    Register("crowded-save/ours", CrowdedSaveOurs, bench, true);
+    Register("crowded-save/peer", CrowdedSavePeer, bench, true);
     Register("format/ours", FormatOurs, bench, false);
     Register("format/peer", FormatPeer, bench, false);
     Register("parse/ours", ParseOurs, bench, false);

@@ -8,31 +8,33 @@ namespace pages {
 namespace {
 
 // Settles saveState, asking the question when nobody has yet; true when the page goes on to
-// save. The question box is modal over the sheet, so no page's apply arrives while it is
-// open; the wait at 250 is kept for a caller that might still see it.
+// save. The question box is modal over the sheet, so no page's apply arrives while it is open,
+// and on this one thread nothing could close it during a wait: a question still open after a
+// few looks counts as no answer yet, and the page saves nothing this time.
 bool DecideSave(Session& session, ui::Hwnd page) {
-  for (;;) {
+  for (int look = 0; look < kQuestionOpenLooks; ++look) {
     switch (session.apply.saveState) {
-      case kSaveNo:
+      case SaveState::No:
         return false;
-      case kSaveQuestionOpen:
+      case SaveState::QuestionOpen:
         kernel::Sleep(100);
         continue;
-      case kSaveNotAsked: {
+      case SaveState::NotAsked: {
         const bool yes = ConfirmSave(session, session.ui.GetParent(page));
-        session.apply.saveState = yes ? kSaveYes : kSaveNo;
+        session.apply.saveState = yes ? SaveState::Yes : SaveState::No;
         return yes;
       }
       default:
-        return true;
+        return true;  // Yes, and any other value
     }
   }
+  return false;
 }
 
 }  // namespace
 
 bool ConfirmSave(Session& session, ui::Hwnd owner) {
-  session.apply.saveState = kSaveQuestionOpen;
+  session.apply.saveState = SaveState::QuestionOpen;
   // The caption is the title, loaded again into the one title buffer.
   session.instance.LoadString(resources::kTitleString, session.title.text, TitleBuffer::kSize);
   const int answer = session.ui.MessageBox(owner, kSaveQuestion, session.title.text,
@@ -40,35 +42,35 @@ bool ConfirmSave(Session& session, ui::Hwnd owner) {
   return answer == ui::IDYES;
 }
 
-intptr_t RunApplyStep(Session& session, ui::Hwnd page, const PageHooks& hooks) {
+Answer RunApplyStep(Session& session, ui::Hwnd page, const PageHooks& hooks) {
   if (session.apply.defaultsJustRestored == 1) {
-    return ui::PSNRET_NOERROR;
+    return Answer::Allow;
   }
   if (hooks.maySave && !hooks.maySave()) {
-    return ui::PSNRET_NOERROR;
+    return Answer::Allow;
   }
   if (!DecideSave(session, page)) {
-    return ui::PSNRET_NOERROR;
+    return Answer::Allow;
   }
   if (hooks.validate && !hooks.validate()) {
-    return ui::PSNRET_INVALID_NOCHANGEPAGE;
+    return Answer::Stay;
   }
   if (hooks.readBack) {
     hooks.readBack();
   }
   if (settings::SaveAndApplySettings(session.driver, session.settings) != 0) {
     session.ui.MessageBox(page, kSaveFailed, kDriverCaption, ui::MB_OK | ui::MB_ICONHAND);
-    return ui::PSNRET_INVALID_NOCHANGEPAGE;
+    return Answer::Stay;
   }
-  return ui::PSNRET_NOERROR;
+  return Answer::Allow;
 }
 
-intptr_t RunShortApplyStep(Session& session, ui::Hwnd page) {
+Answer RunShortApplyStep(Session& session, ui::Hwnd page) {
   if (session.apply.defaultsJustRestored == 1) {
     session.apply.defaultsJustRestored = 0;
   }
   DecideSave(session, page);
-  return ui::PSNRET_NOERROR;
+  return Answer::Allow;
 }
 
 }  // namespace pages

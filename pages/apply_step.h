@@ -6,14 +6,10 @@
 #include <functional>
 
 #include "pages/session.h"
+#include "pages/shared_page.h"
 #include "platform/ui/ui.h"
 
 namespace pages {
-
-inline constexpr int32_t kSaveNo = 0;
-inline constexpr int32_t kSaveYes = 1;
-inline constexpr int32_t kSaveQuestionOpen = 250;
-inline constexpr int32_t kSaveNotAsked = 255;
 
 inline constexpr char16_t kSaveQuestion[] = u"ini ファイルを保存しますか？";
 inline constexpr char16_t kDriverCaption[] = u"スキャナ設定";
@@ -30,10 +26,14 @@ struct PageHooks {
 // saveState at 250 for the caller to settle.
 bool ConfirmSave(Session& session, ui::Hwnd owner);
 
-// The full step of an editing page; returns the page's PSN_APPLY answer.
-intptr_t RunApplyStep(Session& session, ui::Hwnd page, const PageHooks& hooks);
+// How often a page looks again at a question still open, 100 ms apart, before it goes on
+// without saving.
+inline constexpr int kQuestionOpenLooks = 10;
+
+// The full step of an editing page: Allow, or Stay when the page refuses or the save fails.
+Answer RunApplyStep(Session& session, ui::Hwnd page, const PageHooks& hooks);
 
 // The step of a page that edits nothing itself: it may ask the question but never saves.
-intptr_t RunShortApplyStep(Session& session, ui::Hwnd page);
+Answer RunShortApplyStep(Session& session, ui::Hwnd page);
 
 }  // namespace pages

@@ -11,43 +11,47 @@ namespace {
 constexpr uint8_t kEmptyByte = 0xFF;
 constexpr int32_t kEmptyWord = -1;
 
-intptr_t OnNotify(Session& session, ui::Hwnd page, const BehaviourSteps& steps, int32_t code) {
-  switch (code) {
-    case ui::PSN_SETACTIVE:
-      session.apply.defaultsJustRestored = 0;
-      steps.display(session, page);
-      return 0;  // activation accepted
-    case ui::PSN_KILLACTIVE:
-      session.apply.defaultsJustRestored = 0;
-      steps.readBack(session, page);
-      return 0;  // leaving is never refused
-    case ui::PSN_APPLY: {
-      PageHooks hooks;
-      hooks.readBack = [&session, page, readBack = steps.readBack] { readBack(session, page); };
-      return RunApplyStep(session, page, hooks);
-    }
-    default:
-      return 0;  // the cancel query included: the cancel is allowed
-  }
+struct BehaviourPage {
+  Session& session;
+  BehaviourSteps steps;
+};
+
+Answer Create(BehaviourPage& self, ui::Hwnd page) {
+  self.session.apply.defaultsJustRestored = 0;
+  self.steps.create(self.session, page);
+  return Answer::Handled;
 }
+
+Answer Activate(BehaviourPage& self, ui::Hwnd page) {
+  self.session.apply.defaultsJustRestored = 0;
+  self.steps.display(self.session, page);
+  return Answer::Allow;
+}
+
+Answer Leave(BehaviourPage& self, ui::Hwnd page) {
+  self.session.apply.defaultsJustRestored = 0;
+  self.steps.readBack(self.session, page);
+  return Answer::Allow;
+}
+
+Answer Apply(BehaviourPage& self, ui::Hwnd page) {
+  PageHooks hooks;
+  hooks.readBack = [&self, page] { self.steps.readBack(self.session, page); };
+  return RunApplyStep(self.session, page, hooks);
+}
+
+constexpr PageEvents<BehaviourPage> events{
+    .create = Create,
+    .activate = Activate,
+    .leave = Leave,
+    .apply = Apply,
+    .cancel = AlwaysAllow<BehaviourPage>,
+};
 
 }  // namespace
 
 ui::WindowProc MakeBehaviourPage(Session& session, BehaviourSteps steps) {
-  return MakePage(
-      session,
-      [&session, steps](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t lParam) -> intptr_t {
-        switch (message) {
-          case ui::WM_INITDIALOG:
-            session.apply.defaultsJustRestored = 0;
-            steps.create(session, page);
-            return 1;  // the system sets the focus
-          case ui::WM_NOTIFY:
-            return OnNotify(session, page, steps, NotifyCode(lParam));
-          default:
-            return 0;
-        }
-      });
+  return MakePage(session, BehaviourPage{session, steps}, events);
 }
 
 void ShowSetting(Session& session, ui::Hwnd page, const ChoiceSetting& setting) {

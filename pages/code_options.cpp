@@ -337,89 +337,45 @@ void TakeOver(Session& session, ui::Hwnd page) {
   settings::PackSymbologySettings(session.settings);
 }
 
-intptr_t Leave(Session& session, ui::Hwnd page) {
+Answer Leave(Session& session, ui::Hwnd page) {
   session.apply.defaultsJustRestored = 0;
   if (!LengthsAccepted(session, page)) {
-    return 1;  // the page stays
+    return Answer::Refuse;
   }
   TakeOver(session, page);
-  return 0;
+  return Answer::Allow;
 }
 
 // The save token stays with this page after its save: it was shown last, so a later apply of
 // the same sheet must read its controls again.
-PageHooks ApplyHooks(Session& session, ui::Hwnd page) {
+Answer Apply(Session& session, ui::Hwnd page) {
   PageHooks hooks;
   hooks.maySave = [&session] { return session.symbology.codeOptionsSavesOnApply == 1; };
   hooks.validate = [&session, page] { return LengthsAccepted(session, page); };
   hooks.readBack = [&session, page] { TakeOver(session, page); };
-  return hooks;
+  return RunApplyStep(session, page, hooks);
 }
 
-intptr_t OnCommand(Session& session, ui::Hwnd page, uintptr_t wParam) {
-  const int id = ui::LowWord(wParam);
-  const uint16_t code = ui::HighWord(wParam);
-  switch (id) {
-    case kSymbologyList:
-      if (code == ui::CBN_SELCHANGE) {
-        Switch(session, page);
-      }
-      return 1;
-    case kOutputFormatList:
-      if (code == ui::CBN_SELCHANGE) {
-        OutputFormatChosen(session, page);
-      }
-      return 0;
-    case kCheckCharModeList:
-      if (code == ui::CBN_SELCHANGE) {
-        CheckCharModeChosen(session, page);
-      }
-      return 0;
-    case kReadEnabledBox:
-      if (code == ui::BN_CLICKED) {
-        EnableClicked(session, page);
-      }
-      return 0;
-    default:
-      return 0;
-  }
-}
+// Every command of the symbology list is answered handled.
+constexpr Command<Session> commands[] = {
+    {kSymbologyList, ui::CBN_SELCHANGE, Switch, Answer::Handled},
+    {kOutputFormatList, ui::CBN_SELCHANGE, OutputFormatChosen},
+    {kCheckCharModeList, ui::CBN_SELCHANGE, CheckCharModeChosen},
+    {kReadEnabledBox, ui::BN_CLICKED, EnableClicked},
+};
+static_assert(OneRowPerControl<Session>(commands));
 
-intptr_t OnNotify(Session& session, ui::Hwnd page, int32_t code) {
-  switch (code) {
-    case ui::PSN_SETACTIVE:
-      Activate(session, page);
-      return 0;
-    case ui::PSN_KILLACTIVE:
-      return Leave(session, page);
-    case ui::PSN_APPLY:
-      return RunApplyStep(session, page, ApplyHooks(session, page));
-    default:
-      return 0;
-  }
-}
+constexpr PageEvents<Session> events{
+    .create = Answering<Create, Answer::Handled>,
+    .activate = Answering<Activate, Answer::Allow>,
+    .leave = Leave,
+    .apply = Apply,
+    .commands = commands,
+    .scroll = Answering<SpinCheck, Answer::NotHandled>,
+};
 
 }  // namespace
 
-ui::WindowProc MakeCodeOptionsPage(Session& session) {
-  return MakePage(
-      session,
-      [&session](ui::Hwnd page, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-        switch (message) {
-          case ui::WM_INITDIALOG:
-            Create(session, page);
-            return 1;
-          case ui::WM_COMMAND:
-            return OnCommand(session, page, wParam);
-          case ui::WM_VSCROLL:
-            SpinCheck(session, page);
-            return 0;
-          case ui::WM_NOTIFY:
-            return OnNotify(session, page, NotifyCode(lParam));
-          default:
-            return 0;
-        }
-      });
-}
+ui::WindowProc MakeCodeOptionsPage(Session& session) { return MakePage(session, events); }
 
 }  // namespace pages

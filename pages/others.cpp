@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "pages/apply_step.h"
 #include "pages/calibration.h"
@@ -90,43 +91,31 @@ void SaveDriverLog(OthersPage& self, ui::Hwnd page) {
   ShowDriverResult(self.session.ui, page, saved ? kLogSaved : kLogFailed, saved);
 }
 
-struct Command {
-  int id;
-  std::optional<uint16_t> code;  // nullopt: any notification code
-  void (*run)(OthersPage&, ui::Hwnd page);
-};
+// The calibration button shows when the EEPROM library answers.
+Answer Create(OthersPage& self, ui::Hwnd page) {
+  if (!ProbeEeprom(self.libraryFolder)) {
+    self.session.ui.ShowControl(page, kCalibrationButton, false);
+  }
+  return Answer::Handled;
+}
 
-constexpr Command commands[] = {
+Answer Apply(OthersPage& self, ui::Hwnd page) { return RunShortApplyStep(self.session, page); }
+
+constexpr Command<OthersPage> commands[] = {
     {kCalibrationButton, std::nullopt, Calibrate},
     {kRestoreDefaultsButton, ui::BN_CLICKED, RestoreDefaults},
     {kDriverLogButton, ui::BN_CLICKED, SaveDriverLog},
 };
+static_assert(OneRowPerControl<OthersPage>(commands));
 
-void OnCommand(OthersPage& self, ui::Hwnd page, uintptr_t wParam) {
-  for (const Command& command : commands) {
-    if (command.id == ui::LowWord(wParam) &&
-        (!command.code || *command.code == ui::HighWord(wParam))) {
-      command.run(self, page);
-      return;
-    }
-  }
-}
-
-intptr_t OnNotify(OthersPage& self, ui::Hwnd page, int32_t code) {
-  switch (code) {
-    case ui::PSN_SETACTIVE:
-      ShowCalibrationButton(self, page);
-      return 0;
-    case ui::PSN_KILLACTIVE:
-      return 0;  // leaving is allowed
-    case ui::PSN_APPLY:
-      return RunShortApplyStep(self.session, page);
-    case ui::PSN_QUERYCANCEL:
-      return 0;  // the cancel is allowed
-    default:
-      return 0;
-  }
-}
+constexpr PageEvents<OthersPage> events{
+    .create = Create,
+    .activate = Answering<ShowCalibrationButton, Answer::Allow>,
+    .leave = AlwaysAllow<OthersPage>,
+    .apply = Apply,
+    .cancel = AlwaysAllow<OthersPage>,
+    .commands = commands,
+};
 
 }  // namespace
 
@@ -135,25 +124,7 @@ ui::WindowProc MakeOthersPage(Session& session) {
 }
 
 ui::WindowProc MakeOthersPage(Session& session, std::string libraryFolder) {
-  auto self = std::make_shared<OthersPage>(OthersPage{session, std::move(libraryFolder)});
-  return MakePage(
-      self->session,
-      [self](ui::Hwnd page, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-        switch (message) {
-          case ui::WM_INITDIALOG:
-            if (!ProbeEeprom(self->libraryFolder)) {
-              self->session.ui.ShowControl(page, kCalibrationButton, false);
-            }
-            return 1;
-          case ui::WM_NOTIFY:
-            return OnNotify(*self, page, NotifyCode(lParam));
-          case ui::WM_COMMAND:
-            OnCommand(*self, page, wParam);
-            return 0;
-          default:
-            return 0;
-        }
-      });
+  return MakePage(session, OthersPage{session, std::move(libraryFolder)}, events);
 }
 
 }  // namespace pages

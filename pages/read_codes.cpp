@@ -31,16 +31,18 @@ void ReadBoxes(Session& session, ui::Hwnd page) {
   }
 }
 
-intptr_t Leave(Session& session, ui::Hwnd page) {
+// The boxes into the editing copies and the enables packed into the record; leaving is always
+// allowed.
+Answer Leave(Session& session, ui::Hwnd page) {
   session.apply.defaultsJustRestored = 0;
   ReadBoxes(session, page);
   settings::PackSymbologyEnables(session.settings);
-  return 0;  // leaving is always allowed
+  return Answer::Allow;
 }
 
 // The save token stays with this page after its save: it was shown last, so a later apply of
 // the same sheet must read its boxes again.
-PageHooks ApplyHooks(Session& session, ui::Hwnd page) {
+Answer Apply(Session& session, ui::Hwnd page) {
   PageHooks hooks;
   hooks.maySave = [&session] { return session.symbology.readCodesSavesOnApply == 1; };
   hooks.readBack = [&session, page] {
@@ -48,41 +50,25 @@ PageHooks ApplyHooks(Session& session, ui::Hwnd page) {
     settings::PackSymbologyEnables(session.settings);
     settings::PackSymbologySettings(session.settings);
   };
-  return hooks;
+  return RunApplyStep(session, page, hooks);
 }
 
-intptr_t OnNotify(Session& session, ui::Hwnd page, int32_t code) {
-  switch (code) {
-    case ui::PSN_SETACTIVE:
-      Show(session, page);
-      return 0;
-    case ui::PSN_KILLACTIVE:
-      return Leave(session, page);
-    case ui::PSN_APPLY:
-      return RunApplyStep(session, page, ApplyHooks(session, page));
-    case ui::PSN_QUERYCANCEL:
-      return 0;  // the cancel is allowed
-    default:
-      return 0;
-  }
+Answer Create(Session& session, ui::Hwnd page) {
+  Show(session, page);
+  shell::SHInitDialog(session.ui, page, shell::SHIDIF_EMPTYMENU);
+  return Answer::NotHandled;
 }
+
+constexpr PageEvents<Session> events{
+    .create = Create,
+    .activate = Answering<Show, Answer::Allow>,
+    .leave = Leave,
+    .apply = Apply,
+    .cancel = AlwaysAllow<Session>,
+};
 
 }  // namespace
 
-ui::WindowProc MakeReadCodesPage(Session& session) {
-  return MakePage(
-      session, [&session](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t lParam) -> intptr_t {
-        switch (message) {
-          case ui::WM_INITDIALOG:
-            Show(session, page);
-            shell::SHInitDialog(session.ui, page, shell::SHIDIF_EMPTYMENU);
-            return 0;
-          case ui::WM_NOTIFY:
-            return OnNotify(session, page, NotifyCode(lParam));
-          default:
-            return 0;
-        }
-      });
-}
+ui::WindowProc MakeReadCodesPage(Session& session) { return MakePage(session, events); }
 
 }  // namespace pages

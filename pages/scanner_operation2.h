@@ -7,8 +7,6 @@
 
 namespace pages {
 
-inline constexpr char16_t kNothingToSet[] = u"設定可能なパラメータはありません";
-
 ui::WindowProc MakeScannerOperation2Page(Session& session);
 
 }  // namespace pages

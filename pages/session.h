@@ -11,9 +11,17 @@
 
 namespace pages {
 
+// The save question's state for the whole run.
+enum class SaveState : int32_t {
+  No = 0,  // also before the sheet is built
+  Yes = 1,
+  QuestionOpen = 250,
+  NotAsked = 255,
+};
+
 // The save question and the restore-defaults guard, shared by every page's apply step.
 struct ApplyState {
-  int32_t saveState = 0;  // 0 no save, 255 not asked yet, 250 question open, 1 save
+  SaveState saveState = SaveState::No;
   int32_t defaultsJustRestored = 0;
 };
 

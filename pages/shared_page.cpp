@@ -17,6 +17,15 @@ ui::WindowProc MakePage(Session& session, ui::WindowProc own) {
   };
 }
 
+ui::WindowProc MakePage(Session& session, const PageEvents<Session>& events) {
+  return MakePage(
+      session,
+      [&session, &events](ui::Hwnd page, uint32_t message, uintptr_t wParam,
+                          intptr_t lParam) -> intptr_t {
+        return static_cast<intptr_t>(Dispatch(session, events, page, message, wParam, lParam));
+      });
+}
+
 int32_t NotifyCode(intptr_t lParam) {
   return reinterpret_cast<const ui::NotifyHeader*>(lParam)->code;
 }

@@ -21,27 +21,21 @@ std::u16string_view SlotText(const char16_t (&slot)[N]) {
 
 // Asked once, when the page is created; a driver that does not answer leaves the template's
 // texts.
-void ShowVersions(Session& session, ui::Hwnd page) {
+Answer ShowVersions(Session& session, ui::Hwnd page) {
   settings::ScannerInfo info{};
-  if (session.driver.SKVGetScannerInfo(info) != 0) {
-    return;
+  if (session.driver.SKVGetScannerInfo(info) == 0) {
+    session.ui.SetText(page, resources::version::kDriverVersionText, SlotText(info.driverVersion));
+    session.ui.SetText(page, resources::version::kFirmwareVersionText,
+                       SlotText(info.firmwareVersion));
   }
-  session.ui.SetText(page, resources::version::kDriverVersionText, SlotText(info.driverVersion));
-  session.ui.SetText(page, resources::version::kFirmwareVersionText,
-                     SlotText(info.firmwareVersion));
+  return Answer::Handled;
 }
+
+// The page takes no part in the sheet's notifications.
+constexpr PageEvents<Session> events{.create = ShowVersions};
 
 }  // namespace
 
-ui::WindowProc MakeVersionPage(Session& session) {
-  return MakePage(session,
-                  [&session](ui::Hwnd page, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
-                    if (message == ui::WM_INITDIALOG) {
-                      ShowVersions(session, page);
-                      return 1;
-                    }
-                    return 0;  // notifications included: this page takes no part in them
-                  });
-}
+ui::WindowProc MakeVersionPage(Session& session) { return MakePage(session, events); }
 
 }  // namespace pages

@@ -44,7 +44,8 @@ constexpr const char* kUsageText =
     "usage: skvset [--version | --help]\n"
     "The scanner settings tool. %s See skvset(1).\n"
     "  --version  print the version and the platform's library folder in use\n"
-    "  --help     print this help\n";
+    "  --help     print this help\n"
+    "%s";
 
 // The process start's own options: the tool itself takes none, so any word is answered here.
 int AnswerOptions(int argc, char** argv) {
@@ -56,7 +57,7 @@ int AnswerOptions(int argc, char** argv) {
     return 2;
   }
   if (option == "--help") {
-    std::printf(kUsageText, program::kPersonFrontEndChoice);
+    std::printf(kUsageText, program::kPersonFrontEndChoice, program::kPersonFrontEndKeys);
     return 0;
   }
   const std::string folder = kernel::PlatformLibraryFolder();
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
                                                         program::EndingSignalArrived);
   }
   runtime.SetFrontEnd(frontEnd.get());
+  program::ShareWindows(runtime, *objects);
   std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();
   app::Platform platform{runtime, *driver, *objects};
   return app::ProgramEntry(platform, module, kShowNormal);

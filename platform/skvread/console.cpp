@@ -1,5 +1,6 @@
 // The `skvread` console: looks at and prepares the simulated driver's state folder, and plays
 // the reading application's part in the named-object handshake.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -124,6 +125,14 @@ int Show(const std::string& what) {
   return 0;
 }
 
+std::string LastLine(std::string_view text) {
+  if (text.ends_with('\n')) {
+    text.remove_suffix(1);
+  }
+  const size_t newline = text.rfind('\n');
+  return std::string(newline == std::string_view::npos ? text : text.substr(newline + 1));
+}
+
 int Check() {
   const std::optional<std::string> dir = Folder(false);
   if (!dir) {
@@ -179,9 +188,21 @@ int Check() {
 
   // The journal and the lock: the driver runs no operation while one of them is refused.
   std::string journal;
-  if (!ReadJournal(*dir, 1, &journal, &error)) {
+  if (!ReadJournal(*dir, 0, &journal, &error)) {
     report("journal", "refused");
     problems.push_back(error);
+  }
+  const std::string notesPath = PathIn(*dir, kJournalFailedFile);
+  std::string notes;
+  if (ReadWholeFile(notesPath, &notes, &error) != ReadResult::kMissing) {
+    report("journal", "lines could not be written");
+    // One note a line: its time and why (an empty file when the disk had no room for more).
+    const size_t count = static_cast<size_t>(std::count(notes.begin(), notes.end(), '\n'));
+    const std::string last = LastLine(notes);
+    problems.push_back(
+        PathIn(*dir, kJournalFile) + ": " +
+        (count == 0 ? std::string("lines could not be written")
+                    : std::to_string(count) + " lines could not be written, the last at " + last));
   }
   const std::string lockPath = PathIn(*dir, kLockFile);
   if (ReadWholeFile(lockPath, &text, &error) == ReadResult::kError) {
@@ -228,7 +249,8 @@ int Reset() {
     return 1;
   }
   std::vector<std::string> doomed = {std::string(kSettingsFile), std::string(kRunningFile),
-                                     std::string(kJournalFile), std::string(kOldJournalFile)};
+                                     std::string(kJournalFile), std::string(kOldJournalFile),
+                                     std::string(kJournalFailedFile)};
   for (const std::string& name : files::FolderEntries(*dir)) {
     if (name.rfind(kDriverLogPrefix, 0) == 0) {
       doomed.push_back(name);

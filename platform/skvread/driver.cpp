@@ -1,11 +1,13 @@
 // The driver operations with C linkage. Each call resolves the state folder anew, reads the
 // terminal (for its faults and capabilities), does its work on the files and journals itself.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/skvread/files.h"
@@ -20,11 +22,30 @@ namespace {
 
 // What the driver keeps per process: the scanner's open state and the call counts that the
 // forced results go by. The C interface has no handle to hang it on, so it lives here.
+// running.ini as this process last read or wrote it; its stamp says whether it still holds that.
+struct RunningCopy {
+  std::string path;
+  std::optional<files::Stamp> stamp;  // none: nothing kept
+  std::string text;
+  RunningState state;
+  bool formatted = false;  // `text` is FormatRunning(state), as this process wrote it
+};
+
+// terminal.ini as this process last read it (the built-in terminal while there is none).
+struct TerminalCopy {
+  std::string path;  // empty: nothing kept
+  std::optional<files::Stamp> stamp;
+  Terminal terminal;
+};
+
 struct ProcessState {
   std::mutex mutex;
   bool open = false;
   std::map<std::string, int64_t> calls;    // by state folder and operation
   std::map<std::string, int64_t> sweptBy;  // the process that cleared a state folder
+  Journal journal;
+  RunningCopy running;
+  TerminalCopy terminal;
 };
 
 ProcessState& Process() {
@@ -50,6 +71,24 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
+// terminal.ini, read and parsed again only when its stamp changed.
+bool LoadTerminalCopy(const std::string& dir, Terminal* terminal, Problem* problem) {
+  TerminalCopy& copy = Process().terminal;
+  const std::string path = PathIn(dir, kTerminalFile);
+  // Taken before the read: a file replaced meanwhile is read again next time.
+  const std::optional<files::Stamp> stamp = files::StampOf(path);
+  if (copy.path == path && copy.stamp == stamp) {
+    *terminal = copy.terminal;
+    return true;
+  }
+  copy.path.clear();
+  if (!LoadTerminal(dir, terminal, problem)) {
+    return false;
+  }
+  copy = {path, stamp, *terminal};
+  return true;
+}
+
 // Runs one operation: forced results first, then the work, then the journal line.
 int32_t Run(std::string_view operation, const std::string& args, int32_t workingForcedResult,
             const std::function<Outcome(Context&)>& work) {
@@ -57,14 +96,13 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   std::lock_guard<std::mutex> guard(process.mutex);
   std::string error;
   const std::optional<std::string> dir = StateDirectory(true, &error);
-  Journal journal;
-  if (!dir || !journal.Open(*dir, &error)) {
+  if (!dir || !process.journal.Open(*dir, &error)) {
     return SKV_ERROR_FILE;  // nowhere to journal either; `skvread check` tells why
   }
   Context context{*dir, {}};
   Outcome outcome{SKV_OK, {}};
   Problem problem;
-  if (!LoadTerminal(context.dir, &context.terminal, &problem)) {
+  if (!LoadTerminalCopy(context.dir, &context.terminal, &problem)) {
     outcome = Failed(SKV_ERROR_FILE, problem);
   } else {
     const int64_t call = process.calls[context.dir + "\n" + std::string(operation)]++;
@@ -89,7 +127,7 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   if (!outcome.detail.empty()) {
     line += ": " + outcome.detail;
   }
-  journal.Append(line);
+  process.journal.Append(line);
   return outcome.result;
 }
 
@@ -167,13 +205,45 @@ RecordBytes CopyIn(const SKVAllOptions* options) {
 // Every atomic write of the driver; the first in a process (not every one: the folder may hold
 // thousands of files) clears what writes killed half-way left.
 bool WriteStateFile(const Context& context, std::string_view name, std::string_view text,
-                    std::string* error) {
+                    std::string* error, const std::string* current = nullptr) {
   int64_t& sweeper = Process().sweptBy[context.dir];
   if (sweeper != files::ProcessId()) {  // a forked child is a process of its own
     sweeper = files::ProcessId();
     RemoveStaleTemporaries(context.dir);
   }
-  return WriteFileAtomically(PathIn(context.dir, name), text, error);
+  return WriteFileAtomically(PathIn(context.dir, name), text, error, current);
+}
+
+// running.ini, read and parsed again only when its stamp changed; the fresh state when missing.
+bool LoadRunningState(const Context& context, RunningState* running, Problem* problem) {
+  RunningCopy& copy = Process().running;
+  const std::string path = PathIn(context.dir, kRunningFile);
+  // Taken before the read: a file replaced meanwhile is read again next time.
+  const std::optional<files::Stamp> stamp = files::StampOf(path);
+  if (stamp && copy.stamp == stamp && copy.path == path) {
+    *running = copy.state;
+    return true;
+  }
+  copy.stamp.reset();
+  std::string text;
+  std::string error;
+  switch (ReadWholeFile(path, &text, &error)) {
+    case ReadResult::kMissing:
+      *running = RunningState{};
+      return true;
+    case ReadResult::kError:
+      *problem = Problem{path, 0, error};
+      return false;
+    case ReadResult::kOk:
+      break;
+  }
+  if (!ParseRunning(text, path, running, problem)) {
+    return false;
+  }
+  if (stamp) {
+    copy = {path, stamp, std::move(text), *running, false};
+  }
+  return true;
 }
 
 // Reads running.ini, lets `change` edit it and writes it back, under the folder's lock.
@@ -184,14 +254,21 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   }
   RunningState running;
   Problem problem;
-  if (!LoadRunning(context.dir, &running, &problem)) {
+  if (!LoadRunningState(context, &running, &problem)) {
     return Failed(SKV_ERROR_FILE, problem);
   }
+  RunningCopy& copy = Process().running;
+  const bool known = copy.stamp.has_value();  // the load found the copy still there
   change(running);
+  std::string text =
+      known && copy.formatted && running == copy.state ? copy.text : FormatRunning(running);
   std::string error;
-  if (!WriteStateFile(context, kRunningFile, FormatRunning(running), &error)) {
+  if (!WriteStateFile(context, kRunningFile, text, &error, known ? &copy.text : nullptr)) {
     return {SKV_ERROR_FILE, error};
   }
+  // Under the lock no other driver writes it, so what is there now is this text.
+  const std::string path = PathIn(context.dir, kRunningFile);
+  copy = {path, files::StampOf(path), std::move(text), running, true};
   return {SKV_OK, {}};
 }
 
@@ -200,6 +277,24 @@ void WriteText(const std::string& utf8, char16_t* slot) {
   units.resize(std::min<size_t>(units.size(), kTextUnits - 1));
   std::memcpy(slot, units.data(), units.size() * sizeof(char16_t));
   slot[units.size()] = u'\0';
+}
+
+// The state folder does not grow without bound. The names sort by their time.
+void RemoveOldDriverLogs(const std::string& dir) {
+  std::vector<std::string> logs;
+  for (std::string& name : files::FolderEntries(dir)) {
+    if (name.starts_with(kDriverLogPrefix) && name.ends_with(".txt")) {
+      logs.push_back(std::move(name));
+    }
+  }
+  if (logs.size() <= kDriverLogsKept) {
+    return;
+  }
+  std::sort(logs.begin(), logs.end());
+  for (size_t i = 0; i + kDriverLogsKept < logs.size(); ++i) {
+    std::string ignored;
+    files::Remove(PathIn(dir, logs[i]), &ignored);
+  }
 }
 
 Outcome WriteDriverLog(const Context& context) {
@@ -219,7 +314,7 @@ Outcome WriteDriverLog(const Context& context) {
   out += "scanner open in this process: " + std::string(Process().open ? "yes" : "no") + "\n";
   RunningState running;
   Problem problem;
-  if (LoadRunning(context.dir, &running, &problem)) {
+  if (LoadRunningState(context, &running, &problem)) {
     out += "scanning key: " + std::to_string(running.scanningKey) + "\n";
     out += "decode-learning mode: " + std::to_string(running.decodeLearningMode) + "\n";
     out += "calibrations: " + std::to_string(running.calibrationCount) +
@@ -241,6 +336,7 @@ Outcome WriteDriverLog(const Context& context) {
   if (!WriteStateFile(context, name, out, &error)) {
     return {SKV_ERROR_FILE, error};
   }
+  RemoveOldDriverLogs(context.dir);
   return {SKV_OK, name};
 }
 
@@ -300,7 +396,7 @@ int32_t SKVGetDecodeLearningMode(uint32_t* mode) {
                }
                RunningState running;
                Problem problem;
-               if (!LoadRunning(c.dir, &running, &problem)) {
+               if (!LoadRunningState(c, &running, &problem)) {
                  return Failed(SKV_ERROR_FILE, problem);
                }
                *mode = running.decodeLearningMode;
@@ -377,7 +473,7 @@ int32_t SKVGetScanningKey(uint32_t* key) {
     }
     RunningState running;
     Problem problem;
-    if (!LoadRunning(c.dir, &running, &problem)) {
+    if (!LoadRunningState(c, &running, &problem)) {
       return Failed(SKV_ERROR_FILE, problem);
     }
     *key = running.scanningKey;

@@ -61,6 +61,9 @@ class File {
   int64_t ReadAt(uint64_t offset, char* buffer, size_t size, std::string* error);
   // Writes all of `data` (at the end for kAppend, with one call so that processes do not mix).
   bool Write(std::string_view data, std::string* error = nullptr);
+  // For kAppend: all of `data` with one call, or none of it. What a full disk cut short is taken
+  // back where no other process has written after it (on POSIX; Windows leaves it).
+  bool Append(std::string_view data, std::string* error);
   // The size, -1 when it cannot be had.
   int64_t Size() const;
   // To the disk.
@@ -89,6 +92,17 @@ class File {
 Opened OpenStateFile(const std::string& path, Access access, File* file, std::string* error);
 // Any file the user names, links followed.
 Opened OpenUserFile(const std::string& path, File* file, std::string* error);
+
+// What tells the versions of a file apart: one written anew has another stamp.
+struct Stamp {
+  uint64_t device = 0;
+  uint64_t file = 0;  // where the platform names files by number
+  uint64_t size = 0;
+  int64_t modified = 0;  // in the platform's finest unit
+  bool operator==(const Stamp&) const = default;
+};
+// None when nothing is at `path`, or it cannot be examined; a link is not followed.
+std::optional<Stamp> StampOf(const std::string& path);
 
 // Empty when the file at `path` may be replaced (a missing one or a link may), else why not.
 std::string Unreplaceable(const std::string& path);

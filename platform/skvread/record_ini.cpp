@@ -1,19 +1,33 @@
 #include "platform/skvread/record_ini.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
+#include <string>
 
 namespace skvread {
 
 namespace {
 
-std::string FormatValue(const Field& f, uint32_t value) {
+// One "name = value" line: decimal, or 0x and upper-case hexadecimal of at least 8 digits for
+// the enables and 4 for the others. Straight into `out`: a record is some 200 lines.
+void AppendField(std::string& out, const Field& f, const uint8_t* at) {
+  const uint32_t value = ReadLe(at + f.offset, f.width);
   char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, value, f.hex ? 16 : 10).ptr;
+  const size_t digits = static_cast<size_t>(end - text);
+  out += f.name;
+  out += " = ";
   if (f.hex) {
-    std::snprintf(text, sizeof text, f.width == 4 && f.offset == 0 ? "0x%08X" : "0x%04X", value);
+    const size_t least = f.width == 4 && f.offset == 0 ? 8 : 4;
+    out += "0x";
+    out.append(least > digits ? least - digits : 0, '0');
+    for (const char* c = text; c != end; ++c) {
+      out += *c >= 'a' ? static_cast<char>(*c - 'a' + 'A') : *c;
+    }
   } else {
-    std::snprintf(text, sizeof text, "%u", value);
+    out.append(text, digits);
   }
-  return text;
+  out += '\n';
 }
 
 std::string SymbologySectionName(int entry) { return "symbology." + std::to_string(entry); }
@@ -86,16 +100,18 @@ bool IsRecordSection(std::string_view name) {
 }
 
 std::string FormatRecord(const RecordBytes& record) {
-  std::string out = "[options]\n";
+  std::string out;
+  out.reserve(6 << 10);
+  out += "[options]\n";
   for (const Field& f : optionFields) {
-    out += std::string(f.name) + " = " + FormatValue(f, ReadLe(record.data() + f.offset, f.width)) +
-           "\n";
+    AppendField(out, f, record.data());
   }
   for (int e = 0; e < kEntryCount; ++e) {
-    out += "\n[" + SymbologySectionName(e) + "]\n";
+    out += "\n[";
+    out += SymbologySectionName(e);
+    out += "]\n";
     for (const Field& f : entryFields) {
-      out += std::string(f.name) + " = " +
-             FormatValue(f, ReadLe(record.data() + EntryBase(e) + f.offset, f.width)) + "\n";
+      AppendField(out, f, record.data() + EntryBase(e));
     }
   }
   return out;

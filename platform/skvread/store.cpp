@@ -49,6 +49,9 @@ bool ReadRest(File& file, size_t limit, std::string* text, std::string* error) {
 // The state files are small; anything larger is not one of them.
 constexpr size_t kReadLimit = 4u << 20;
 
+// The notes of journal lines that could not be written stop growing here.
+constexpr int64_t kNoteLimit = 64 << 10;
+
 // Reads an opened file to its end (closing it), or passes on why it was not opened.
 ReadResult ReadOpened(Opened opened, File& file, std::string* text, std::string* error) {
   if (opened != Opened::kOk) {
@@ -119,40 +122,6 @@ ReadResult ReadUserFile(const std::string& path, std::string* text, std::string*
   return ReadOpened(opened, file, text, error);
 }
 
-ReadResult ReadLastLines(const std::string& path, size_t limit, std::string* text,
-                         std::string* error) {
-  File file;
-  const Opened opened = files::OpenStateFile(path, files::Access::kRead, &file, error);
-  if (opened != Opened::kOk) {
-    return ReadOpened(opened, file, text, error);
-  }
-  const int64_t size = std::max<int64_t>(file.Size(), 0);
-  const size_t from = static_cast<size_t>(size) > limit ? static_cast<size_t>(size) - limit : 0;
-  std::string data(static_cast<size_t>(size) - from, '\0');
-  size_t done = 0;
-  while (done < data.size()) {
-    std::string why;
-    const int64_t n = file.ReadAt(from + done, data.data() + done, data.size() - done, &why);
-    if (n < 0) {
-      *error = "cannot read the file: " + why;
-      return ReadResult::kError;
-    }
-    if (n == 0) {
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  file.Close();
-  data.resize(done);
-  if (from > 0) {
-    // The first line began before the part read.
-    const size_t newline = data.find('\n');
-    data.erase(0, newline == std::string::npos ? data.size() : newline + 1);
-  }
-  *text = std::move(data);
-  return ReadResult::kOk;
-}
-
 namespace {
 
 std::string LastLines(const std::string& text, size_t count) {
@@ -170,26 +139,78 @@ std::string LastLines(const std::string& text, size_t count) {
   return text.substr(at);
 }
 
+size_t LineCount(const std::string& text) {
+  const size_t newlines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  return newlines + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
 }  // namespace
 
+ReadResult ReadLastLines(const std::string& path, size_t limit, size_t count, std::string* text,
+                         std::string* error) {
+  File file;
+  const Opened opened = files::OpenStateFile(path, files::Access::kRead, &file, error);
+  if (opened != Opened::kOk) {
+    return ReadOpened(opened, file, text, error);
+  }
+  // From the end backwards, a piece at a time, until the lines wanted are in.
+  const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(file.Size(), 0));
+  const uint64_t floor = size > limit ? size - limit : 0;
+  uint64_t from = size;
+  std::string data;
+  size_t newlines = 0;
+  while (from > floor && (count == 0 || newlines <= count)) {
+    const uint64_t piece = count == 0 ? from - floor : std::min<uint64_t>(from - floor, 64 << 10);
+    std::string part(static_cast<size_t>(piece), '\0');
+    size_t done = 0;
+    while (done < part.size()) {
+      std::string why;
+      const int64_t n =
+          file.ReadAt(from - piece + done, part.data() + done, part.size() - done, &why);
+      if (n < 0) {
+        *error = "cannot read the file: " + why;
+        return ReadResult::kError;
+      }
+      if (n == 0) {
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    part.resize(done);  // a file cut short meanwhile gives what it still holds
+    from -= piece;
+    newlines += static_cast<size_t>(std::count(part.begin(), part.end(), '\n'));
+    data.insert(0, part);
+  }
+  file.Close();
+  if (from > 0) {
+    // The first line began before the part read.
+    const size_t newline = data.find('\n');
+    data.erase(0, newline == std::string::npos ? data.size() : newline + 1);
+  }
+  *text = count == 0 ? std::move(data) : LastLines(data, count);
+  return ReadResult::kOk;
+}
+
 bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::string* error) {
+  // The newest file first; the older one only for the lines it lacks.
   std::string lines;
-  for (std::string_view name : {kOldJournalFile, kJournalFile}) {
+  for (std::string_view name : {kJournalFile, kOldJournalFile}) {
+    const size_t have = LineCount(lines);
+    if (count > 0 && have >= count) {
+      break;
+    }
     const std::string path = PathIn(dir, name);
     std::string part;
-    switch (ReadLastLines(path, kReadLimit, &part, error)) {
+    switch (ReadLastLines(path, kReadLimit, count == 0 ? 0 : count - have, &part, error)) {
       case ReadResult::kError:
         *error = path + ": " + *error;
         return false;
       case ReadResult::kMissing:
         break;
       case ReadResult::kOk:
-        lines += part;
+        lines.insert(0, part);
         break;
     }
-  }
-  if (count > 0) {
-    lines = LastLines(lines, count);
   }
   // Whatever else wrote to the files, nothing in them acts on the terminal that shows them.
   text->clear();
@@ -224,7 +245,23 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& dir) {
   return removed;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error) {
+namespace {
+
+bool Holds(const std::string& path, std::string_view data) {
+  File file;
+  std::string ignored;
+  if (files::OpenStateFile(path, files::Access::kRead, &file, &ignored) != Opened::kOk ||
+      file.Size() != static_cast<int64_t>(data.size())) {
+    return false;
+  }
+  std::string text;
+  return ReadRest(file, data.size(), &text, &ignored) && text == data;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
+                         const std::string* current) {
   size_t slash = path.size();
   while (slash > 0 && !files::IsSeparator(path[slash - 1])) {
     --slash;
@@ -234,6 +271,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
   if (std::string why = files::Unreplaceable(path); !why.empty()) {
     *error = path + " is not replaced: " + why;
     return false;
+  }
+  if (current != nullptr ? *current == data : Holds(path, data)) {
+    return true;
   }
   std::string temp = PathIn(
       dir, "." + base + std::string(kTemporaryMark) + std::to_string(files::ProcessId()) + "-");
@@ -266,16 +306,19 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
 }
 
 bool Journal::Open(const std::string& dir, std::string* error) {
-  dir_ = dir;
   const std::string path = PathIn(dir, kJournalFile);
+  if (file_.IsOpen() && dir == dir_ && opener_ == files::ProcessId() && file_.IsAt(path)) {
+    return true;
+  }
+  file_.Close();
+  dir_ = dir;
+  opener_ = files::ProcessId();
   if (files::OpenStateFile(path, files::Access::kAppend, &file_, error) != Opened::kOk) {
     *error = "the journal " + path + " is refused: " + *error;
     return false;
   }
   return true;
 }
-
-Journal::~Journal() = default;
 
 void Journal::Append(std::string_view line) {
   if (!file_.IsOpen()) {
@@ -294,7 +337,25 @@ void Journal::Append(std::string_view line) {
       file_ = std::move(fresh);  // lets go of the lock too
     }
   }
-  (void)file_.Write(EscapeControls(line) + "\n");
+  std::string text = EscapeControls(line) + "\n";
+  const int64_t size = file_.Size();
+  char last = '\n';
+  std::string why;
+  if (size > 0 && file_.ReadAt(static_cast<uint64_t>(size - 1), &last, 1, &why) == 1 &&
+      last != '\n') {
+    text.insert(0, 1, '\n');  // after a line that was cut
+  }
+  if (file_.Append(text, &why)) {
+    return;
+  }
+  // Noted where `skvread check` looks; on a full disk an empty note may be all there is.
+  File note;
+  const std::string notePath = PathIn(dir_, kJournalFailedFile);
+  if (files::OpenStateFile(notePath, files::Access::kAppend, &note, &why) == Opened::kOk &&
+      note.Size() < kNoteLimit) {
+    std::string ignored;
+    note.Append(TimeText() + " " + EscapeControls(why) + "\n", &ignored);
+  }
 }
 
 StateLock::StateLock(const std::string& dir) {

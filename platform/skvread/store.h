@@ -21,6 +21,10 @@ inline constexpr std::string_view kJournalFile = "journal.log";
 inline constexpr std::string_view kOldJournalFile = "journal.log.1";
 inline constexpr std::string_view kLockFile = ".lock";
 inline constexpr std::string_view kDriverLogPrefix = "driver-log-";
+// The driver logs kept, the newest; a new one removes the oldest beyond them.
+inline constexpr size_t kDriverLogsKept = 20;
+// The journal lines that could not be written, one note each, for `skvread check`.
+inline constexpr std::string_view kJournalFailedFile = ".journal-failed";
 
 // The journal is moved to journal.log.1 once it passes this size.
 inline constexpr size_t kJournalLimit = 1u << 20;
@@ -38,8 +42,9 @@ enum class ReadResult { kOk, kMissing, kError };
 ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string* error);
 // Any file the user names, symlinks followed.
 ReadResult ReadUserFile(const std::string& path, std::string* text, std::string* error);
-// The newest whole lines of a file, at most `limit` bytes of them, however large it is.
-ReadResult ReadLastLines(const std::string& path, size_t limit, std::string* text,
+// The newest whole lines of a file, read from its end: the last `count` (0: all) within its last
+// `limit` bytes, however large it is.
+ReadResult ReadLastLines(const std::string& path, size_t limit, size_t count, std::string* text,
                          std::string* error);
 
 // The journal's newest lines, journal.log.1 before journal.log, with every control byte but the
@@ -48,8 +53,10 @@ bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::s
 
 // Temporary file in the same folder, flushed, renamed over the old one. A file whose owner
 // may not write it, or that is not a regular file (a symlink is replaced, its target left
-// alone), is not replaced.
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error);
+// alone), is not replaced. A file that holds these bytes already is left as it is: `current`,
+// when given, is what it is known to hold, else it is read.
+bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
+                         const std::string* current = nullptr);
 
 // Whether `name` is one of the temporary files WriteFileAtomically makes.
 bool IsTemporaryFile(std::string_view name);
@@ -58,18 +65,21 @@ bool IsTemporaryFile(std::string_view name);
 // and returns their paths; those of running processes, and any without a process id, stay.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& dir);
 
-// journal.log, opened for one operation's line.
+// journal.log, opened once and kept while it is the file at its place.
 class Journal {
  public:
-  // Opens it, creating it when missing; false with the reason when it is refused.
+  // Ready for the journal of `dir`: the file already open while it is still there, else opened
+  // anew, created when missing; false with the reason when it is refused.
   bool Open(const std::string& dir, std::string* error);
-  ~Journal();
-  // One line, every control byte as \xNN, appended with a single write so that lines of
-  // several processes never mix; a journal past kJournalLimit is moved to journal.log.1 first.
+  // One line, every control byte as \xNN, appended whole with a single write so that lines of
+  // several processes never mix, or not at all (the disk full), which kJournalFailedFile notes.
+  // It starts on a line of its own after a line that was cut. A journal past kJournalLimit is
+  // moved to journal.log.1 first.
   void Append(std::string_view line);
 
  private:
   std::string dir_;
+  int64_t opener_ = 0;  // a forked child opens its own
   files::File file_;
 };
 
@@ -95,6 +105,7 @@ struct RunningState {
   uint32_t decodeLearningMode = 0;
   uint32_t calibrationCount = 0;
   std::string calibratedAt;  // empty: never calibrated
+  bool operator==(const RunningState&) const = default;
 };
 
 std::string FormatRunning(const RunningState& running);

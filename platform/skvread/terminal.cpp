@@ -56,6 +56,8 @@ struct CodeList {
   uint8_t count;
 };
 
+// The output formats of the symbologies that have any (the tool names each of them); the others
+// offer none.
 constexpr std::array<CodeList, kSymbologyCount> builtInOutputFormats = {{
     {{0, 1, 2, 3}, 4},
     {{0, 1}, 2},
@@ -63,17 +65,17 @@ constexpr std::array<CodeList, kSymbologyCount> builtInOutputFormats = {{
     {{0, 1, 14}, 3},
     {{0, 1}, 2},
     {{0, 1, 2}, 3},
-    {{0}, 1},
-    {{0}, 1},
-    {{0}, 1},
+    {{}, 0},
+    {{}, 0},
+    {{}, 0},
     {{0, 4, 8, 32, 16, 20, 24, 48, 2, 6, 10, 34, 64, 128, 192}, 15},
-    {{0}, 1},
-    {{0}, 1},
+    {{}, 0},
+    {{}, 0},
     {{0, 1}, 2},
     {{0, 1}, 2},
-    {{0}, 1},
+    {{}, 0},
     {{0, 1}, 2},
-    {{0}, 1},
+    {{}, 0},
 }};
 
 constexpr int kMsi = 10;

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kernel/kernel.h"
 #include "platform/ui/dialog_template.h"
 
 namespace ui {
@@ -124,7 +123,7 @@ struct ShellFlags {
 enum class WindowKind : uint8_t { Plain, Sheet, Page, Dialog, MessageBox };
 
 // The most characters (UTF-16 units) a user can type into an edit field, as the platform's own
-// edit control takes; the front-ends keep to it.
+// edit control takes; the runtime refuses a longer text.
 inline constexpr size_t kEditTextLimit = 32767;
 
 // One control of a dialog or page as it stands now.
@@ -243,14 +242,12 @@ class Runtime {
   void MoveWindow(Hwnd hwnd, Rect rect);
   void SetForegroundWindow(Hwnd hwnd);
   Hwnd GetForegroundWindow() const;
-  // The first visible top-level window whose title equals `title`, of any class.
+  // The first visible top-level window whose title equals `title`, of any class; in another
+  // process too where the backend can see them (a stand-in backend: RuntimeBackend).
   Hwnd FindWindow(std::u16string_view title) const;
   ShellFlags& Shell(Hwnd hwnd);  // recorded by the shell stand-in
 
-  // Top-level windows across processes: with a folder set, titled top-level windows of this
-  // process are registered there, FindWindow also finds other processes' windows, and
-  // SetForegroundWindow on one of those asks its process to come forward.
-  void SetObjectFolder(const kernel::ObjectFolder* folder);
+  // Another process's request to bring a window of this one forward (see SetForegroundWindow).
   int ForegroundRequestFd() const;  // readable when another process asked; -1 when none
   int TakeForegroundRequests();     // requests that arrived since the last call
 
@@ -324,6 +321,7 @@ class Runtime {
 
  private:
   struct Impl;
+  friend struct RuntimeBackend;  // what one backend offers beyond this interface
   std::unique_ptr<Impl> impl_;
 };
 

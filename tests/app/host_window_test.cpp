@@ -25,7 +25,7 @@ struct HostCase {
   const char* name;
   uint32_t message;
   uintptr_t wParam;
-  int32_t saveState;
+  pages::SaveState saveState;
   std::vector<Posted> posted;
   bool quits;
 };
@@ -33,15 +33,20 @@ struct HostCase {
 void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
 
 const HostCase kHostCases[] = {
-    {"EscapePostsDestroy", ui::WM_KEYDOWN, 27, 0, {{ui::WM_DESTROY, 0}}, false},
-    {"EnterDoesNothing", ui::WM_KEYDOWN, 13, 0, {}, false},
-    {"LetterDoesNothing", ui::WM_KEYDOWN, 'A', 250, {}, false},
-    {"KeyUpOfEscapeDoesNothing", ui::WM_KEYUP, 27, 0, {}, false},
-    {"CancelModeWhileAsking", ui::WM_CANCELMODE, 0, 250, {{ui::WM_KEYDOWN, 27}}, false},
-    {"CancelModeBeforeAsking", ui::WM_CANCELMODE, 0, 255, {}, false},
-    {"CancelModeAfterYes", ui::WM_CANCELMODE, 0, 1, {}, false},
-    {"CancelModeAfterNo", ui::WM_CANCELMODE, 0, 0, {}, false},
-    {"DestroyQuits", ui::WM_DESTROY, 0, 0, {}, true},
+    {"EscapePostsDestroy", ui::WM_KEYDOWN, 27, pages::SaveState::No, {{ui::WM_DESTROY, 0}}, false},
+    {"EnterDoesNothing", ui::WM_KEYDOWN, 13, pages::SaveState::No, {}, false},
+    {"LetterDoesNothing", ui::WM_KEYDOWN, 'A', pages::SaveState::QuestionOpen, {}, false},
+    {"KeyUpOfEscapeDoesNothing", ui::WM_KEYUP, 27, pages::SaveState::No, {}, false},
+    {"CancelModeWhileAsking",
+     ui::WM_CANCELMODE,
+     0,
+     pages::SaveState::QuestionOpen,
+     {{ui::WM_KEYDOWN, 27}},
+     false},
+    {"CancelModeBeforeAsking", ui::WM_CANCELMODE, 0, pages::SaveState::NotAsked, {}, false},
+    {"CancelModeAfterYes", ui::WM_CANCELMODE, 0, pages::SaveState::Yes, {}, false},
+    {"CancelModeAfterNo", ui::WM_CANCELMODE, 0, pages::SaveState::No, {}, false},
+    {"DestroyQuits", ui::WM_DESTROY, 0, pages::SaveState::No, {}, true},
 };
 
 class HostWindowProc : public ::testing::TestWithParam<HostCase> {};
@@ -114,7 +119,7 @@ TEST(HostWindow, CancelModeWhileTheQuestionIsOpenEndsTheProgramUnsaved) {
   HostRun r;
   r.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputOk(); });
   r.frontEnd.Then([&](ui::Runtime& rt) {
-    ASSERT_EQ(r.apply.saveState, pages::kSaveQuestionOpen);
+    ASSERT_EQ(r.apply.saveState, pages::SaveState::QuestionOpen);
     rt.Post(r.host, ui::WM_CANCELMODE);
   });
   EXPECT_EQ(r.Run(), 0);

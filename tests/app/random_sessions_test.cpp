@@ -520,7 +520,7 @@ class RandomSession : public ui::FrontEnd {
         return Dispatch(i, real, page, message, w, l);
       };
     }
-    apply_.saveState = 255;
+    apply_.saveState = pages::SaveState::NotAsked;
     ui::SheetHeader header{};
     header.size = app::kSheetHeaderSize;
     header.flags = app::kSheetFlags;
@@ -1403,7 +1403,7 @@ class RandomSession : public ui::FrontEnd {
           << Where(s) << " edit " << j;
       EXPECT_EQ(settings_.enableChecks[j], model_.checks[j]) << Where(s) << " check " << j;
     }
-    EXPECT_EQ(apply_.saveState, model_.saveState) << Where(s);
+    EXPECT_EQ(static_cast<int32_t>(apply_.saveState), model_.saveState) << Where(s);
     EXPECT_EQ(apply_.defaultsJustRestored, model_.restored) << Where(s);
     EXPECT_EQ(settings_.decodeLearningMode, model_.learningMode) << Where(s);
     if (created_[kCodeOptions] || created_[kReadCodes]) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "pages/apply_step.h"
+#include "platform/shell/shell.h"
 #include "resources/resources.h"
 #include "tests/pages/session_fixture.h"
+#include "tests/support/input_steps.h"
 #include "tests/support/sheet_pages.h"
 
 namespace {
@@ -32,7 +34,7 @@ TEST(RunSheet, FailingDiscoveryShowsOneBoxAndNoSheet) {
   EXPECT_EQ(box.caption, u"スキャナ設定");
   EXPECT_EQ(box.flags, ui::MB_ICONHAND);
   EXPECT_EQ(box.owner, ui::kNoWindow);
-  EXPECT_EQ(f.apply.saveState, 0);
+  EXPECT_EQ(f.apply.saveState, pages::SaveState::No);
 }
 
 TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
@@ -56,12 +58,36 @@ TEST(RunSheet, OpensOnReadCodesWithTheTabsInTableOrder) {
     for (size_t i = 1; i < sheet.pages.size(); ++i) {
       EXPECT_EQ(sheet.pages[i], ui::kNoWindow) << i;
     }
-    EXPECT_EQ(f.apply.saveState, pages::kSaveNotAsked);
+    EXPECT_EQ(f.apply.saveState, pages::SaveState::NotAsked);
     EXPECT_EQ(std::u16string(f.title.text), u"スキャナ設定ツール");
     EXPECT_TRUE(rt.InputClose()) << rt.LastInputError();
   });
   EXPECT_EQ(app::RunSheet(f.session), 0);
   EXPECT_EQ(f.driver.ops(), std::vector<std::string>{"SKVGetAvailableOptions"});
+}
+
+// What every page answers alike: window activation, of either kind, hides the Start icon on the
+// sheet and stays unhandled; becoming the current page alone does not.
+TEST(RunSheet, EveryPageHidesTheStartIconOnActivation) {
+  SessionFixture f;
+  for (int index = 0; index < app::kPageCount; ++index) {
+    f.frontEnd.Then([&f](ui::Runtime& rt) { rt.Shell(f.Sheet()).fullScreen = 0; });
+    if (index > 0) {
+      f.frontEnd.Then(test_support::Tab(index));
+    }
+    f.frontEnd.Then([&f, index](ui::Runtime& rt) {
+      EXPECT_EQ(rt.Shell(f.Sheet()).fullScreen, 0u) << index;
+      for (uintptr_t kind : {ui::WA_INACTIVE, ui::WA_ACTIVE}) {
+        rt.Shell(f.Sheet()).fullScreen = 0;
+        EXPECT_EQ(rt.Send(f.Page(index), ui::WM_ACTIVATE, kind), 0) << index;
+        EXPECT_EQ(rt.Shell(f.Sheet()).fullScreen, shell::SHFS_HIDESTARTICON) << index;
+        EXPECT_EQ(rt.Shell(f.Page(index)).fullScreen, 0u) << index;
+      }
+    });
+  }
+  f.frontEnd.Then(test_support::Close());
+  EXPECT_EQ(app::RunSheet(f.session), 0);
+  EXPECT_TRUE(f.frontEnd.boxes().empty());
 }
 
 TEST(RunSheet, PageTableRecords) {

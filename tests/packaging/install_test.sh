@@ -60,6 +60,7 @@ while read -r program status stream text args; do
   grep -q -- "$text" <<<"$out" || fail "$program $args: no \"$text\" in: $out"
 done <<'CASES'
 skvset 0 out usage: --help
+skvset 0 out F1 --help
 skvset 2 err unknown --bogus
 skvset 2 err unknown --version --help
 skvset 2 err unknown show

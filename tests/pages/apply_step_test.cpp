@@ -30,7 +30,7 @@ enum class Kind { ReadCodes, Editing, Refusing, Short, StayOnce };
 // A page of the test sheet; every apply it receives goes into the log.
 struct Harness : SessionFixture {
   std::vector<std::string> log;
-  std::vector<int32_t> statesAtApply;
+  std::vector<pages::SaveState> statesAtApply;
 
   ui::WindowProc Proc(Kind kind, int index) {
     ui::WindowProc inner;
@@ -55,7 +55,7 @@ struct Harness : SessionFixture {
               return false;
             };
           }
-          return pages::RunApplyStep(session, page, hooks);
+          return static_cast<intptr_t>(pages::RunApplyStep(session, page, hooks));
         };
         break;
       case Kind::Short:
@@ -63,7 +63,7 @@ struct Harness : SessionFixture {
           if (message != ui::WM_NOTIFY || pages::NotifyCode(lParam) != ui::PSN_APPLY) {
             return 0;
           }
-          return pages::RunShortApplyStep(session, page);
+          return static_cast<intptr_t>(pages::RunShortApplyStep(session, page));
         };
         break;
       case Kind::StayOnce:
@@ -139,7 +139,7 @@ struct ApplyCase {
   std::vector<Box> boxes;
   std::vector<std::string> log;
   int saves;  // SKVSaveConfigFileEx calls
-  int32_t saveStateAfter;
+  pages::SaveState saveStateAfter;
   int32_t defaultsAfter;
   intptr_t sheetResult;  // 1 closed by OK
 };
@@ -169,8 +169,8 @@ TEST_P(ApplyProtocol, Runs) {
   EXPECT_EQ(h.apply.saveState, c.saveStateAfter);
   EXPECT_EQ(h.apply.defaultsJustRestored, c.defaultsAfter);
   // No apply ever reaches a page while the question is open, so the wait at 250 never runs.
-  for (int32_t state : h.statesAtApply) {
-    EXPECT_NE(state, pages::kSaveQuestionOpen);
+  for (pages::SaveState state : h.statesAtApply) {
+    EXPECT_NE(state, pages::SaveState::QuestionOpen);
   }
 }
 
@@ -194,7 +194,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "read2", "saved2", "2->0"},
      3,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"NoSavesNothingNowOrLater",
@@ -207,7 +207,7 @@ const ApplyCase kApplyCases[] = {
      {"apply0", "0->0", "apply1", "1->0", "apply2", "2->2", "apply0", "0->0", "apply1", "1->0",
       "apply2", "2->0"},
      0,
-     pages::kSaveNo,
+     pages::SaveState::No,
      0,
      1},
     {"SecondConfirmationDoesNotAskAgain",
@@ -221,7 +221,7 @@ const ApplyCase kApplyCases[] = {
      {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "2->2", "apply0", "0->0",
       "apply1", "read1", "saved1", "1->0", "apply2", "2->0"},
      4,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"FailingSaveKeepsThePageAndRetriesWithoutAsking",
@@ -234,7 +234,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion, kWriteFailed},
      {"apply0", "0->2", "apply0", "0->0", "apply1", "read1", "saved1", "1->0"},
      3,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"RefusingValidateStaysAfterTheQuestion",
@@ -249,7 +249,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0", "apply1", "refuse1", "1->2"},
      0,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      0},
     {"DefaultsJustRestoredSavesNothingButTheShortStepAsks",
@@ -263,7 +263,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0", "apply1", "1->0", "apply2", "2->0"},
      0,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"PageNeverShownTakesNoPart",
@@ -275,7 +275,7 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0", "apply2", "read2", "saved2", "2->0"},
      2,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
     {"ReadCodesSavesWhenItHoldsTheToken",
@@ -287,12 +287,26 @@ const ApplyCase kApplyCases[] = {
      {kQuestion},
      {"apply0", "0->0"},
      1,
-     pages::kSaveYes,
+     pages::SaveState::Yes,
      0,
      1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyProtocol, ::testing::ValuesIn(kApplyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The sheet keeps applies away while the question is open, but a page that met it anyway must
+// not wait for ever: nobody on this one thread could answer. It saves nothing and leaves the
+// question to settle the state.
+TEST(ApplyProtocolWait, AQuestionStillOpenEndsTheWaitWithoutSaving) {
+  Harness h;
+  h.frontEnd.Then([&h](ui::Runtime&) { h.apply.saveState = pages::SaveState::QuestionOpen; })
+      .Then(Ok());
+  EXPECT_EQ(h.RunSheet({Kind::Editing}), 1);
+  EXPECT_TRUE(h.frontEnd.boxes().empty());
+  EXPECT_EQ(h.log, (std::vector<std::string>{"apply0", "0->0"}));
+  EXPECT_EQ(h.Count("SKVSaveConfigFileEx"), 0);
+  EXPECT_EQ(h.apply.saveState, pages::SaveState::QuestionOpen);
+}
 
 }  // namespace

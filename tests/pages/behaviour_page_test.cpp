@@ -1,5 +1,5 @@
-// What the four scanner-behaviour pages answer alike: the restore-defaults guard, the apply with
-// the page's read-back, and the activation message.
+// What the four scanner-behaviour pages answer alike: the restore-defaults guard and the apply
+// with the page's read-back.
 
 #include "pages/behaviour_page.h"
 
@@ -12,7 +12,6 @@
 #include "pages/read_notification.h"
 #include "pages/scanner_operation.h"
 #include "pages/scanner_operation2.h"
-#include "platform/shell/shell.h"
 #include "resources/resources.h"
 #include "tests/pages/behaviour_harness.h"
 
@@ -94,19 +93,6 @@ TEST_P(BehaviourPage, ApplyReadsThePageBackAndSavesTheRecord) {
   ASSERT_TRUE(h.driver.settingsFile.has_value());
   EXPECT_TRUE(c.changed(*h.driver.settingsFile));
   EXPECT_TRUE(c.changed(h.driver.running));
-}
-
-TEST_P(BehaviourPage, ActivationHidesTheStartIconAndStaysUnhandled) {
-  const PageCase& c = GetParam();
-  BehaviourHarness h;
-  std::vector<Step> steps;
-  steps.push_back([&](ui::Runtime& rt) {
-    rt.Shell(h.Sheet()).fullScreen = 0;
-    EXPECT_EQ(rt.Send(h.Page(0), ui::WM_ACTIVATE, ui::WA_INACTIVE), 0);
-    EXPECT_EQ(rt.Shell(h.Sheet()).fullScreen, shell::SHFS_HIDESTARTICON);
-  });
-  steps.push_back(test_support::Close());
-  EXPECT_EQ(h.Run(c.templateId, c.make(h.session), steps), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, BehaviourPage, ::testing::ValuesIn(kPages),

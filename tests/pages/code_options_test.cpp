@@ -17,7 +17,6 @@
 #include "pages/apply_step.h"
 #include "pages/read_codes.h"
 #include "pages/shared_page.h"
-#include "platform/shell/shell.h"
 #include "platform/ui/updown.h"
 #include "resources/resources.h"
 #include "settings/catalogue.h"
@@ -45,7 +44,7 @@ struct Harness : SessionFixture {
     ui::WindowProc saver = [this](ui::Hwnd page, uint32_t message, uintptr_t,
                                   intptr_t lParam) -> intptr_t {
       if (message == ui::WM_NOTIFY && pages::NotifyCode(lParam) == ui::PSN_APPLY) {
-        return pages::RunApplyStep(session, page, {});
+        return static_cast<intptr_t>(pages::RunApplyStep(session, page, {}));
       }
       return 0;
     };
@@ -313,7 +312,8 @@ TEST_P(CodeOptionsSequence, Runs) {
   }
 }
 
-const std::u16string kLong(40000, u'9');
+// As many digits as an edit field holds.
+const std::u16string kLong(ui::kEditTextLimit, u'9');
 
 const SequenceCase kSequences[] = {
     {"CreatedOnCode39",
@@ -650,7 +650,7 @@ const SequenceCase kSequences[] = {
       SpinUp(kMaxLengthSpin), Restored(0), SetRestored(), Select(kSymbologyList, kNw7), Restored(0),
       SetRestored(), Ok()},
      1,
-     {Boxes(0), Saves(0), [](Harness& h) { EXPECT_EQ(h.apply.saveState, pages::kSaveNotAsked); }}},
+     {Boxes(0), Saves(0), [](Harness& h) { EXPECT_EQ(h.apply.saveState, pages::SaveState::NotAsked); }}},
 
     {"TokenWithCodeOptions",
      nullptr,
@@ -706,10 +706,6 @@ TEST(CodeOptionsPage, AnswersAsItsTableSays) {
     EXPECT_EQ(rt.Send(page, ui::WM_VSCROLL, 0, kMinLengthSpin), 0);
     ui::NotifyHeader cancel{page, 0, ui::PSN_QUERYCANCEL};
     EXPECT_EQ(rt.Send(page, ui::WM_NOTIFY, 0, reinterpret_cast<intptr_t>(&cancel)), 0);
-    // Window activation hides the Start icon on the sheet and stays unhandled.
-    rt.Shell(h.Sheet()).fullScreen = 0;
-    EXPECT_EQ(rt.Send(page, ui::WM_ACTIVATE, ui::WA_INACTIVE), 0);
-    EXPECT_EQ(rt.Shell(h.Sheet()).fullScreen, shell::SHFS_HIDESTARTICON);
     // No shell dialog initialisation, unlike the Read codes page.
     EXPECT_EQ(rt.Shell(page).initDialog, 0u);
   });

@@ -217,7 +217,7 @@ struct RestoreCase {
   std::vector<std::string> calls;
   Box box;
   bool closes;
-  int32_t saveState = pages::kSaveNotAsked;
+  pages::SaveState saveState = pages::SaveState::NotAsked;
 };
 
 void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
@@ -284,13 +284,13 @@ TEST_P(OthersRestore, ReloadThenSaveWithoutAsking) {
 
 const RestoreCase kRestoreCases[] = {
     {"Restored", {}, Joined(kReload, kSaveAndApply), kRestored, true},
-    {"RestoredAfterNo", {}, Joined(kReload, kSaveAndApply), kRestored, true, pages::kSaveNo},
+    {"RestoredAfterNo", {}, Joined(kReload, kSaveAndApply), kRestored, true, pages::SaveState::No},
     {"RestoredWithTheQuestionAnsweredYes",
      {},
      Joined(kReload, kSaveAndApply),
      kRestored,
      true,
-     pages::kSaveYes},
+     pages::SaveState::Yes},
     {"ReloadFails", {{"SKVLoadConfigFileEx", -1}}, kReload, kFailed, false},
     // The start-up load's second success code is a failure here: the fake still fills the
     // record it was given, which must not reach AllOptions.
@@ -421,14 +421,14 @@ INSTANTIATE_TEST_SUITE_P(Results, OthersLog, ::testing::ValuesIn(kLogCases),
 TEST(OthersPage, ApplyClearsTheRestoreFlagAsksOnceAndNeverSaves) {
   OthersHarness h;
   h.apply.defaultsJustRestored = 1;
-  h.apply.saveState = pages::kSaveNotAsked;
+  h.apply.saveState = pages::SaveState::NotAsked;
   EXPECT_EQ(h.Run({Ok(),
                    [&](ui::Runtime& rt) {
                      EXPECT_EQ(h.apply.defaultsJustRestored, 0);
                      Answer(ui::IDYES)(rt);
                    }}),
             1);
-  EXPECT_EQ(h.apply.saveState, pages::kSaveYes);
+  EXPECT_EQ(h.apply.saveState, pages::SaveState::Yes);
   ASSERT_EQ(h.frontEnd.boxes().size(), 1u);
   EXPECT_EQ(h.frontEnd.boxes()[0].text, u"ini ファイルを保存しますか？");
   EXPECT_TRUE(h.driver.calls().empty());

@@ -186,29 +186,14 @@ TEST(ReadCodesPage, WithoutTheTokenApplyAsksAndSavesNothing) {
   EXPECT_EQ(h.Run(0x1FFFF, steps), 1);
   EXPECT_TRUE(h.frontEnd.boxes().empty());
   EXPECT_TRUE(h.driver.calls().empty());
-  EXPECT_EQ(h.apply.saveState, pages::kSaveNotAsked);
+  EXPECT_EQ(h.apply.saveState, pages::SaveState::NotAsked);
 }
 
-TEST(ReadCodesPage, ShellRequests) {
+TEST(ReadCodesPage, AsksForTheShellDialogInitialisation) {
   ReadCodesHarness h;
   std::vector<Step> steps;
-  steps.push_back(Tab(1));
-  steps.push_back([&](ui::Runtime& rt) {
-    EXPECT_EQ(rt.Shell(h.Page(0)).initDialog, shell::SHIDIF_EMPTYMENU);
-    // Every activation message hides the Start icon on the sheet and stays unhandled.
-    for (uintptr_t kind : {ui::WA_INACTIVE, ui::WA_ACTIVE}) {
-      for (int page = 0; page < 2; ++page) {
-        rt.Shell(h.Sheet()).fullScreen = 0;
-        EXPECT_EQ(rt.Send(h.Page(page), ui::WM_ACTIVATE, kind), 0);
-        EXPECT_EQ(rt.Shell(h.Sheet()).fullScreen, shell::SHFS_HIDESTARTICON) << page;
-        EXPECT_EQ(rt.Shell(h.Page(page)).fullScreen, 0u) << page;
-      }
-    }
-    // Becoming the current page alone does not.
-    rt.Shell(h.Sheet()).fullScreen = 0;
-  });
-  steps.push_back(Tab(0));
-  steps.push_back([&](ui::Runtime& rt) { EXPECT_EQ(rt.Shell(h.Sheet()).fullScreen, 0u); });
+  steps.push_back(
+      [&](ui::Runtime& rt) { EXPECT_EQ(rt.Shell(h.Page(0)).initDialog, shell::SHIDIF_EMPTYMENU); });
   steps.push_back(Close());
   h.Run(0x1FFFF, steps);
 }

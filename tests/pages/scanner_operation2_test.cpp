@@ -69,7 +69,7 @@ TEST_P(ScannerOperation2, ShowsWhatTheDriverOffersAndStoresTheChoice) {
     EXPECT_EQ(h.Control(kGainList).rect.y, 6);
     EXPECT_EQ(h.Control(kLearningList).rect.y, 18);
     EXPECT_EQ(h.Control(kNothingToSetText).visible, c.notice);
-    EXPECT_EQ(h.Control(kNothingToSetText).text, pages::kNothingToSet);
+    EXPECT_EQ(h.Control(kNothingToSetText).text, u"設定可能なパラメータはありません");
   });
   if (c.chooseGain >= 0) {
     steps.push_back(test_support::Select(kGainList, c.chooseGain));

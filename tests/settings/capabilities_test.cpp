@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -256,7 +257,8 @@ TEST_P(Discovery, BuildsTheTables) {
   ASSERT_THAT(driver.ops(), ElementsAre("SKVGetAvailableOptions"));
   EXPECT_EQ(driver.calls()[0].value, 0U);
   EXPECT_EQ(std::memcmp(&caps.available, &driver.available, sizeof caps.available), 0);
-  EXPECT_EQ(std::memcmp(&caps.lists, &driver.lists, sizeof caps.lists), 0);
+  // The driver fills the lists up to the caller's reserve.
+  EXPECT_EQ(std::memcmp(&caps.lists, &driver.lists, offsetof(AvailableValueLists, reserved)), 0);
   GetParam().check(caps);
 }
 

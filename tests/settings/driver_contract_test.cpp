@@ -2,12 +2,16 @@
 // binding to the simulated driver library, so the fake cannot drift from the real thing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "platform/skvread/skvread.h"
 #include "settings/binding/driver_library.h"
 #include "settings/driver.h"
 #include "settings/records.h"
@@ -19,6 +23,12 @@ namespace settings {
 namespace {
 
 using Bytes = std::array<uint8_t, sizeof(AllOptions)>;
+using test_support::FakeDriver;
+
+// The fake fails as the library does.
+static_assert(FakeDriver::kFileError == SKV_ERROR_FILE);
+static_assert(FakeDriver::kArgumentError == SKV_ERROR_ARGUMENT);
+static_assert(FakeDriver::kNotOpen == SKV_ERROR_NOT_OPEN);
 
 Bytes BytesOf(const AllOptions& options) { return std::bit_cast<Bytes>(options); }
 
@@ -36,7 +46,7 @@ class FakeBackend {
   Driver& driver() { return fake_; }
 
  private:
-  test_support::FakeDriver fake_;
+  FakeDriver fake_;
 };
 
 // The library in a state directory of its own, fresh for every test.
@@ -127,6 +137,130 @@ TYPED_TEST(DriverContract, DecodeLearningModeSetThenGet) {
     ASSERT_TRUE(get == 0 || get == kLearningModeUnsupported) << get;
     EXPECT_EQ(got, mode);
   }
+}
+
+TYPED_TEST(DriverContract, ANamedFileRoundTripsAndANameWithAPathIsRefused) {
+  const AllOptions saved = RandomRecord(10);
+  ASSERT_EQ(this->driver().SKVSaveConfigFileEx(saved, u"profile-a.ini"), 0);
+  AllOptions loaded = RandomRecord(11);
+  ASSERT_EQ(this->driver().SKVLoadConfigFileEx(loaded, u"profile-a.ini"), 0);
+  EXPECT_EQ(BytesOf(loaded), BytesOf(saved));
+
+  AllOptions missing = RandomRecord(12);
+  EXPECT_EQ(this->driver().SKVLoadConfigFileEx(missing, u"profile-b.ini"), FakeDriver::kFileError);
+  EXPECT_EQ(BytesOf(missing), BytesOf(RandomRecord(12))) << "a failed load fills nothing";
+
+  for (const char16_t* name : {u"../settings.ini", u"sub/profile.ini", u"sub\\profile.ini"}) {
+    SCOPED_TRACE(testing::Message() << "name " << std::u16string_view(name).size());
+    EXPECT_EQ(this->driver().SKVSaveConfigFileEx(saved, name), FakeDriver::kArgumentError);
+    AllOptions record = RandomRecord(13);
+    EXPECT_EQ(this->driver().SKVLoadConfigFileEx(record, name), FakeDriver::kArgumentError);
+    EXPECT_EQ(BytesOf(record), BytesOf(RandomRecord(13)));
+  }
+}
+
+TYPED_TEST(DriverContract, TheDefaultsCannotBeSavedOver) {
+  AllOptions before = RandomRecord(14);
+  ASSERT_EQ(this->driver().SKVLoadConfigFileEx(before, u""), 0);
+  EXPECT_EQ(this->driver().SKVSaveConfigFileEx(RandomRecord(15), u""), FakeDriver::kArgumentError);
+  AllOptions after = RandomRecord(16);
+  ASSERT_EQ(this->driver().SKVLoadConfigFileEx(after, u""), 0);
+  EXPECT_EQ(BytesOf(after), BytesOf(before));
+}
+
+// The running driver takes the record; the settings file stays as it was saved.
+TYPED_TEST(DriverContract, SetAllOptionsLeavesTheSettingsFile) {
+  const AllOptions saved = RandomRecord(17);
+  ASSERT_EQ(this->driver().SKVSaveConfigFileEx(saved, nullptr), 0);
+  EXPECT_EQ(this->driver().SKVSetAllOptions(RandomRecord(18)), 0);
+  AllOptions loaded{};
+  ASSERT_EQ(this->driver().SKVLoadConfigFileEx(loaded, nullptr), 0);
+  EXPECT_EQ(BytesOf(loaded), BytesOf(saved));
+}
+
+TYPED_TEST(DriverContract, ScanningKeySetThenGet) {
+  for (uint32_t key : {0U, 7U, 1U}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(this->driver().SKVSetScanningKey(key), 0);
+    uint32_t got = key + 3;
+    ASSERT_EQ(this->driver().SKVGetScanningKey(got), 0);
+    EXPECT_EQ(got, key);
+  }
+}
+
+// Calibrating and closing need an open scanner; opening twice is no error.
+TYPED_TEST(DriverContract, OpenCalibrateAndClose) {
+  Driver& d = this->driver();
+  EXPECT_EQ(d.SKVSaveCalibration(), FakeDriver::kNotOpen);
+  EXPECT_EQ(d.SKVClose(), FakeDriver::kNotOpen);
+  EXPECT_EQ(d.SKVOpen(0, 0), 0);
+  EXPECT_EQ(d.SKVOpen(0, 0), 0);
+  EXPECT_EQ(d.SKVSaveCalibration(), 0);
+  EXPECT_EQ(d.SKVClose(), 0);
+  EXPECT_EQ(d.SKVSaveCalibration(), FakeDriver::kNotOpen);
+  EXPECT_EQ(d.SKVClose(), FakeDriver::kNotOpen);
+}
+
+TYPED_TEST(DriverContract, TheLogIsWrittenWithTheScannerOpenOrNot) {
+  EXPECT_EQ(this->driver().SKVSaveLogFile(), 0);
+  ASSERT_EQ(this->driver().SKVOpen(0, 0), 0);
+  EXPECT_EQ(this->driver().SKVSaveLogFile(), 0);
+  EXPECT_EQ(this->driver().SKVClose(), 0);
+}
+
+// Both texts end in a NUL within their 128 units.
+TYPED_TEST(DriverContract, ScannerInfoHoldsTwoTexts) {
+  ScannerInfo info;
+  std::memset(&info, 0x5A, sizeof info);
+  ASSERT_EQ(this->driver().SKVGetScannerInfo(info), 0);
+  for (const char16_t* text : {info.driverVersion, info.firmwareVersion}) {
+    EXPECT_NE(std::find(text, text + 128, u'\0'), text + 128);
+  }
+}
+
+// Both records are filled, every slot of the value lists written, up to the caller's reserve
+// at their end, which is left as it was.
+TYPED_TEST(DriverContract, AvailableOptionsFillBothRecords) {
+  AvailableOptions available;
+  AvailableValueLists lists;
+  std::memset(&available, 0x5A, sizeof available);
+  std::memset(&lists, 0x5A, sizeof lists);
+  ASSERT_EQ(this->driver().SKVGetAvailableOptions(available, lists, 0), 0);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&lists);
+  const size_t filled = offsetof(AvailableValueLists, reserved);
+  EXPECT_EQ(std::count(bytes, bytes + filled, 0x5A), 0);
+  EXPECT_EQ(std::count(bytes + filled, bytes + sizeof lists, 0x5A), 0x100);
+  EXPECT_NE(available.triggerKeys, 0x5A5A5A5Au);
+}
+
+// The fake's first answers are the library's with its built-in terminal: what the pages are
+// tested with is what the tool meets.
+TEST(FakeAgainstLibrary, FirstAnswersAreTheBuiltInTerminals) {
+  FakeBackend fake;
+  LibraryBackend library;
+  struct Answers {
+    AvailableOptions available{};
+    AvailableValueLists lists{};
+    uint32_t scanningKey = 0;
+    uint32_t learningMode = 0;
+  };
+  auto ask = [](Driver& d) {
+    Answers a;
+    EXPECT_EQ(d.SKVGetAvailableOptions(a.available, a.lists, 0), 0);
+    EXPECT_EQ(d.SKVGetScanningKey(a.scanningKey), 0);
+    EXPECT_EQ(d.SKVGetDecodeLearningMode(a.learningMode), 0);
+    return a;
+  };
+  const Answers f = ask(fake.driver());
+  const Answers l = ask(library.driver());
+  EXPECT_EQ(std::memcmp(&f.available, &l.available, sizeof f.available), 0);
+  const auto* fl = reinterpret_cast<const uint8_t*>(&f.lists);
+  const auto* ll = reinterpret_cast<const uint8_t*>(&l.lists);
+  const auto diff = std::mismatch(fl, fl + sizeof f.lists, ll);
+  EXPECT_EQ(diff.first, fl + sizeof f.lists)
+      << "value lists differ from byte 0x" << std::hex << (diff.first - fl);
+  EXPECT_EQ(f.scanningKey, l.scanningKey);
+  EXPECT_EQ(f.learningMode, l.learningMode);
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // A scanner driver for tests: records every call in order, answers from plain member records and
 // takes scripted results per operation.
 //
-// Without a script every operation succeeds and behaves like a small driver: the settings file
-// starts missing (a load then gives `defaults` and kLoadedDefaults), a save writes it, the set
-// operations change what the running driver holds. A scripted result replaces the natural one;
+// Without a script every operation behaves like a small driver, as the library's built-in
+// terminal does: the settings file starts missing (a load then gives `defaults` and
+// kLoadedDefaults), a save writes it, the set operations change what the running driver holds,
+// the defaults cannot be saved over, a file name with a path in it is refused, and calibrating
+// or closing needs an open scanner. A scripted result replaces the natural one;
 // as with the library's forced results, 0 and the operation's own success code still do the
 // work, any other result does nothing.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -16,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -75,11 +79,13 @@ class FakeDriver : public settings::Driver {
   // need.
   void OfferEverything() {
     available = {};
-    for (int j = 0; j < settings::kSymbologyCount; ++j) {
+    for (int j = 0; j < settings::kEntryCount; ++j) {
+      // The entries after the 17 symbologies have no lengths to set.
+      const bool symbology = j < settings::kSymbologyCount;
       available.symbologies[j].minLength =
-          static_cast<uint8_t>(settings::initialLengthLowerBound[j]);
+          symbology ? static_cast<uint8_t>(settings::initialLengthLowerBound[j]) : 0xFF;
       available.symbologies[j].maxLength =
-          static_cast<uint8_t>(settings::initialLengthUpperBound[j]);
+          symbology ? static_cast<uint8_t>(settings::initialLengthUpperBound[j]) : 0xFF;
     }
     available.symbologies[31].unused = 2;         // byte 190: ITF alone
     available.symbologies[31].maxLength = 1;      // byte 192: NW-7 alone
@@ -126,7 +132,10 @@ class FakeDriver : public settings::Driver {
     RecordFile("SKVLoadConfigFileEx", fileName, std::nullopt);
     const settings::AllOptions* source = FileFor(fileName);
     int32_t natural = 0;
-    if (source == nullptr) {
+    if (IsRefused(fileName)) {
+      natural = kArgumentError;
+      source = nullptr;
+    } else if (source == nullptr) {
       natural = kFileError;
     } else if (fileName == nullptr && !settingsFile) {
       natural = settings::kLoadedDefaults;
@@ -150,17 +159,20 @@ class FakeDriver : public settings::Driver {
     Record("SKVGetAvailableOptions", reserved);
     return Run("SKVGetAvailableOptions", 0, 0, [&] {
       availableOut = available;
-      listsOut = lists;
+      // The caller's reserve at the end is left as it is.
+      std::memcpy(&listsOut, &lists, offsetof(settings::AvailableValueLists, reserved));
     });
   }
 
   int32_t SKVSaveConfigFileEx(const settings::AllOptions& options,
                               const char16_t* fileName) override {
     RecordFile("SKVSaveConfigFileEx", fileName, options);
-    return Run("SKVSaveConfigFileEx", 0, 0, [&] {
+    // Neither the defaults nor a refused name can be written.
+    const bool writable = fileName == nullptr || (*fileName != u'\0' && !IsRefused(fileName));
+    return Run("SKVSaveConfigFileEx", writable ? 0 : kArgumentError, 0, [&] {
       if (fileName == nullptr) {
         settingsFile = options;
-      } else {
+      } else if (writable) {
         namedFiles[fileName] = options;
       }
     });
@@ -194,7 +206,7 @@ class FakeDriver : public settings::Driver {
 
   int32_t SKVSaveCalibration() override {
     Record("SKVSaveCalibration");
-    return Run("SKVSaveCalibration", 0, 0, [] {});
+    return Run("SKVSaveCalibration", open ? 0 : kNotOpen, 0, [] {});
   }
 
   int32_t SKVSaveLogFile() override {
@@ -204,7 +216,7 @@ class FakeDriver : public settings::Driver {
 
   int32_t SKVClose() override {
     Record("SKVClose");
-    return Run("SKVClose", 0, 0, [&] { open = false; });
+    return Run("SKVClose", open ? 0 : kNotOpen, 0, [&] { open = false; });
   }
 
   int32_t SKVGetScannerInfo(settings::ScannerInfo& info) override {
@@ -212,12 +224,26 @@ class FakeDriver : public settings::Driver {
     return Run("SKVGetScannerInfo", 0, 0, [&] { info = scannerInfo; });
   }
 
+  // The library's results for a file that cannot be read or written, a refused file name and
+  // a scanner that is not open.
   static constexpr int32_t kFileError = -1;
+  static constexpr int32_t kArgumentError = -2;
+  static constexpr int32_t kNotOpen = -3;
 
  private:
   template <typename T, std::size_t N>
   static void Fill(T (&slots)[N], std::initializer_list<std::type_identity_t<T>> values) {
     std::copy_n(values.begin(), std::min(values.size(), N), slots);
+  }
+
+  // A name with a path in it, or one that starts with a dot.
+  static bool IsRefused(const char16_t* fileName) {
+    if (fileName == nullptr) {
+      return false;
+    }
+    const std::u16string_view name(fileName);
+    return name.find_first_of(u"/\\") != std::u16string_view::npos ||
+           name.find(u"..") != std::u16string_view::npos || name.starts_with(u'.');
   }
 
   // The record a load of this name gives; the defaults for a missing settings file.

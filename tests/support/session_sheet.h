@@ -23,7 +23,7 @@ inline ui::WindowProc SharedBehaviourPage(pages::Session& session) {
 
 // Runs a sheet of `specs` until it closes, with nobody asked to save yet; returns its result.
 inline intptr_t RunSessionSheet(pages::Session& session, std::span<const ui::PageSpec> specs) {
-  session.apply.saveState = pages::kSaveNotAsked;
+  session.apply.saveState = pages::SaveState::NotAsked;
   return RunSheetOf(session.ui, specs);
 }
 

@@ -169,6 +169,33 @@ bool File::Write(std::string_view data, std::string* error) {
   return true;
 }
 
+bool File::Append(std::string_view data, std::string* error) {
+  ssize_t n;
+  do {
+    n = write(Fd(handle_), data.data(), data.size());
+  } while (n < 0 && errno == EINTR);
+  if (n == static_cast<ssize_t>(data.size())) {
+    return true;
+  }
+  if (n < 0) {
+    *error = Reason();
+    return false;
+  }
+  *error = "only " + std::to_string(n) + " of " + std::to_string(data.size()) +
+           " bytes could be written (the disk is full)";
+  // The offset of an appending file is the end of what it wrote; the lock keeps other
+  // processes from appending while the cut part goes.
+  const off_t end = lseek(Fd(handle_), 0, SEEK_CUR);
+  if (n > 0 && end >= n && flock(Fd(handle_), LOCK_EX) == 0) {
+    struct stat st;
+    if (fstat(Fd(handle_), &st) == 0 && st.st_size == end) {
+      (void)ftruncate(Fd(handle_), end - n);
+    }
+    flock(Fd(handle_), LOCK_UN);
+  }
+  return false;
+}
+
 int64_t File::Size() const {
   struct stat st;
   return fstat(Fd(handle_), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
@@ -251,7 +278,7 @@ bool MakePrivateFile(const std::string& path, std::string* error) {
 Opened OpenStateFile(const std::string& path, Access access, File* file, std::string* error) {
   const bool create = access != Access::kRead;
   const int flags = access == Access::kRead     ? O_RDONLY
-                    : access == Access::kAppend ? O_WRONLY | O_APPEND
+                    : access == Access::kAppend ? O_RDWR | O_APPEND
                                                 : O_RDWR;
   // A file made here may be removed again before it is opened (by `skvread reset`): a few tries.
   for (int attempt = 0;; ++attempt) {
@@ -305,6 +332,16 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   }
   file->Take(fd);
   return Opened::kOk;
+}
+
+std::optional<Stamp> StampOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  return Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+               static_cast<uint64_t>(st.st_size),
+               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 std::string Unreplaceable(const std::string& path) {

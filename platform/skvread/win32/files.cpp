@@ -295,6 +295,24 @@ bool File::Write(std::string_view data, std::string* error) {
   return true;
 }
 
+bool File::Append(std::string_view data, std::string* error) {
+  DWORD n = 0;
+  if (data.size() > (1u << 30)) {
+    *error = "the line is too long";
+    return false;
+  }
+  if (!WriteFile(Handle(handle_), data.data(), static_cast<DWORD>(data.size()), &n, nullptr)) {
+    *error = Reason();
+    return false;
+  }
+  if (n != data.size()) {
+    *error = "only " + std::to_string(n) + " of " + std::to_string(data.size()) +
+             " bytes could be written (the disk is full)";
+    return false;
+  }
+  return true;
+}
+
 int64_t File::Size() const {
   LARGE_INTEGER size;
   return GetFileSizeEx(Handle(handle_), &size) ? size.QuadPart : -1;
@@ -410,6 +428,17 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   }
   file->Take(reinterpret_cast<intptr_t>(handle));
   return Opened::kOk;
+}
+
+std::optional<Stamp> StampOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  const auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+  return Stamp{0, 0, join(data.nFileSizeHigh, data.nFileSizeLow),
+               static_cast<int64_t>(
+                   join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime))};
 }
 
 std::string Unreplaceable(const std::string& path) {

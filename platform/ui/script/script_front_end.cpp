@@ -4,13 +4,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/text/utf.h"
+#include "platform/ui/input_rules.h"
 #include "platform/ui/script/script_io.h"
 #include "platform/ui/script/script_text.h"
 
@@ -86,6 +88,115 @@ std::optional<int> ParseNumber(std::string_view text) {
   return value;
 }
 
+bool HasYesNo(uint32_t flags) { return (flags & 0x0F) == ui::MB_YESNO; }
+
+// What one command did.
+struct Outcome {
+  enum class Kind { Delivered, Printed, Usage, Refused };
+  Kind kind;
+  std::string reason;  // Refused
+};
+
+Outcome Refused(std::string reason) { return {Outcome::Kind::Refused, std::move(reason)}; }
+Outcome NotANumber(std::string_view word) { return Refused("not a number: " + QuoteBytes(word)); }
+Outcome Usage() { return {Outcome::Kind::Usage, {}}; }
+
+// The runtime's answer to input: delivered, or refused with the runtime's reason.
+Outcome Deliver(ui::Runtime& runtime, bool accepted) {
+  if (accepted) {
+    return {Outcome::Kind::Delivered, {}};
+  }
+  const std::string& reason = runtime.LastInputError();
+  return Refused(reason.empty() ? std::string("refused") : reason);
+}
+
+// A command's words after its name, and for `type` its text as it stands.
+struct Arguments {
+  ui::Runtime& runtime;
+  ScriptIo& io;
+  std::span<const std::string_view> words;
+  std::string_view text;
+};
+
+Outcome Tab(const Arguments& a) {
+  const std::optional<int> page = ParseNumber(a.words[0]);
+  if (!page) {
+    return NotANumber(a.words[0]);
+  }
+  return Deliver(a.runtime, a.runtime.InputTab(*page));
+}
+
+Outcome Click(const Arguments& a) {
+  const std::optional<int> id = ParseNumber(a.words[0]);
+  if (!id) {
+    return NotANumber(a.words[0]);
+  }
+  return Deliver(a.runtime, a.runtime.InputClick(*id));
+}
+
+Outcome Select(const Arguments& a) {
+  const std::optional<int> id = ParseNumber(a.words[0]);
+  if (!id) {
+    return NotANumber(a.words[0]);
+  }
+  const std::optional<int> position = ParseNumber(a.words[1]);
+  if (!position) {
+    return NotANumber(a.words[1]);
+  }
+  return Deliver(a.runtime, a.runtime.InputSelect(*id, *position));
+}
+
+Outcome Type(const Arguments& a) {
+  const std::optional<int> id = ParseNumber(a.words[0]);
+  if (!id) {
+    return NotANumber(a.words[0]);
+  }
+  const std::optional<std::u16string> text = text::FromUtf8(a.text);
+  if (!text) {
+    return Refused("text is not UTF-8");
+  }
+  return Deliver(a.runtime, a.runtime.InputType(*id, *text));
+}
+
+Outcome Spin(const Arguments& a) {
+  const std::optional<int> id = ParseNumber(a.words[0]);
+  if (!id) {
+    return NotANumber(a.words[0]);
+  }
+  if (a.words[1] != "up" && a.words[1] != "down") {
+    return Usage();
+  }
+  return Deliver(a.runtime, a.runtime.InputSpin(*id, a.words[1] == "up" ? 1 : -1));
+}
+
+// Key down, key up or both, of the code in the first word.
+template <bool down, bool up>
+Outcome Key(const Arguments& a) {
+  const std::optional<int> code = ParseNumber(a.words[0]);
+  if (!code) {
+    return NotANumber(a.words[0]);
+  }
+  if (down && !a.runtime.InputKeyDown(*code)) {
+    return Deliver(a.runtime, false);
+  }
+  return Deliver(a.runtime, !up || a.runtime.InputKeyUp(*code));
+}
+
+Outcome Ok(const Arguments& a) { return Deliver(a.runtime, a.runtime.InputOk()); }
+Outcome Close(const Arguments& a) { return Deliver(a.runtime, a.runtime.InputClose()); }
+
+Outcome Answer(const Arguments& a) {
+  const std::string_view word = a.words[0];
+  const int answer = word == "yes"  ? ui::IDYES
+                     : word == "no" ? ui::IDNO
+                     : word == "ok" ? ui::IDOK
+                                    : 0;
+  if (answer == 0) {
+    return Usage();
+  }
+  return Deliver(a.runtime, a.runtime.InputAnswer(answer));
+}
+
 const char* KindName(ui::ControlKind kind) {
   switch (kind) {
     case ui::ControlKind::Check:
@@ -106,27 +217,103 @@ const char* KindName(ui::ControlKind kind) {
   return "?";
 }
 
-bool HasYesNo(uint32_t flags) { return (flags & 0x0F) == ui::MB_YESNO; }
+// One `control` line.
+std::string ControlLine(const ui::ControlState& control) {
+  std::string line = "control " + std::to_string(control.id) + ' ' + KindName(control.kind) + ' ' +
+                     (control.visible ? "shown" : "hidden") +
+                     " at=" + std::to_string(control.rect.x) + ',' + std::to_string(control.rect.y);
+  switch (control.kind) {
+    case ui::ControlKind::Check:
+      line +=
+          std::string(" checked=") + (control.checked ? "1" : "0") + " text=" + Quote(control.text);
+      break;
+    case ui::ControlKind::List:
+      line += " sel=" + std::to_string(control.selection) + " items=";
+      for (size_t i = 0; i < control.items.size(); ++i) {
+        line += (i == 0 ? "" : ",") + Quote(control.items[i]);
+      }
+      break;
+    case ui::ControlKind::UpDown:
+      line += " pos=" + std::to_string(control.position) + " range=" + std::to_string(control.low) +
+              ',' + std::to_string(control.high);
+      break;
+    case ui::ControlKind::Icon:
+      line += " icon=" + std::to_string(control.iconId);
+      break;
+    case ui::ControlKind::Button:
+    case ui::ControlKind::Edit:
+    case ui::ControlKind::Static:
+      line += " text=" + Quote(control.text);
+      break;
+  }
+  return line + '\n';
+}
 
+// The `window` line of `window` (the sheet of an active page) and its controls' lines.
+std::string WindowText(ui::Runtime& runtime, ui::Hwnd window) {
+  ui::WindowState state = runtime.Inspect(window);
+  if (state.kind == ui::WindowKind::Page) {
+    state = runtime.Inspect(runtime.GetParent(window));
+  }
+  ui::Hwnd controlsOf = ui::kNoWindow;
+  std::string text;
+  if (state.kind == ui::WindowKind::Sheet) {
+    const int page = state.currentPage;
+    const bool known = page >= 0 && page < static_cast<int>(state.tabs.size());
+    text += "window sheet caption=" + Quote(state.title) + " page=" + std::to_string(page) +
+            " tab=" + Quote(known ? std::u16string_view(state.tabs[page]) : u"") + '\n';
+    if (page >= 0 && page < static_cast<int>(state.pages.size())) {
+      controlsOf = state.pages[page];
+    }
+  } else if (state.kind == ui::WindowKind::Dialog) {
+    text += "window dialog caption=" + Quote(state.title) + '\n';
+    controlsOf = window;
+  } else {
+    text += "window plain caption=" + Quote(state.title) + '\n';
+  }
+  if (controlsOf != ui::kNoWindow) {
+    for (const ui::ControlState& control : runtime.Inspect(controlsOf).controls) {
+      text += ControlLine(control);
+    }
+  }
+  return text;
+}
+
+Outcome Show(const Arguments& a) {
+  const ui::Hwnd active = a.runtime.ActiveWindow();
+  if (active == ui::kNoWindow) {
+    return Refused(std::string(ui::input_rules::kNoWindow));
+  }
+  if (a.runtime.Inspect(active).kind == ui::WindowKind::MessageBox) {
+    return Refused(std::string(ui::input_rules::kMessageBoxOpen));
+  }
+  a.io.Write(WindowText(a.runtime, active));
+  return {Outcome::Kind::Printed, {}};
+}
+
+// A command, its words after the name (for `type`, the ID and then the text as it stands) and
+// what carries it out.
 struct CommandSpec {
   std::string_view name;
   size_t arguments;
   std::string_view usage;
+  Outcome (*handler)(const Arguments&);
+  bool takesText = false;
 };
 
 constexpr std::array kCommands{
-    CommandSpec{"tab", 1, "tab N"},
-    CommandSpec{"click", 1, "click ID"},
-    CommandSpec{"select", 2, "select ID POS"},
-    CommandSpec{"type", 2, "type ID TEXT"},
-    CommandSpec{"spin", 2, "spin ID up|down"},
-    CommandSpec{"key", 1, "key CODE"},
-    CommandSpec{"keydown", 1, "keydown CODE"},
-    CommandSpec{"keyup", 1, "keyup CODE"},
-    CommandSpec{"ok", 0, "ok"},
-    CommandSpec{"close", 0, "close"},
-    CommandSpec{"answer", 1, "answer yes|no|ok"},
-    CommandSpec{"show", 0, "show"},
+    CommandSpec{"tab", 1, "tab N", Tab},
+    CommandSpec{"click", 1, "click ID", Click},
+    CommandSpec{"select", 2, "select ID POS", Select},
+    CommandSpec{"type", 1, "type ID TEXT", Type, true},
+    CommandSpec{"spin", 2, "spin ID up|down", Spin},
+    CommandSpec{"key", 1, "key CODE", Key<true, true>},
+    CommandSpec{"keydown", 1, "keydown CODE", Key<true, false>},
+    CommandSpec{"keyup", 1, "keyup CODE", Key<false, true>},
+    CommandSpec{"ok", 0, "ok", Ok},
+    CommandSpec{"close", 0, "close", Close},
+    CommandSpec{"answer", 1, "answer yes|no|ok", Answer},
+    CommandSpec{"show", 0, "show", Show},
 };
 
 const CommandSpec* FindCommand(std::string_view name) {
@@ -138,8 +325,36 @@ const CommandSpec* FindCommand(std::string_view name) {
   return nullptr;
 }
 
-std::string NotANumber(std::string_view word) {
-  return "not a number: \"" + std::string(word) + "\"";
+// Runs one command line; the reason when it does not fit, nullopt when it ran. `delivered`
+// says whether it gave the runtime input.
+std::optional<std::string> Execute(ui::Runtime& runtime, ScriptIo& io, std::string_view line,
+                                   bool& delivered) {
+  const std::vector<std::string_view> words = SplitWords(line);
+  const CommandSpec* command = FindCommand(words.front());
+  if (command == nullptr) {
+    return "unknown command " + QuoteBytes(words.front());
+  }
+  const std::span<const std::string_view> rest = std::span(words).subspan(1);
+  std::string_view text;
+  bool fits = rest.size() == command->arguments;
+  if (command->takesText && !rest.empty()) {
+    // Everything after the one space that follows the ID, blanks included.
+    const size_t idEnd = static_cast<size_t>(rest[0].data() - line.data()) + rest[0].size();
+    fits = idEnd < line.size() && line[idEnd] == ' ';
+    text = fits ? line.substr(idEnd + 1) : std::string_view();
+  }
+  const Outcome outcome = fits ? command->handler(Arguments{runtime, io, rest, text}) : Usage();
+  switch (outcome.kind) {
+    case Outcome::Kind::Usage:
+      return "usage: " + std::string(command->usage);
+    case Outcome::Kind::Refused:
+      return outcome.reason;
+    case Outcome::Kind::Delivered:
+    case Outcome::Kind::Printed:
+      break;
+  }
+  delivered = outcome.kind == Outcome::Kind::Delivered;
+  return std::nullopt;
 }
 
 class FileIo final : public ScriptIo {
@@ -208,12 +423,12 @@ bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
     if (command.empty() || command.front() == '#') {
       continue;
     }
-    Outcome outcome = Outcome::Printed;
-    if (const std::optional<Failure> failure = Execute(runtime, command, outcome)) {
-      io_->WriteError("error line " + std::to_string(lineNumber_) + ": " + failure->reason + '\n');
+    bool delivered = false;
+    if (const std::optional<std::string> failure = Execute(runtime, *io_, command, delivered)) {
+      io_->WriteError("error line " + std::to_string(lineNumber_) + ": " + *failure + '\n');
       continue;
     }
-    if (outcome == Outcome::Delivered) {
+    if (delivered) {
       return true;
     }
   }
@@ -224,273 +439,6 @@ void ScriptFrontEnd::MessageBoxOpened(ui::Runtime& runtime, ui::Hwnd box) {
   const ui::WindowState state = runtime.Inspect(box);
   io_->Write("msgbox caption=" + Quote(state.title) + " text=" + Quote(state.text) +
              " flags=" + std::to_string(state.flags) + '\n');
-}
-
-std::optional<ScriptFrontEnd::Failure> ScriptFrontEnd::Execute(ui::Runtime& runtime,
-                                                               std::string_view line,
-                                                               Outcome& outcome) {
-  const std::vector<std::string_view> words = SplitWords(line);
-  const CommandSpec* command = FindCommand(words.front());
-  if (command == nullptr) {
-    return Failure{"unknown command \"" + std::string(words.front()) + "\""};
-  }
-  const std::string usage = "usage: " + std::string(command->usage);
-
-  // `type` takes its text verbatim: everything after the one space that follows the ID.
-  std::string_view typedText;
-  if (command->name == "type") {
-    if (words.size() < 2) {
-      return Failure{usage};
-    }
-    const size_t idEnd = (words[1].data() - line.data()) + words[1].size();
-    if (idEnd >= line.size() || line[idEnd] != ' ') {
-      return Failure{usage};
-    }
-    typedText = line.substr(idEnd + 1);
-  } else if (words.size() != command->arguments + 1) {
-    return Failure{usage};
-  }
-
-  const ui::Hwnd active = runtime.ActiveWindow();
-  const ui::WindowState activeState =
-      active != ui::kNoWindow ? runtime.Inspect(active) : ui::WindowState{};
-  const bool boxOpen = active != ui::kNoWindow && activeState.kind == ui::WindowKind::MessageBox;
-
-  if (command->name == "answer") {
-    if (!boxOpen) {
-      return Failure{"no message box is open"};
-    }
-    int answer = 0;
-    if (words[1] == "yes" || words[1] == "no") {
-      if (!HasYesNo(activeState.flags)) {
-        return Failure{"the message box has no \"" + std::string(words[1]) + "\" button"};
-      }
-      answer = words[1] == "yes" ? ui::IDYES : ui::IDNO;
-    } else if (words[1] == "ok") {
-      if (HasYesNo(activeState.flags)) {
-        return Failure{"the message box has no \"ok\" button"};
-      }
-      answer = ui::IDOK;
-    } else {
-      return Failure{usage};
-    }
-    if (!runtime.InputAnswer(answer)) {
-      return Failure{runtime.LastInputError()};
-    }
-    outcome = Outcome::Delivered;
-    return std::nullopt;
-  }
-  if (boxOpen) {
-    return Failure{"a message box is open"};
-  }
-  if (active == ui::kNoWindow) {
-    return Failure{"no window is open"};
-  }
-
-  // The sheet, when the sheet or one of its pages is active.
-  ui::Hwnd sheet = ui::kNoWindow;
-  if (activeState.kind == ui::WindowKind::Sheet) {
-    sheet = active;
-  } else if (activeState.kind == ui::WindowKind::Page) {
-    sheet = runtime.GetParent(active);
-  }
-
-  if (command->name == "show") {
-    Show(runtime, sheet != ui::kNoWindow ? sheet : active);
-    outcome = Outcome::Printed;
-    return std::nullopt;
-  }
-
-  auto deliver = [&](bool accepted) -> std::optional<Failure> {
-    if (!accepted) {
-      const std::string& reason = runtime.LastInputError();
-      return Failure{reason.empty() ? std::string("refused") : reason};
-    }
-    outcome = Outcome::Delivered;
-    return std::nullopt;
-  };
-
-  if (command->name == "ok" || command->name == "close") {
-    if (sheet == ui::kNoWindow && activeState.kind != ui::WindowKind::Dialog) {
-      return Failure{"no property sheet or dialog is active"};
-    }
-    return deliver(command->name == "ok" ? runtime.InputOk() : runtime.InputClose());
-  }
-
-  if (command->name == "tab") {
-    const std::optional<int> page = ParseNumber(words[1]);
-    if (!page) {
-      return Failure{NotANumber(words[1])};
-    }
-    if (sheet == ui::kNoWindow) {
-      return Failure{"no property sheet is active"};
-    }
-    const ui::WindowState sheetState = runtime.Inspect(sheet);
-    if (*page >= static_cast<int>(sheetState.tabs.size())) {
-      return Failure{"no tab " + std::to_string(*page)};
-    }
-    return deliver(runtime.InputTab(*page));
-  }
-
-  if (command->name == "key" || command->name == "keydown" || command->name == "keyup") {
-    const std::optional<int> code = ParseNumber(words[1]);
-    if (!code) {
-      return Failure{NotANumber(words[1])};
-    }
-    if (*code > 0xFFFF) {
-      return Failure{"no key " + std::to_string(*code)};
-    }
-    if (command->name == "keyup") {
-      return deliver(runtime.InputKeyUp(*code));
-    }
-    if (!runtime.InputKeyDown(*code)) {
-      return deliver(false);
-    }
-    if (command->name == "key" && !runtime.InputKeyUp(*code)) {
-      return deliver(false);
-    }
-    outcome = Outcome::Delivered;
-    return std::nullopt;
-  }
-
-  // The rest address a control of the active dialog or page.
-  const std::optional<int> id = ParseNumber(words[1]);
-  if (!id) {
-    return Failure{NotANumber(words[1])};
-  }
-  ui::Hwnd host = ui::kNoWindow;
-  if (sheet != ui::kNoWindow) {
-    const ui::WindowState sheetState = runtime.Inspect(sheet);
-    if (sheetState.currentPage >= 0 &&
-        sheetState.currentPage < static_cast<int>(sheetState.pages.size())) {
-      host = sheetState.pages[sheetState.currentPage];
-    }
-  } else if (activeState.kind == ui::WindowKind::Dialog) {
-    host = active;
-  }
-  if (host == ui::kNoWindow) {
-    return Failure{"no dialog or page is active"};
-  }
-  if (!runtime.HasControl(host, *id)) {
-    return Failure{"no control " + std::to_string(*id)};
-  }
-  const ui::WindowState hostState = runtime.Inspect(host);
-  const ui::ControlState* control = nullptr;
-  for (const ui::ControlState& candidate : hostState.controls) {
-    if (candidate.id == *id) {
-      control = &candidate;
-      break;
-    }
-  }
-  if (control == nullptr) {
-    return Failure{"no control " + std::to_string(*id)};
-  }
-  const std::string name = "control " + std::to_string(*id);
-  auto requireKind = [&](std::initializer_list<ui::ControlKind> kinds,
-                         const char* what) -> std::optional<Failure> {
-    for (ui::ControlKind kind : kinds) {
-      if (control->kind == kind) {
-        return std::nullopt;
-      }
-    }
-    return Failure{name + " is not " + what};
-  };
-  const std::optional<Failure> wrongKind =
-      command->name == "click"
-          ? requireKind({ui::ControlKind::Check, ui::ControlKind::Button}, "a check box or button")
-      : command->name == "select" ? requireKind({ui::ControlKind::List}, "a list")
-      : command->name == "type"   ? requireKind({ui::ControlKind::Edit}, "an edit field")
-                                  : requireKind({ui::ControlKind::UpDown}, "an up-down control");
-  if (wrongKind) {
-    return wrongKind;
-  }
-  if (!control->visible) {
-    return Failure{name + " is hidden"};
-  }
-
-  if (command->name == "click") {
-    return deliver(runtime.InputClick(*id));
-  }
-  if (command->name == "select") {
-    const std::optional<int> position = ParseNumber(words[2]);
-    if (!position) {
-      return Failure{NotANumber(words[2])};
-    }
-    if (*position >= static_cast<int>(control->items.size())) {
-      return Failure{"list " + std::to_string(*id) + " has no position " +
-                     std::to_string(*position)};
-    }
-    return deliver(runtime.InputSelect(*id, *position));
-  }
-  if (command->name == "type") {
-    const std::optional<std::u16string> text = text::FromUtf8(typedText);
-    if (!text) {
-      return Failure{"text is not UTF-8"};
-    }
-    if (text->size() > ui::kEditTextLimit) {
-      return Failure{"an edit field holds at most " + std::to_string(ui::kEditTextLimit) +
-                     " characters"};
-    }
-    return deliver(runtime.InputType(*id, *text));
-  }
-  // spin
-  if (words[2] != "up" && words[2] != "down") {
-    return Failure{usage};
-  }
-  return deliver(runtime.InputSpin(*id, words[2] == "up" ? 1 : -1));
-}
-
-void ScriptFrontEnd::Show(ui::Runtime& runtime, ui::Hwnd window) {
-  const ui::WindowState state = runtime.Inspect(window);
-  ui::Hwnd controlsOf = ui::kNoWindow;
-  std::string text;
-  if (state.kind == ui::WindowKind::Sheet) {
-    const int page = state.currentPage;
-    const bool known = page >= 0 && page < static_cast<int>(state.tabs.size());
-    text += "window sheet caption=" + Quote(state.title) + " page=" + std::to_string(page) +
-            " tab=" + Quote(known ? std::u16string_view(state.tabs[page]) : u"") + '\n';
-    if (page >= 0 && page < static_cast<int>(state.pages.size())) {
-      controlsOf = state.pages[page];
-    }
-  } else if (state.kind == ui::WindowKind::Dialog) {
-    text += "window dialog caption=" + Quote(state.title) + '\n';
-    controlsOf = window;
-  } else {
-    text += "window plain caption=" + Quote(state.title) + '\n';
-  }
-  if (controlsOf != ui::kNoWindow) {
-    for (const ui::ControlState& control : runtime.Inspect(controlsOf).controls) {
-      text += "control " + std::to_string(control.id) + ' ' + KindName(control.kind) + ' ' +
-              (control.visible ? "shown" : "hidden") + " at=" + std::to_string(control.rect.x) +
-              ',' + std::to_string(control.rect.y);
-      switch (control.kind) {
-        case ui::ControlKind::Check:
-          text += std::string(" checked=") + (control.checked ? "1" : "0") +
-                  " text=" + Quote(control.text);
-          break;
-        case ui::ControlKind::List:
-          text += " sel=" + std::to_string(control.selection) + " items=";
-          for (size_t i = 0; i < control.items.size(); ++i) {
-            text += (i == 0 ? "" : ",") + Quote(control.items[i]);
-          }
-          break;
-        case ui::ControlKind::UpDown:
-          text += " pos=" + std::to_string(control.position) +
-                  " range=" + std::to_string(control.low) + ',' + std::to_string(control.high);
-          break;
-        case ui::ControlKind::Icon:
-          text += " icon=" + std::to_string(control.iconId);
-          break;
-        case ui::ControlKind::Button:
-        case ui::ControlKind::Edit:
-        case ui::ControlKind::Static:
-          text += " text=" + Quote(control.text);
-          break;
-      }
-      text += '\n';
-    }
-  }
-  io_->Write(text);
 }
 
 bool ScriptFrontEnd::CloseTop(ui::Runtime& runtime) {

@@ -32,14 +32,6 @@ class ScriptFrontEnd : public ui::FrontEnd {
   void MessageBoxOpened(ui::Runtime& runtime, ui::Hwnd box) override;
 
  private:
-  enum class Outcome { Delivered, Printed };
-  struct Failure {
-    std::string reason;
-  };
-
-  // Runs one command line; a Failure says why it does not fit.
-  std::optional<Failure> Execute(ui::Runtime& runtime, std::string_view line, Outcome& outcome);
-  void Show(ui::Runtime& runtime, ui::Hwnd window);
   bool Stopped() const { return stopRequested_ && stopRequested_(); }
   // One step of closing at the end of input; false when nothing is left to close.
   bool CloseTop(ui::Runtime& runtime);

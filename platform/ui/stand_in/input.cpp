@@ -1,5 +1,6 @@
 #include <string>
 
+#include "platform/ui/input_rules.h"
 #include "platform/ui/stand_in/runtime_impl.h"
 #include "platform/ui/ui.h"
 
@@ -19,65 +20,88 @@ bool BoxAccepts(uint32_t flags, int answer) {
 
 }  // namespace
 
-bool Runtime::Impl::Fail(std::string reason) {
-  lastInputError = std::move(reason);
+bool Runtime::Impl::Fail(std::string_view reason) {
+  lastInputError = reason;
   return false;
 }
 
-Hwnd Runtime::Impl::InputTarget(const char* what) {
-  Hwnd active = self.ActiveWindow();
-  Window* window = Find(active);
+Hwnd Runtime::Impl::InputWindow() {
+  const Hwnd active = self.ActiveWindow();
+  const Window* window = Find(active);
   if (window == nullptr) {
-    Fail(std::string(what) + ": no window is open");
+    Fail(input_rules::kNoWindow);
     return kNoWindow;
   }
-  Hwnd target = active;
-  switch (window->kind) {
-    case WindowKind::MessageBox:
-      Fail(std::string(what) + ": a message box is open");
-      return kNoWindow;
-    case WindowKind::Sheet:
-      target = window->sheet->pages[static_cast<size_t>(window->sheet->current)];
-      break;
-    case WindowKind::Plain:
-    case WindowKind::Dialog:
-    case WindowKind::Page:
-      break;
+  if (window->kind == WindowKind::MessageBox) {
+    Fail(input_rules::kMessageBoxOpen);
+    return kNoWindow;
   }
+  if (!self.IsWindowEnabled(active)) {
+    Fail(input_rules::kDisabled);
+    return kNoWindow;
+  }
+  return active;
+}
+
+Hwnd Runtime::Impl::InputTarget() {
+  const Hwnd active = InputWindow();
+  if (active == kNoWindow) {
+    return kNoWindow;
+  }
+  const Window& window = *Find(active);
+  const Hwnd target = window.kind == WindowKind::Sheet
+                          ? window.sheet->pages[static_cast<size_t>(window.sheet->current)]
+                          : active;
   if (!self.IsWindowEnabled(target)) {
-    Fail(std::string(what) + ": the window is disabled");
+    Fail(input_rules::kDisabled);
     return kNoWindow;
   }
   return target;
 }
 
-Control* Runtime::Impl::InputControl(int id, Hwnd* target) {
-  *target = InputTarget("control input");
+Control* Runtime::Impl::InputControl(int id, ControlKind kind, Hwnd* target) {
+  *target = InputTarget();
   if (*target == kNoWindow) {
+    return nullptr;
+  }
+  if (Find(*target)->kind == WindowKind::Plain) {
+    Fail(input_rules::kNoDialogOrPage);
     return nullptr;
   }
   Control* control = FindControl(*target, id);
   if (control == nullptr) {
-    Fail("no control " + std::to_string(id));
+    Fail(input_rules::NoControl(id));
     return nullptr;
   }
-  if (!control->state.visible) {
-    Fail("control " + std::to_string(id) + " is hidden");
+  const std::string refusal =
+      input_rules::ControlRefusal(id, control->state.kind, control->state.visible, kind);
+  if (!refusal.empty()) {
+    Fail(refusal);
     return nullptr;
   }
   return control;
 }
 
+Hwnd Runtime::Impl::InputKeyTarget(int keyCode) {
+  const Hwnd target = InputTarget();
+  if (target == kNoWindow) {
+    return kNoWindow;
+  }
+  if (const std::string refusal = input_rules::KeyRefusal(keyCode); !refusal.empty()) {
+    Fail(refusal);
+    return kNoWindow;
+  }
+  return target;
+}
+
 bool Runtime::InputClick(int controlId) {
   Hwnd target = kNoWindow;
-  Control* control = impl_->InputControl(controlId, &target);
+  Control* control = impl_->InputControl(controlId, ControlKind::Button, &target);
   if (control == nullptr) {
     return false;
   }
   if (control->state.kind == ControlKind::Check) {
     control->state.checked = !control->state.checked;
-  } else if (control->state.kind != ControlKind::Button) {
-    return impl_->Fail("control " + std::to_string(controlId) + " is not a button");
   }
   Send(target, WM_COMMAND, MakeWParam(static_cast<uint16_t>(controlId), BN_CLICKED), 0);
   return true;
@@ -85,16 +109,12 @@ bool Runtime::InputClick(int controlId) {
 
 bool Runtime::InputSelect(int controlId, int position) {
   Hwnd target = kNoWindow;
-  Control* control = impl_->InputControl(controlId, &target);
+  Control* control = impl_->InputControl(controlId, ControlKind::List, &target);
   if (control == nullptr) {
     return false;
   }
-  if (control->state.kind != ControlKind::List) {
-    return impl_->Fail("control " + std::to_string(controlId) + " is not a list");
-  }
   if (position < 0 || static_cast<size_t>(position) >= control->state.items.size()) {
-    return impl_->Fail("list " + std::to_string(controlId) + " has no position " +
-                       std::to_string(position));
+    return impl_->Fail(input_rules::NoPosition(controlId, position));
   }
   control->state.selection = position;
   Send(target, WM_COMMAND, MakeWParam(static_cast<uint16_t>(controlId), CBN_SELCHANGE), 0);
@@ -103,12 +123,12 @@ bool Runtime::InputSelect(int controlId, int position) {
 
 bool Runtime::InputType(int controlId, std::u16string_view text) {
   Hwnd target = kNoWindow;
-  Control* control = impl_->InputControl(controlId, &target);
+  Control* control = impl_->InputControl(controlId, ControlKind::Edit, &target);
   if (control == nullptr) {
     return false;
   }
-  if (control->state.kind != ControlKind::Edit) {
-    return impl_->Fail("control " + std::to_string(controlId) + " is not an edit field");
+  if (const std::string refusal = input_rules::TextRefusal(text.size()); !refusal.empty()) {
+    return impl_->Fail(refusal);
   }
   control->state.text = text;
   return true;
@@ -116,15 +136,12 @@ bool Runtime::InputType(int controlId, std::u16string_view text) {
 
 bool Runtime::InputSpin(int controlId, int delta) {
   Hwnd target = kNoWindow;
-  Control* control = impl_->InputControl(controlId, &target);
+  Control* control = impl_->InputControl(controlId, ControlKind::UpDown, &target);
   if (control == nullptr) {
     return false;
   }
-  if (control->state.kind != ControlKind::UpDown) {
-    return impl_->Fail("control " + std::to_string(controlId) + " is not an up-down control");
-  }
   if (delta == 0) {
-    return impl_->Fail("a spin needs a direction");
+    return impl_->Fail(input_rules::kNoDirection);
   }
   Window& window = *impl_->Find(target);
   int buddyIndex = control->state.buddyIndex;
@@ -140,7 +157,7 @@ bool Runtime::InputSpin(int controlId, int delta) {
 }
 
 bool Runtime::InputKeyDown(int keyCode) {
-  Hwnd target = impl_->InputTarget("key");
+  const Hwnd target = impl_->InputKeyTarget(keyCode);
   if (target == kNoWindow) {
     return false;
   }
@@ -149,7 +166,7 @@ bool Runtime::InputKeyDown(int keyCode) {
 }
 
 bool Runtime::InputKeyUp(int keyCode) {
-  Hwnd target = impl_->InputTarget("key");
+  const Hwnd target = impl_->InputKeyTarget(keyCode);
   if (target == kNoWindow) {
     return false;
   }
@@ -158,74 +175,66 @@ bool Runtime::InputKeyUp(int keyCode) {
 }
 
 bool Runtime::InputTab(int page) {
-  Hwnd active = ActiveWindow();
-  Window* window = impl_->Find(active);
-  if (window == nullptr || window->kind != WindowKind::Sheet) {
-    return impl_->Fail("tab: no property sheet is active");
+  const Hwnd active = impl_->InputWindow();
+  if (active == kNoWindow) {
+    return false;
   }
-  if (page < 0 || static_cast<size_t>(page) >= window->sheet->pages.size()) {
-    return impl_->Fail("tab: the sheet has no page " + std::to_string(page));
+  const Window& window = *impl_->Find(active);
+  if (window.kind != WindowKind::Sheet) {
+    return impl_->Fail(input_rules::kNoSheet);
   }
-  if (!IsWindowEnabled(active)) {
-    return impl_->Fail("tab: the sheet is disabled");
+  if (page < 0 || static_cast<size_t>(page) >= window.sheet->pages.size()) {
+    return impl_->Fail(input_rules::NoTab(page));
   }
   impl_->ChangePage(active, page);
   return true;
 }
 
 bool Runtime::InputOk() {
-  Hwnd active = ActiveWindow();
-  Window* window = impl_->Find(active);
-  if (window == nullptr) {
-    return impl_->Fail("ok: no window is open");
+  const Hwnd active = impl_->InputWindow();
+  if (active == kNoWindow) {
+    return false;
   }
-  if (!IsWindowEnabled(active)) {
-    return impl_->Fail("ok: the window is disabled");
+  switch (impl_->Find(active)->kind) {
+    case WindowKind::Sheet:
+      impl_->ApplyAll(active);
+      return true;
+    case WindowKind::Dialog:
+      Send(active, WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+      return true;
+    default:
+      return impl_->Fail(input_rules::kNoSheetOrDialog);
   }
-  if (window->kind == WindowKind::Sheet) {
-    impl_->ApplyAll(active);
-    return true;
-  }
-  if (window->kind == WindowKind::Dialog) {
-    Send(active, WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
-    return true;
-  }
-  return impl_->Fail(window->kind == WindowKind::MessageBox ? "ok: a message box is open"
-                                                            : "ok: no sheet or dialog is open");
 }
 
 bool Runtime::InputClose() {
-  Hwnd active = ActiveWindow();
-  Window* window = impl_->Find(active);
-  if (window == nullptr) {
-    return impl_->Fail("close: no window is open");
+  const Hwnd active = impl_->InputWindow();
+  if (active == kNoWindow) {
+    return false;
   }
-  if (!IsWindowEnabled(active)) {
-    return impl_->Fail("close: the window is disabled");
+  switch (impl_->Find(active)->kind) {
+    case WindowKind::Sheet:
+      impl_->QueryCancel(active);
+      return true;
+    case WindowKind::Dialog:
+      Send(active, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+      return true;
+    default:
+      return impl_->Fail(input_rules::kNoSheetOrDialog);
   }
-  if (window->kind == WindowKind::Sheet) {
-    impl_->QueryCancel(active);
-    return true;
-  }
-  if (window->kind == WindowKind::Dialog) {
-    Send(active, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
-    return true;
-  }
-  return impl_->Fail(window->kind == WindowKind::MessageBox ? "close: a message box is open"
-                                                            : "close: no sheet or dialog is open");
 }
 
 bool Runtime::InputAnswer(int answer) {
   Hwnd active = ActiveWindow();
   Window* window = impl_->Find(active);
   if (window == nullptr || window->kind != WindowKind::MessageBox) {
-    return impl_->Fail("answer: no message box is open");
+    return impl_->Fail(input_rules::kNoMessageBox);
   }
   if (window->ended) {
-    return impl_->Fail("answer: the message box has been answered");
+    return impl_->Fail(input_rules::kAnswered);
   }
   if (!BoxAccepts(window->flags, answer)) {
-    return impl_->Fail("answer: the message box has no button " + std::to_string(answer));
+    return impl_->Fail(input_rules::NoButton(answer));
   }
   impl_->EndModal(active, answer);
   return true;

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "platform/ui/stand_in/runtime_backend.h"
 #include "platform/ui/stand_in/runtime_impl.h"
 #include "platform/ui/ui.h"
 
@@ -271,12 +272,13 @@ ShellFlags& Runtime::Shell(Hwnd hwnd) {
   return impl_->scratchShell;
 }
 
-void Runtime::SetObjectFolder(const kernel::ObjectFolder* folder) {
-  impl_->registrations.clear();
-  impl_->remoteTitles.clear();
-  impl_->objectFolder = folder;
-  for (const auto& [hwnd, window] : impl_->windows) {
-    impl_->Register(*window);
+void RuntimeBackend::SetObjectFolder(Runtime& runtime, const kernel::ObjectFolder* folder) {
+  Runtime::Impl& impl = *runtime.impl_;
+  impl.registrations.clear();
+  impl.remoteTitles.clear();
+  impl.objectFolder = folder;
+  for (const auto& [hwnd, window] : impl.windows) {
+    impl.Register(*window);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/kernel.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/updown.h"
 
@@ -108,11 +109,15 @@ struct Runtime::Impl {
   void QueryCancel(Hwnd sheet);
 
   // Input.
-  bool Fail(std::string reason);
-  // The window that control input goes to (a dialog, or the sheet's current page), or
-  // kNoWindow with the error set.
-  Hwnd InputTarget(const char* what);
-  Control* InputControl(int id, Hwnd* target);
+  bool Fail(std::string_view reason);
+  // The active window when it takes input, or kNoWindow with the error set.
+  Hwnd InputWindow();
+  // The window that key and control input go to (a dialog, the sheet's current page, a plain
+  // window), or kNoWindow with the error set.
+  Hwnd InputTarget();
+  Hwnd InputKeyTarget(int keyCode);
+  // Control `id` of the target when it is of `kind` (a check box is a button too) and shown.
+  Control* InputControl(int id, ControlKind kind, Hwnd* target);
 };
 
 }  // namespace ui

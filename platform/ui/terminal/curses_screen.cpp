@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -26,16 +27,6 @@ constexpr std::array kEndingSignals{
     SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,  SIGTRAP, SIGPIPE, SIGALRM,
     SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
 };
-
-template <typename Fn>
-void ForEachEndingSignal(Fn fn) {
-  for (int sig : kEndingSignals) {
-    fn(sig);
-  }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    fn(sig);
-  }
-}
 
 // What a crash handler needs to give the terminal back. Signal handlers and atexit reach
 // nothing but statics, so this is the one piece of process-wide state; it is written before
@@ -154,6 +145,10 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
     *error = "cannot read the terminal's settings";
     return nullptr;
   }
+  // The size is the terminal's own: COLUMNS and LINES left in the environment by a shell, or
+  // by a terminal of another size, would draw the sheet for a screen that is not there.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     *error = std::string("cannot drive a terminal of type \"") + std::getenv("TERM") + "\"";
@@ -162,11 +157,14 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   std::unique_ptr<CursesScreen> self(new CursesScreen);
   self->screen_ = screen;
   self->shown_ = ShownFrame(COLS, LINES);
-  cbreak();
+  // newterm has already set cbreak mode and turned the echo off in the terminal.
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
+  // Keys are read by the front-end, which draws each frame whole; curses need not look for
+  // typed-ahead input with a poll of its own, several times a frame.
+  typeahead(-1);
   bool mouse = HasMouse();
   self->mouse_ = mouse;
 
@@ -180,13 +178,16 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(std::string* error) {
   restore.active = 1;
   static const bool registered = [] { return std::atexit(RestoreNow) == 0; }();
   (void)registered;
-  ForEachEndingSignal([](int sig) {
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int sig : kEndingSignals) {
     sigaction(sig, &action, nullptr);
-  });
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    sigaction(sig, &action, nullptr);
+  }
   if (mouse) {
     WriteAll(kMouseOn);
   }
@@ -208,7 +209,8 @@ CursesScreen::~CursesScreen() {
   }
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
-  ForEachEndingSignal([](int sig) { signal(sig, SIG_DFL); });
+  // The ending signals keep their handlers: with nothing to give back, each re-raises at once
+  // as the default would, and an exit spends no call per signal on undoing them.
 }
 
 int CursesScreen::width() const { return COLS; }
@@ -257,12 +259,10 @@ void CursesScreen::Show(const Grid& grid) {
     setcchar(&out, text, ToCurses(cell.attr), 0, nullptr);
     mvadd_wch(y, x, &out);
   });
-  if (grid.cursorX() >= 0 && grid.cursorX() < cols && grid.cursorY() < rows) {
-    curs_set(1);
-    move(grid.cursorY(), grid.cursorX());
-  } else {
-    curs_set(0);
-  }
+  // Placed even where it is hidden, and shown by a terminal that cannot hide it.
+  curs_set(grid.cursorVisible() ? 1 : 0);
+  move(std::max(0, std::min(grid.cursorY(), rows - 1)),
+       std::max(0, std::min(grid.cursorX(), cols - 1)));
   refresh();
 }
 

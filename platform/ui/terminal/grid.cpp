@@ -114,8 +114,9 @@ Grid::Grid(int width, int height)
 
 void Grid::Clear() {
   std::fill(cells_.begin(), cells_.end(), Cell{});
-  cursorX_ = -1;
-  cursorY_ = -1;
+  cursorX_ = 0;
+  cursorY_ = 0;
+  cursorVisible_ = false;
 }
 
 void Grid::Set(int x, int y, char32_t ch, uint8_t attr, bool continuation) {
@@ -180,9 +181,13 @@ void Grid::AddAttr(int x, int y, int width, uint8_t attr) {
   }
 }
 
-void Grid::SetCursor(int x, int y) {
+void Grid::SetCursor(int x, int y, bool visible) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    return;
+  }
   cursorX_ = x;
   cursorY_ = y;
+  cursorVisible_ = visible;
 }
 
 std::string Grid::Text() const {

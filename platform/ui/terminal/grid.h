@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -59,10 +60,12 @@ class Grid {
   void Fill(int x, int y, int width, int height, char32_t ch, uint8_t attr = kPlain);
   void AddAttr(int x, int y, int width, uint8_t attr);
 
-  // Where the terminal's cursor should stand; hidden when x < 0.
-  void SetCursor(int x, int y);
+  // Where the terminal's cursor stands, shown as a caret or hidden. It is placed either way:
+  // screen readers and braille lines follow it. A place off the grid is ignored.
+  void SetCursor(int x, int y, bool visible);
   int cursorX() const { return cursorX_; }
   int cursorY() const { return cursorY_; }
+  bool cursorVisible() const { return cursorVisible_; }
 
   // The characters, one line per row, trailing blanks dropped.
   std::string Text() const;
@@ -74,8 +77,9 @@ class Grid {
   int width_;
   int height_;
   std::vector<Cell> cells_;
-  int cursorX_ = -1;
-  int cursorY_ = -1;
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+  bool cursorVisible_ = false;
 };
 
 // What the terminal shows, so that a frame hands over only the cells that differ from it.
@@ -108,15 +112,19 @@ void ShownFrame::Update(const Grid& next, Hand hand) {
     shown_.assign(static_cast<size_t>(width_ * height_), Cell{});
     known_ = true;
   }
-  Cell* was = shown_.data();
+  const size_t rowBytes = static_cast<size_t>(width_) * sizeof(Cell);
   for (int y = 0; y < height_; ++y) {
     const Cell* row = next.Row(y);
-    for (int x = 0; x < width_; ++x, ++was) {
+    Cell* was = shown_.data() + static_cast<size_t>(y) * width_;
+    if (!all && std::memcmp(row, was, rowBytes) == 0) {
+      continue;  // most rows of a large screen stay as they were
+    }
+    for (int x = 0; x < width_; ++x) {
       const Cell& cell = row[x];
-      if (!all && cell == *was) {
+      if (!all && cell == was[x]) {
         continue;
       }
-      *was = cell;
+      was[x] = cell;
       if (!cell.continuation) {
         hand(x, y, cell);
       }

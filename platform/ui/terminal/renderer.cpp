@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <span>
 #include <string>
 
 #include "platform/shell/shell.h"
 #include "platform/text/utf.h"
+#include "platform/ui/terminal/key_help.h"
 
 namespace terminal {
 namespace {
@@ -77,7 +79,12 @@ class Painter {
       : runtime_(runtime), view_(view), grid_(grid), frame_(frame) {}
 
   void Window(ui::Hwnd hwnd, bool active, int bottom);
-  void TaskBar(ui::Hwnd titled);
+  void TaskBar(ui::Hwnd titled, int row);
+  // The help box over the page area above `bottom`; returns its first line shown.
+  int Help(int bottom);
+  void KeyLine(int row);
+  // A window's state, copied out of the runtime once a frame however often it is drawn from.
+  const ui::WindowState& State(ui::Hwnd hwnd);
 
  private:
   void Sheet(const ui::WindowState& sheet, bool active, int bottom);
@@ -107,18 +114,36 @@ class Painter {
   void Text(int x, int y, std::u32string_view text, uint8_t attr, int left, int right,
             const Clip& clip);
   void AddHit(HitKind kind, CellRect cells, int value, bool active);
+  // Places the terminal's cursor, where it is inside `clip`.
+  void Caret(int x, int y, const Clip& clip, bool visible = false);
+  KeyContext Keys();
 
   const ui::Runtime& runtime_;
   const ViewState& view_;
   Grid& grid_;
   Frame& frame_;
+  std::map<ui::Hwnd, ui::WindowState> states_;
 };
+
+const ui::WindowState& Painter::State(ui::Hwnd hwnd) {
+  auto found = states_.find(hwnd);
+  if (found == states_.end()) {
+    found = states_.emplace(hwnd, runtime_.Inspect(hwnd)).first;
+  }
+  return found->second;
+}
 
 void Painter::AddHit(HitKind kind, CellRect cells, int value, bool active) {
   if (!active || cells.width <= 0 || cells.height <= 0) {
     return;
   }
   frame_.hits.push_back(Hit{kind, cells, value});
+}
+
+void Painter::Caret(int x, int y, const Clip& clip, bool visible) {
+  if (clip.HasRow(y) && x >= clip.left && x < clip.right) {
+    grid_.SetCursor(x, y, visible);
+  }
 }
 
 void Painter::Text(int x, int y, std::u32string_view text, uint8_t attr, int left, int right,
@@ -152,7 +177,7 @@ void Painter::Box(int x, int y, int width, int height, std::u32string_view capti
 }
 
 void Painter::Window(ui::Hwnd hwnd, bool active, int bottom) {
-  ui::WindowState state = runtime_.Inspect(hwnd);
+  const ui::WindowState& state = State(hwnd);
   if (!state.visible) {
     return;
   }
@@ -161,7 +186,7 @@ void Painter::Window(ui::Hwnd hwnd, bool active, int bottom) {
       Sheet(state, active, bottom);
       return;
     case ui::WindowKind::Page:
-      Sheet(runtime_.Inspect(state.owner), active, bottom);
+      Sheet(State(state.owner), active, bottom);
       return;
     case ui::WindowKind::Dialog:
       Dialog(state, active, bottom);
@@ -191,7 +216,7 @@ void Painter::Sheet(const ui::WindowState& sheet, bool active, int bottom) {
       sheet.pages[static_cast<size_t>(sheet.currentPage)] == ui::kNoWindow) {
     return;
   }
-  ui::WindowState page = runtime_.Inspect(sheet.pages[static_cast<size_t>(sheet.currentPage)]);
+  const ui::WindowState& page = State(sheet.pages[static_cast<size_t>(sheet.currentPage)]);
   Controls(page, 0, kPageTop, Clip{0, kPageTop, width, bottom}, active);
 }
 
@@ -239,6 +264,10 @@ void Painter::Tabs(const ui::WindowState& sheet, bool active) {
     uint8_t attr = i == current ? (kReverse | kBold) : kPlain;
     grid_.Put(col + 1, 1, labels[static_cast<size_t>(i)], attr, 0, width);
     AddHit(HitKind::Tab, {col + 1, 1, w, 1}, i, active);
+    if (active && i == current) {
+      // Where the cursor stands when the page has no control that takes the focus.
+      Caret(col + 1, 1, Clip{0, 1, width, 2});
+    }
     col += 1 + w;
   }
   grid_.Put(col, 1, std::u32string(1, separator(i)));
@@ -271,6 +300,10 @@ void Painter::Dialog(const ui::WindowState& dialog, bool active, int bottom) {
   int closeX = x + width - 1 - TextWidth(kClose);
   grid_.Put(closeX, y, kClose);
   AddHit(HitKind::DialogClose, {closeX, y, TextWidth(kClose), 1}, 0, active);
+  if (active) {
+    // The dialog's one button while none of its controls has the focus.
+    Caret(closeX, y, Clip{0, 0, grid_.width(), grid_.height()});
+  }
   Controls(dialog, x + 1, y + 1, Clip{x + 1, y + 1, x + width - 1, y + height - 1}, active);
 }
 
@@ -322,8 +355,11 @@ void Painter::MessageBox(const ui::WindowState& box, bool active, int bottom) {
   int row = y + height - 2;
   for (size_t k = 0; k < buttons.size(); ++k) {
     int w = TextWidth(buttons[k].label);
-    // The first button is the default one.
+    // The first button is the default one, and has the focus.
     Text(col, row, buttons[k].label, k == 0 ? (kReverse | kBold) : kPlain, col, col + w, clip);
+    if (k == 0 && active) {
+      Caret(col, row, clip);
+    }
     AddHit(HitKind::Answer, {col, row, w, 1}, buttons[k].answer, active);
     col += w + 2;
   }
@@ -403,7 +439,7 @@ void Painter::CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, 
     Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
   }
   if (focus != kPlain) {
-    grid_.SetCursor(r.x + 1, r.y);
+    Caret(r.x + 1, r.y, clip);  // on the mark
   }
 }
 
@@ -414,6 +450,9 @@ void Painter::PushButton(const ui::ControlState& c, CellRect r, const Clip& clip
     std::u32string text = U"[ " + label + U" ]";
     int w = std::min(TextWidth(text), r.width);
     Text(r.x + (r.width - w) / 2, r.y, text, focus, r.x, right, clip);
+    if (focus != kPlain) {
+      Caret(r.x + (r.width - w) / 2, r.y, clip);  // on the bracket
+    }
     return;
   }
   Clip inner{std::max(clip.left, r.x), std::max(clip.top, r.y), std::min(clip.right, right),
@@ -442,6 +481,9 @@ void Painter::PushButton(const ui::ControlState& c, CellRect r, const Clip& clip
          right - 1, clip);
   }
   Text(labelX, labelY, label, focus, r.x + 2, right - 2, clip);
+  if (focus != kPlain) {
+    Caret(labelX, labelY, clip);
+  }
 }
 
 void Painter::ListField(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
@@ -454,6 +496,9 @@ void Painter::ListField(const ui::ControlState& c, CellRect r, const Clip& clip,
   Text(r.x, r.y, U"[", focus, r.x, right, clip);
   Text(r.x + 1, r.y, shown, focus, r.x + 1, right - 2, clip);
   Text(right - 2, r.y, U"▼]", focus, r.x, right, clip);
+  if (focus != kPlain) {
+    Caret(r.x + 1, r.y, clip);  // on the entry shown
+  }
 }
 
 int Painter::EditField(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
@@ -461,12 +506,11 @@ int Painter::EditField(const ui::WindowState& window, int index, CellRect r, con
   const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
   // An attached up-down takes the right end of the field for its arrows.
   int fieldRight = r.x + r.width;
-  for (const ui::ControlState& other : window.controls) {
-    if (other.kind == ui::ControlKind::UpDown && other.buddyIndex == index) {
-      int arrows = ToCells(other.rect).x + (r.x - ToCells(c.rect).x);
-      if (arrows > r.x + 2 && arrows < fieldRight) {
-        fieldRight = arrows;
-      }
+  if (const int updown = UpDownOf(window.controls, index); updown >= 0) {
+    const int arrows =
+        ToCells(window.controls[static_cast<size_t>(updown)].rect).x + (r.x - ToCells(c.rect).x);
+    if (arrows > r.x + 2 && arrows < fieldRight) {
+      fieldRight = arrows;
     }
   }
   int room = fieldRight - r.x - 2;
@@ -477,8 +521,8 @@ int Painter::EditField(const ui::WindowState& window, int index, CellRect r, con
   int end = r.x + 1 + TextWidth(text);
   Text(r.x + 1, r.y, text, focus | kUnderline, r.x + 1, fieldRight - 1, clip);
   Text(fieldRight - 1, r.y, U"]", kPlain, r.x, fieldRight, clip);
-  if (focus != kPlain && clip.HasRow(r.y)) {
-    grid_.SetCursor(std::min(end, fieldRight - 2), r.y);
+  if (focus != kPlain) {
+    Caret(std::min(end, fieldRight - 2), r.y, clip, true);  // the insertion point, as a caret
   }
   return fieldRight;
 }
@@ -550,6 +594,9 @@ void Painter::DropDown(const ui::ControlState& list, CellRect r, const Clip& cli
     grid_.Put(r.x + 1, row, selected ? U">" : U" ", attr, r.x + 1, r.x + r.width - 1);
     grid_.Put(r.x + 2, row, text::ToUtf32(list.items[static_cast<size_t>(entry)]), attr, r.x + 2,
               r.x + r.width - 1);
+    if (selected) {
+      Caret(r.x + 2, row, Clip{0, 0, grid_.width(), grid_.height()});
+    }
     frame_.hits.push_back(Hit{HitKind::ListEntry, {r.x + 1, row, r.width - 2, 1}, entry});
   }
   if (first > 0) {
@@ -560,13 +607,121 @@ void Painter::DropDown(const ui::ControlState& list, CellRect r, const Clip& cli
   }
 }
 
-void Painter::TaskBar(ui::Hwnd titled) {
-  int row = grid_.height() - 1;
+void Painter::TaskBar(ui::Hwnd titled, int row) {
   grid_.Fill(0, row, grid_.width(), 1, U' ', kReverse);
   int col = grid_.Put(0, row, kStartButton, kReverse | kBold);
   if (titled != ui::kNoWindow) {
-    grid_.Put(col + 1, row, text::ToUtf32(runtime_.Inspect(titled).title), kReverse);
+    grid_.Put(col + 1, row, text::ToUtf32(State(titled).title), kReverse);
   }
+}
+
+int Painter::Help(int bottom) {
+  DimBelow();
+  const std::span<const HelpEntry> entries = HelpEntries();
+  const int width = std::min(grid_.width() - 4, 76);
+  int keyWidth = 0;
+  for (const HelpEntry& e : entries) {
+    keyWidth = std::max(keyWidth, TextWidth(e.keys));
+  }
+  // Each key on the left, what it does wrapped beside it.
+  struct Line {
+    std::u32string_view keys;
+    std::u32string effect;
+  };
+  std::vector<Line> lines;
+  for (const HelpEntry& e : entries) {
+    std::vector<std::u32string> wrapped = Wrap(e.effect, width - 2 - keyWidth - 4);
+    for (size_t k = 0; k < wrapped.size(); ++k) {
+      lines.push_back({k == 0 ? e.keys : std::u32string_view{}, std::move(wrapped[k])});
+    }
+  }
+  // Over the page area: the caption and the tabs still say where the keys act.
+  const int count = static_cast<int>(lines.size());
+  const int height = std::min(count + 2, bottom - kPageTop);
+  const int rows = height - 2;
+  const int top = std::clamp(view_.helpTop, 0, std::max(0, count - rows));
+  const int x = (grid_.width() - width) / 2;
+  const int y = kPageTop + (bottom - kPageTop - height) / 2;
+  Box(x, y, width, height, kHelpTitle);
+  const Clip clip{x + 1, y + 1, x + width - 1, y + height - 1};
+  for (int k = 0; k < rows && top + k < count; ++k) {
+    const Line& line = lines[static_cast<size_t>(top + k)];
+    Text(x + 2, y + 1 + k, line.keys, kBold, x + 2, x + 2 + keyWidth, clip);
+    Text(x + 4 + keyWidth, y + 1 + k, line.effect, kPlain, x + 4 + keyWidth, x + width - 2, clip);
+  }
+  if (top > 0) {
+    grid_.Put(x + width - 2, y, U"▲");
+  }
+  if (top + rows < count) {
+    grid_.Put(x + width - 2, y + height - 1, U"▼");
+  }
+  Caret(x + 2, y + 1, clip);
+  return top;
+}
+
+KeyContext Painter::Keys() {
+  KeyContext keys;
+  if (view_.help) {
+    keys.scope = KeyScope::Help;
+    return keys;
+  }
+  const ui::Hwnd active = runtime_.ActiveWindow();
+  if (active == ui::kNoWindow) {
+    return keys;
+  }
+  const ui::WindowState& window = State(active);
+  switch (window.kind) {
+    case ui::WindowKind::MessageBox:
+      keys.scope = (window.flags & 0x0F) == ui::MB_YESNO ? KeyScope::Question : KeyScope::Notice;
+      return keys;
+    case ui::WindowKind::Dialog:
+      keys.scope = KeyScope::Dialog;
+      break;
+    case ui::WindowKind::Sheet:
+    case ui::WindowKind::Page:
+      keys.scope = KeyScope::Sheet;
+      break;
+    case ui::WindowKind::Plain:
+      return keys;
+  }
+  if (view_.focusWindow == ui::kNoWindow) {
+    return keys;
+  }
+  const std::vector<ui::ControlState>& controls = State(view_.focusWindow).controls;
+  keys.tabStops = std::any_of(controls.begin(), controls.end(), IsTabStop);
+  if (view_.focusIndex < 0 || view_.focusIndex >= static_cast<int>(controls.size())) {
+    return keys;
+  }
+  const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
+  keys.openList = view_.openList == view_.focusIndex;
+  switch (focused.kind) {
+    case ui::ControlKind::Check:
+      keys.focus = FocusKind::Check;
+      break;
+    case ui::ControlKind::Button:
+      keys.focus = FocusKind::Button;
+      break;
+    case ui::ControlKind::List:
+      keys.focus = FocusKind::List;
+      break;
+    case ui::ControlKind::Edit:
+      keys.focus = FocusKind::Field;
+      if (const int updown = UpDownOf(controls, view_.focusIndex); updown >= 0) {
+        keys.arrows = true;
+        keys.low = controls[static_cast<size_t>(updown)].low;
+        keys.high = controls[static_cast<size_t>(updown)].high;
+      }
+      break;
+    default:
+      break;
+  }
+  return keys;
+}
+
+void Painter::KeyLine(int row) {
+  // The front-end's own line, dim so that it does not read as part of a page.
+  grid_.Fill(0, row, grid_.width(), 1, U' ', kDim);
+  grid_.Put(1, row, terminal::KeyLine(Keys(), grid_.width() - 2), kDim, 0, grid_.width());
 }
 
 }  // namespace
@@ -586,6 +741,19 @@ bool IsDrawn(const ui::ControlState& control) {
   return control.visible && control.rect.x >= 0 && control.rect.y >= 0;
 }
 
+bool IsTabStop(const ui::ControlState& control) {
+  return IsDrawn(control) && (control.style & ui::WS_TABSTOP) != 0;
+}
+
+int UpDownOf(const std::vector<ui::ControlState>& controls, int index) {
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ui::ControlKind::UpDown && controls[i].buddyIndex == index) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {
   Frame frame;
   grid.Clear();
@@ -596,21 +764,30 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {
                            std::to_string(kMinHeight) + " 以上に広げてください"));
     return frame;
   }
+  const bool keyLine = HasKeyLine(grid.height());
   const bool taskBar = !shell::TaskBarHidden(runtime);
-  const int bottom = grid.height() - (taskBar ? 1 : 0);
+  const int taskRow = grid.height() - (keyLine ? 2 : 1);
+  const int bottom = taskBar ? taskRow : taskRow + 1;
   Painter painter(runtime, view, grid, frame);
   std::vector<ui::Hwnd> stack = runtime.WindowStack();
   const ui::Hwnd active = runtime.ActiveWindow();
   ui::Hwnd titled = ui::kNoWindow;
   for (ui::Hwnd hwnd : stack) {
-    if (titled == ui::kNoWindow && !runtime.Inspect(hwnd).title.empty()) {
+    if (titled == ui::kNoWindow && !painter.State(hwnd).title.empty()) {
       titled = hwnd;
     }
     frame.hits.clear();  // only the topmost window takes clicks
     painter.Window(hwnd, hwnd == active, bottom);
   }
   if (taskBar) {
-    painter.TaskBar(titled);
+    painter.TaskBar(titled, taskRow);
+  }
+  if (view.help) {
+    frame.hits.clear();  // nothing under the help box takes clicks
+    frame.helpTop = painter.Help(bottom);
+  }
+  if (keyLine) {
+    painter.KeyLine(grid.height() - 1);
   }
   return frame;
 }

@@ -27,6 +27,10 @@ CellRect ToCells(const ui::Rect& rect);
 // Whether a control is drawn: it is visible and stands on its window, not moved off it to a
 // negative corner such as (-1, -1).
 bool IsDrawn(const ui::ControlState& control);
+// Whether a control takes the focus: drawn, and a tab stop.
+bool IsTabStop(const ui::ControlState& control);
+// The up-down control attached to field `index`, or -1.
+int UpDownOf(const std::vector<ui::ControlState>& controls, int index);
 
 enum class HitKind : uint8_t {
   Control,   // value: control index
@@ -51,16 +55,22 @@ struct ViewState {
   ui::Hwnd focusWindow = ui::kNoWindow;  // the dialog or page whose control has the focus
   int focusIndex = -1;                   // index into its controls
   int openList = -1;                     // index of the list whose drop-down is open
+  bool help = false;                     // the help box is open over everything
+  int helpTop = 0;                       // its first line shown
 };
 
 struct Frame {
   bool tooSmall = false;
   std::vector<Hit> hits;  // of the active window only, in drawing order: the last one wins
+  int helpTop = 0;        // the help box's first line shown, kept within its lines
 };
 
 Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid);
 
 // Where the sheet's page area starts.
 inline constexpr int kPageTop = 2;
+
+// Whether a screen of this height has a row below the sheet for the key line.
+inline constexpr bool HasKeyLine(int height) { return height > kMinHeight; }
 
 }  // namespace terminal

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -35,21 +36,9 @@ constexpr std::array kTriggerKeys{
 };
 static_assert(kTriggerKeys[0].code == 0xE5 && kTriggerKeys[3].code == 0xEA);
 
-bool IsTabStop(const ui::ControlState& c) { return IsDrawn(c) && (c.style & ui::WS_TABSTOP) != 0; }
-
 int FirstTabStop(const std::vector<ui::ControlState>& controls) {
   for (size_t i = 0; i < controls.size(); ++i) {
     if (IsTabStop(controls[i])) {
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
-// The up-down control attached to field `index`, or -1.
-int UpDownOf(const std::vector<ui::ControlState>& controls, int index) {
-  for (size_t i = 0; i < controls.size(); ++i) {
-    if (controls[i].kind == ui::ControlKind::UpDown && controls[i].buddyIndex == index) {
       return static_cast<int>(i);
     }
   }
@@ -211,7 +200,9 @@ Frame TerminalFrontEnd::Draw(ui::Runtime& runtime, Grid& grid) {
   Sync(runtime);
   width_ = grid.width();
   height_ = grid.height();
-  return Render(runtime, view_, grid);
+  Frame frame = Render(runtime, view_, grid);
+  view_.helpTop = frame.helpTop;
+  return frame;
 }
 
 void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event) {
@@ -219,6 +210,10 @@ void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event
     return;  // only the request for a larger window shows: nothing there to act on
   }
   if (event.key == Key::Mouse && (event.x >= width_ || event.y >= height_)) {
+    return;
+  }
+  if (view_.help || event.key == Key::F1) {
+    Help(event.key);
     return;
   }
   Situation s = Sync(runtime);
@@ -231,6 +226,28 @@ void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event
     return;
   }
   Press(runtime, s, event);
+}
+
+void TerminalFrontEnd::Help(Key key) {
+  // The box is the front-end's own: no key reaches the runtime while it is open.
+  switch (key) {
+    case Key::F1:
+      view_.help = !view_.help;
+      view_.helpTop = 0;
+      return;
+    case Key::Escape:
+    case Key::Enter:
+      view_.help = false;
+      return;
+    case Key::Up:
+      view_.helpTop = std::max(0, view_.helpTop - 1);
+      return;
+    case Key::Down:
+      ++view_.helpTop;  // kept within the lines as the box is drawn
+      return;
+    default:
+      return;
+  }
 }
 
 void TerminalFrontEnd::Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
@@ -351,6 +368,9 @@ bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
       } else if (event.ch == U' ' && (focused.kind == ui::ControlKind::Check ||
                                       focused.kind == ui::ControlKind::Button)) {
         runtime.InputClick(focused.id);
+      } else if (event.ch == U' ' && focused.kind == ui::ControlKind::List &&
+                 !focused.items.empty()) {
+        view_.openList = view_.focusIndex;  // a list without entries does not open
       }
       return true;
     case Key::Backspace:
@@ -372,6 +392,13 @@ bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
       }
       return true;
     }
+    case Key::Enter:
+      // On a push button Enter pushes it, as the platform's dialog manager does.
+      if (focused.kind != ui::ControlKind::Button) {
+        return false;
+      }
+      runtime.InputClick(focused.id);
+      return true;
     default:
       return false;
   }

@@ -65,6 +65,8 @@ class TerminalFrontEnd : public ui::FrontEnd {
   void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   // Typed text for the focused field, and every typed character queued right behind it.
   void Type(ui::Runtime& runtime, const ui::ControlState& field, char32_t first);
+  // A key while the help box is open, or F1 that opens it.
+  void Help(Key key);
   void MoveFocus(const Situation& s, int step);
   void Spin(ui::Runtime& runtime, const Situation& s, int index, int delta);
 

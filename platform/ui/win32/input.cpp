@@ -4,65 +4,80 @@
 // and close buttons, a button of the open message box.
 #include <string>
 
+#include "platform/ui/input_rules.h"
 #include "platform/ui/win32/runtime_impl.h"
 
 namespace ui {
 
-bool Runtime::Impl::Fail(std::string reason) {
-  lastInputError = std::move(reason);
+bool Runtime::Impl::Fail(std::string_view reason) {
+  lastInputError = reason;
   return false;
 }
 
-Hwnd Runtime::Impl::InputTarget(const char* what) {
+Hwnd Runtime::Impl::InputWindow() {
   const Hwnd active = self.ActiveWindow();
   const Entry* entry = Find(active);
   if (entry == nullptr) {
-    Fail(std::string(what) + ": no window is open");
+    Fail(input_rules::kNoWindow);
     return kNoWindow;
   }
-  Hwnd target = active;
-  switch (entry->kind) {
-    case WindowKind::MessageBox:
-      Fail(std::string(what) + ": a message box is open");
-      return kNoWindow;
-    case WindowKind::Sheet:
-      target = Ours(PropSheet_GetCurrentPageHwnd(entry->hwnd));
-      break;
-    case WindowKind::Plain:
-    case WindowKind::Dialog:
-    case WindowKind::Page:
-      break;
+  if (entry->kind == WindowKind::MessageBox) {
+    Fail(input_rules::kMessageBoxOpen);
+    return kNoWindow;
   }
+  if (!self.IsWindowEnabled(active)) {
+    Fail(input_rules::kDisabled);
+    return kNoWindow;
+  }
+  return active;
+}
+
+Hwnd Runtime::Impl::InputTarget() {
+  const Hwnd active = InputWindow();
+  if (active == kNoWindow) {
+    return kNoWindow;
+  }
+  const Entry& entry = *Find(active);
+  const Hwnd target =
+      entry.kind == WindowKind::Sheet ? Ours(PropSheet_GetCurrentPageHwnd(entry.hwnd)) : active;
   if (!self.IsWindowEnabled(target)) {
-    Fail(std::string(what) + ": the window is disabled");
+    Fail(input_rules::kDisabled);
+    return kNoWindow;
+  }
+  return target;
+}
+
+Hwnd Runtime::Impl::InputKeyTarget(int keyCode) {
+  const Hwnd target = InputTarget();
+  if (target == kNoWindow) {
+    return kNoWindow;
+  }
+  if (const std::string refusal = input_rules::KeyRefusal(keyCode); !refusal.empty()) {
+    Fail(refusal);
     return kNoWindow;
   }
   return target;
 }
 
 HWND Runtime::Impl::InputControl(int id, ControlKind kind, Hwnd* target) {
-  *target = InputTarget("control input");
+  *target = InputTarget();
   if (*target == kNoWindow) {
+    return nullptr;
+  }
+  if (Find(*target)->kind == WindowKind::Plain) {
+    Fail(input_rules::kNoDialogOrPage);
     return nullptr;
   }
   const ControlTemplate* item = TemplateItem(*target, id);
   HWND control = item == nullptr ? nullptr : GetDlgItem(Real(*target), id);
   if (control == nullptr) {
-    Fail("no control " + std::to_string(id));
+    Fail(input_rules::NoControl(id));
     return nullptr;
   }
-  if ((GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) == 0) {
-    Fail("control " + std::to_string(id) + " is hidden");
-    return nullptr;
-  }
-  // A check box is a button too.
-  const bool fits =
-      item->kind == kind || (kind == ControlKind::Button && item->kind == ControlKind::Check);
-  if (!fits) {
-    static constexpr const char* kKindNames[] = {
-        "a check box",        "a button",      "a list", "an edit field",
-        "an up-down control", "a static text", "an icon"};
-    Fail("control " + std::to_string(id) + " is not " + kKindNames[static_cast<int>(kind)]);
+  const bool visible = (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (const std::string refusal = input_rules::ControlRefusal(id, item->kind, visible, kind);
+      !refusal.empty()) {
+    Fail(refusal);
     return nullptr;
   }
   return control;
@@ -87,8 +102,7 @@ bool Runtime::InputSelect(int controlId, int position) {
   }
   const int count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
   if (position < 0 || position >= count) {
-    return impl_->Fail("list " + std::to_string(controlId) + " has no position " +
-                       std::to_string(position));
+    return impl_->Fail(input_rules::NoPosition(controlId, position));
   }
   // A choice in the open list: the selection, then the notification the combo box sends.
   SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
@@ -104,6 +118,9 @@ bool Runtime::InputType(int controlId, std::u16string_view text) {
   if (control == nullptr) {
     return false;
   }
+  if (const std::string refusal = input_rules::TextRefusal(text.size()); !refusal.empty()) {
+    return impl_->Fail(refusal);
+  }
   const std::u16string value(text);
   SetWindowTextW(control, reinterpret_cast<const wchar_t*>(value.c_str()));
   return true;
@@ -116,7 +133,7 @@ bool Runtime::InputSpin(int controlId, int delta) {
     return false;
   }
   if (delta == 0) {
-    return impl_->Fail("a spin needs a direction");
+    return impl_->Fail(input_rules::kNoDirection);
   }
   // A press and release of the mouse on the upper or lower arrow.
   RECT r;
@@ -128,7 +145,7 @@ bool Runtime::InputSpin(int controlId, int delta) {
 }
 
 bool Runtime::InputKeyDown(int keyCode) {
-  const Hwnd target = impl_->InputTarget("key");
+  const Hwnd target = impl_->InputKeyTarget(keyCode);
   if (target == kNoWindow) {
     return false;
   }
@@ -137,7 +154,7 @@ bool Runtime::InputKeyDown(int keyCode) {
 }
 
 bool Runtime::InputKeyUp(int keyCode) {
-  const Hwnd target = impl_->InputTarget("key");
+  const Hwnd target = impl_->InputKeyTarget(keyCode);
   if (target == kNoWindow) {
     return false;
   }
@@ -147,15 +164,16 @@ bool Runtime::InputKeyUp(int keyCode) {
 }
 
 bool Runtime::InputTab(int page) {
-  SheetRecord* sheet = impl_->FindSheet(ActiveWindow());
+  const Hwnd active = impl_->InputWindow();
+  if (active == kNoWindow) {
+    return false;
+  }
+  SheetRecord* sheet = impl_->FindSheet(active);
   if (sheet == nullptr) {
-    return impl_->Fail("tab: no property sheet is active");
+    return impl_->Fail(input_rules::kNoSheet);
   }
   if (page < 0 || static_cast<size_t>(page) >= sheet->pages.size()) {
-    return impl_->Fail("tab: the sheet has no page " + std::to_string(page));
-  }
-  if (!IsWindowEnabled(sheet->hwnd)) {
-    return impl_->Fail("tab: the sheet is disabled");
+    return impl_->Fail(input_rules::NoTab(page));
   }
   HWND real = impl_->Real(sheet->hwnd);
   PropSheet_SetCurSel(real, nullptr, page);
@@ -167,60 +185,54 @@ bool Runtime::InputTab(int page) {
 }
 
 bool Runtime::InputOk() {
-  const Hwnd active = ActiveWindow();
-  const Entry* entry = impl_->Find(active);
-  if (entry == nullptr) {
-    return impl_->Fail("ok: no window is open");
+  const Hwnd active = impl_->InputWindow();
+  if (active == kNoWindow) {
+    return false;
   }
-  if (!IsWindowEnabled(active)) {
-    return impl_->Fail("ok: the window is disabled");
+  const Entry& entry = *impl_->Find(active);
+  switch (entry.kind) {
+    case WindowKind::Sheet:
+      PropSheet_PressButton(entry.hwnd, PSBTN_OK);
+      return true;
+    case WindowKind::Dialog:
+      SendMessageW(entry.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      return true;
+    default:
+      return impl_->Fail(input_rules::kNoSheetOrDialog);
   }
-  if (entry->kind == WindowKind::Sheet) {
-    PropSheet_PressButton(entry->hwnd, PSBTN_OK);
-    return true;
-  }
-  if (entry->kind == WindowKind::Dialog) {
-    SendMessageW(entry->hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return true;
-  }
-  return impl_->Fail(entry->kind == WindowKind::MessageBox ? "ok: a message box is open"
-                                                           : "ok: no sheet or dialog is open");
 }
 
 bool Runtime::InputClose() {
-  const Hwnd active = ActiveWindow();
-  const Entry* entry = impl_->Find(active);
-  if (entry == nullptr) {
-    return impl_->Fail("close: no window is open");
+  const Hwnd active = impl_->InputWindow();
+  if (active == kNoWindow) {
+    return false;
   }
-  if (!IsWindowEnabled(active)) {
-    return impl_->Fail("close: the window is disabled");
+  const Entry& entry = *impl_->Find(active);
+  switch (entry.kind) {
+    case WindowKind::Sheet:
+      // The caption's close button.
+      SendMessageW(entry.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    case WindowKind::Dialog:
+      SendMessageW(entry.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return true;
+    default:
+      return impl_->Fail(input_rules::kNoSheetOrDialog);
   }
-  if (entry->kind == WindowKind::Sheet) {
-    // The caption's close button.
-    SendMessageW(entry->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    return true;
-  }
-  if (entry->kind == WindowKind::Dialog) {
-    SendMessageW(entry->hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    return true;
-  }
-  return impl_->Fail(entry->kind == WindowKind::MessageBox ? "close: a message box is open"
-                                                           : "close: no sheet or dialog is open");
 }
 
 bool Runtime::InputAnswer(int answer) {
   const Hwnd active = ActiveWindow();
   Entry* entry = impl_->Find(active);
   if (entry == nullptr || entry->kind != WindowKind::MessageBox) {
-    return impl_->Fail("answer: no message box is open");
+    return impl_->Fail(input_rules::kNoMessageBox);
   }
   if (entry->answered) {
-    return impl_->Fail("answer: the message box has been answered");
+    return impl_->Fail(input_rules::kAnswered);
   }
   HWND button = GetDlgItem(entry->hwnd, answer);
   if (button == nullptr) {
-    return impl_->Fail("answer: the message box has no button " + std::to_string(answer));
+    return impl_->Fail(input_rules::NoButton(answer));
   }
   entry->answered = true;
   SendMessageW(button, BM_CLICK, 0, 0);

@@ -2,6 +2,7 @@
 // comctl32's property sheet and up-down control. The runtime's handles are indexes into a table
 // of the platform's; messages are translated where the two differ (the notify header, the
 // control handles in WM_COMMAND and WM_VSCROLL, answers through DWLP_MSGRESULT).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -274,6 +275,10 @@ void Runtime::Impl::DialogCreated(HWND hwnd, DialogRecord& record) {
   if (record.kind == WindowKind::Page) {
     SheetRecord& sheet = *sheets.back();
     entry.owner = sheet.hwnd;
+    if (std::find_if(sheet.created.begin(), sheet.created.end(),
+                     [](Hwnd made) { return made != kNoWindow; }) == sheet.created.end()) {
+      GivePagesTheirSize(Real(sheet.hwnd), hwnd, sheet);
+    }
     sheet.created[static_cast<size_t>(record.index)] = ours;
   } else {
     modalStack.push_back(ours);
@@ -306,8 +311,11 @@ HICON Runtime::Impl::Icon(int id) {
   HGDIOBJ old = SelectObject(dc, colour);
   RECT all{0, 0, kSize, kSize};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  HFONT font = CreateFontW(kSize / icon->height, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                           0, 0, reinterpret_cast<const wchar_t*>(win32::kDesktopFont.data()));
+  // The rows' characters are wide ones, two average widths each: a row of them fills the square's
+  // width exactly, as a row of the terminal's cells does.
+  HFONT font = CreateFontW(kSize / icon->height, kSize / (2 * icon->width), 0, 0, FW_BOLD, 0, 0, 0,
+                           DEFAULT_CHARSET, 0, 0, 0, 0,
+                           reinterpret_cast<const wchar_t*>(win32::kDesktopFont.data()));
   HGDIOBJ oldFont = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   for (int row = 0; row < icon->height; ++row) {
@@ -391,6 +399,51 @@ void Runtime::Impl::SheetInitialized(HWND hwnd) {
   }
 }
 
+// The desktop's sheet sizes its page area in its own font's dialog units, which are smaller than
+// the pages' where the two fonts differ. When the first page is made, before the sheet fits it
+// into the area, the sheet grows until the area holds every page's template, its buttons moving
+// with its bottom right corner.
+void Runtime::Impl::GivePagesTheirSize(HWND sheet, HWND page, const SheetRecord& record) {
+  HWND tabs = PropSheet_GetTabControl(sheet);
+  if (tabs == nullptr) {
+    return;
+  }
+  RECT needed{0, 0, 0, 0};
+  for (const DialogRecord& other : record.pages) {
+    // Every page's template has the same font as the first one's.
+    RECT size{0, 0, other.dialogTemplate->cx, other.dialogTemplate->cy};
+    MapDialogRect(page, &size);
+    needed.right = std::max(needed.right, size.right);
+    needed.bottom = std::max(needed.bottom, size.bottom);
+  }
+  RECT area;
+  ::GetWindowRect(tabs, &area);
+  TabCtrl_AdjustRect(tabs, FALSE, &area);
+  const int dx = std::max(0, static_cast<int>(needed.right - (area.right - area.left)));
+  const int dy = std::max(0, static_cast<int>(needed.bottom - (area.bottom - area.top)));
+  if (dx == 0 && dy == 0) {
+    return;
+  }
+  RECT frame;
+  ::GetWindowRect(sheet, &frame);
+  SetWindowPos(sheet, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (HWND child = GetWindow(sheet, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r;
+    ::GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&r), 2);
+    if (child == tabs) {
+      SetWindowPos(child, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top + dy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (child != page) {
+      // The buttons below the tabs.
+      SetWindowPos(child, nullptr, r.left + dx, r.top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
 // The sheet's procedure under the runtime's: window activation also reaches the current page,
 // as on the terminal, where the pages hear of it.
 LRESULT CALLBACK Runtime::Impl::SheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -412,6 +465,26 @@ LRESULT CALLBACK Runtime::Impl::SheetProc(HWND hwnd, UINT message, WPARAM wParam
     }
   }
   return result;
+}
+
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp in the sheet: Wine's modal loop hands every
+// message to the dialog manager, which does not know them, so they go to the sheet's own handling
+// of a modeless sheet's messages (which lets a control that wants them keep them, and asks the
+// page to be left) and are taken from the queue.
+LRESULT CALLBACK Runtime::Impl::SheetKeysHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* msg = reinterpret_cast<MSG*>(lParam);
+  Impl* impl = current;
+  const bool pageKey = msg->message == WM_KEYDOWN &&
+                       (msg->wParam == VK_TAB || msg->wParam == VK_NEXT || msg->wParam == VK_PRIOR);
+  if (code == HC_ACTION && wParam == PM_REMOVE && pageKey && impl != nullptr &&
+      !impl->sheets.empty() && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+    HWND sheet = impl->Real(impl->sheets.back()->hwnd);
+    if (sheet != nullptr && msg->hwnd != nullptr && GetAncestor(msg->hwnd, GA_ROOT) == sheet &&
+        SendMessageW(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(msg)) != FALSE) {
+      msg->message = WM_NULL;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // ---- Message boxes
@@ -610,7 +683,6 @@ ShellFlags& Runtime::Shell(Hwnd hwnd) {
 }
 
 // The window manager finds and raises other processes' windows itself.
-void Runtime::SetObjectFolder(const kernel::ObjectFolder* /*folder*/) {}
 int Runtime::ForegroundRequestFd() const { return -1; }
 int Runtime::TakeForegroundRequests() { return 0; }
 
@@ -769,7 +841,10 @@ intptr_t Runtime::PropertySheet(const SheetHeader& header) {
   desktop.pfnCallback = &Impl::SheetCallbackProc;
 
   impl_->sheets.push_back(&sheet);
+  HHOOK keys =
+      SetWindowsHookExW(WH_GETMESSAGE, &Impl::SheetKeysHook, nullptr, GetCurrentThreadId());
   const INT_PTR result = PropertySheetW(&desktop);
+  UnhookWindowsHookEx(keys);
   impl_->sheets.pop_back();
   impl_->PopModal(sheet.hwnd);
   if (Entry* entry = impl_->Find(sheet.hwnd)) {
@@ -842,8 +917,20 @@ void Runtime::ListReset(Hwnd dialog, int id) {
 
 int Runtime::ListAppend(Hwnd dialog, int id, std::u16string_view text) {
   const std::u16string item(text);
-  return static_cast<int>(SendMessageW(impl_->ControlOf("ListAppend", dialog, id), CB_ADDSTRING, 0,
-                                       reinterpret_cast<LPARAM>(Wide(item))));
+  HWND list = impl_->ControlOf("ListAppend", dialog, id);
+  // The open list is as wide as its longest entry, which the closed field may be too narrow for.
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  SIZE extent{0, 0};
+  GetTextExtentPoint32W(dc, Wide(item), static_cast<int>(item.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  const LRESULT width = extent.cx + GetSystemMetrics(SM_CXVSCROLL) + 8;
+  if (width > SendMessageW(list, CB_GETDROPPEDWIDTH, 0, 0)) {
+    SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+  }
+  return static_cast<int>(
+      SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item))));
 }
 
 void Runtime::ListSelect(Hwnd dialog, int id, int position) {

@@ -109,9 +109,11 @@ struct Runtime::Impl {
   static int CALLBACK SheetCallbackProc(HWND hwnd, UINT message, LPARAM lParam);
   static LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK SheetKeysHook(int code, WPARAM wParam, LPARAM lParam);
 
   intptr_t CallDialog(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void SheetInitialized(HWND sheet);
+  void GivePagesTheirSize(HWND sheet, HWND firstPage, const SheetRecord& record);
   void DialogCreated(HWND hwnd, DialogRecord& record);
   void SetIcons(HWND dialog, const DialogTemplate& dialogTemplate);
   HICON Icon(int id);
@@ -122,8 +124,11 @@ struct Runtime::Impl {
   const ControlTemplate* TemplateItem(Hwnd dialog, int id) const;
 
   // Input.
-  bool Fail(std::string reason);
-  Hwnd InputTarget(const char* what);
+  bool Fail(std::string_view reason);
+  // As the stand-in runtime's (platform/ui/stand_in/runtime_impl.h).
+  Hwnd InputWindow();
+  Hwnd InputTarget();
+  Hwnd InputKeyTarget(int keyCode);
   // The visible control `id` of the input target, of `kind`; nullptr with the reason set.
   HWND InputControl(int id, ControlKind kind, Hwnd* target);
 };

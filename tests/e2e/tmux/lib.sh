@@ -133,7 +133,9 @@ tmux_pane_prelude() {
   printf 'cd %s || exit 99\n' "$dir"
 }
 
-# tmux_start: runs skvset in a new 80x24 pane. The pane's shell notes skvset's process id and the
+# tmux_start: runs skvset in a new 80x24 pane, with the NAME=VALUE words of the array
+# tmux_skvset_env added to its environment as it starts (the pane's shell would set COLUMNS and
+# LINES anew after each command it runs). The pane's shell notes skvset's process id and the
 # terminal's settings before and after, writes skvset's exit status to $tmux_scratch/status and
 # then stays, so that the pane can still be looked at once skvset has gone (the server's end
 # takes it down).
@@ -142,16 +144,20 @@ tmux_pane_prelude() {
 # would: when the job stops (Ctrl-Z) the shell notes the terminal's settings in stty.stopped,
 # makes the file `stopped`, waits for the file `resume` and then brings the job back with fg.
 tmux_start() {
-  local dir skvset attempt
+  local dir skvset attempt assignment environment=""
   printf -v dir '%q' "$tmux_scratch"
   printf -v skvset '%q' "$tmux_skvset"
+  for assignment in ${tmux_skvset_env[@]+"${tmux_skvset_env[@]}"}; do
+    printf -v assignment '%q' "$assignment"
+    environment+=" $assignment"
+  done
   {
     tmux_pane_prelude
     cat <<PANE
 ${tmux_job_control:+set -m}
 stty -g >stty.before
 stty -a >stty.before-all
-bash -c 'echo \$\$ >skvset.pid.tmp && mv skvset.pid.tmp skvset.pid && exec "\$0"' $skvset
+bash -c 'echo \$\$ >skvset.pid.tmp && mv skvset.pid.tmp skvset.pid && exec env${environment} "\$0"' $skvset
 rc=\$?
 # A job that stops breaks the shell out of any loop it runs, so this goes on by recursion.
 stopped() {
@@ -233,6 +239,66 @@ tmux_expect_value() {
 }
 
 tmux_screen() { tmx capture-pane -p -t "$tmux_pane"; }
+
+# Waits until two captures a little apart, with the cursor's place, are the same, so that a
+# redraw is not caught halfway. The last capture is then in tmux_last.
+tmux_wait_still() {
+  local end=$((SECONDS + tmux_deadline)) before now
+  before=$(tmux_screen; tmx display -p -t "$tmux_pane" '#{cursor_x},#{cursor_y}')
+  while :; do
+    sleep 0.2
+    now=$(tmux_screen; tmx display -p -t "$tmux_pane" '#{cursor_x},#{cursor_y}')
+    if [ "$now" = "$before" ]; then
+      tmux_last=$(tmux_screen)
+      return 0
+    fi
+    [ "$SECONDS" -lt "$end" ] || tmux_fail "the screen does not settle"
+    before=$now
+  done
+}
+
+# The terminal's cursor and the cell under it, as "X Y SHOWN REVERSE UNDERLINE" (0 or 1 each of
+# the last three), read from tmux's capture of the cursor's row with its attributes.
+tmux_cursor_cell() {
+  local x y shown line rest seg width col=0 reverse=0 underline=0 code codes
+  read -r x y shown < <(tmx display -p -t "$tmux_pane" '#{cursor_x} #{cursor_y} #{cursor_flag}')
+  line=$(tmx capture-pane -p -e -t "$tmux_pane" -S "$y" -E "$y")
+  rest=$line
+  while [ -n "$rest" ]; do
+    if [[ $rest =~ ^$'\e'\[([0-9\;]*)m ]]; then
+      IFS=';' read -ra codes <<<"${BASH_REMATCH[1]:-0}"
+      for code in "${codes[@]}"; do
+        case $code in
+          0 | "") reverse=0 underline=0 ;;
+          7) reverse=1 ;;
+          27) reverse=0 ;;
+          4) underline=1 ;;
+          24) underline=0 ;;
+        esac
+      done
+      rest=${rest:${#BASH_REMATCH[0]}}
+      continue
+    fi
+    seg=${rest%%$'\e'*}
+    [ -n "$seg" ] || seg=${rest:0:1}  # an escape that sets no attribute
+    width=$(printf '%s' "$seg" | LC_ALL=C.UTF-8 wc -L)
+    [ "$x" -ge $((col + width)) ] || break
+    col=$((col + width))
+    rest=${rest:${#seg}}
+  done
+  [ -n "$rest" ] || reverse=0 underline=0  # past the row's text: a blank
+  echo "$x $y $shown $reverse $underline"
+}
+
+# True when the cursor stands in the control drawn as the focus (reverse video), shown as a
+# caret in a text field (the underlined cells) and hidden elsewhere; tmux_cursor has its place.
+_tmux_cursor_on_focus() {
+  local x y shown reverse underline
+  read -r x y shown reverse underline < <(tmux_cursor_cell)
+  tmux_cursor="$x,$y"
+  tmux_why="the cursor at $x,$y (shown=$shown) stands on a cell with reverse=$reverse underline=$underline"
+  [ "$reverse" = 1 ] && [ "$shown" = "$underline" ]
+}
 
 # Row N (1-based) of a screen text.
 tmux_row() { printf '%s\n' "$1" | sed -n "${2}p"; }

@@ -11,21 +11,6 @@ tmux_usage 3 "SKVSET SKVREAD README.md" "$@"
 out=$3
 tmux_setup readme_captures "$1" "$2"
 
-# Waits until two captures a little apart are the same, so that a redraw is not caught halfway.
-tmux_wait_still() {
-  local end=$((SECONDS + tmux_deadline)) before
-  before=$(tmux_screen)
-  while :; do
-    sleep 0.3
-    tmux_last=$(tmux_screen)
-    if [ "$tmux_last" = "$before" ]; then
-      return 0
-    fi
-    [ "$SECONDS" -lt "$end" ] || tmux_fail "the screen does not settle"
-    before=$tmux_last
-  done
-}
-
 # A capture as a fenced block, blank rows at the end dropped.
 block() {
   printf '```text\n'

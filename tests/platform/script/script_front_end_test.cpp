@@ -223,10 +223,36 @@ TEST(ScriptOutput, QuotingEscapesQuotesBackslashesAndControlBytes) {
       {u"\x1b[2J\x1b]0;title\x07", "\"\\x1B[2J\\x1B]0;title\\x07\""},
       {std::u16string(u"a\0b", 3), "\"a\\x00b\""},
       {u"\x01\x1f\x7f~", "\"\\x01\\x1F\\x7F~\""},
+      // C1 controls too (a terminal takes U+009B for CSI); U+00A0 is a character.
+      {u"\u0080\u009b2J\u009f\u00a0", "\"\\u0080\\u009B2J\\u009F\xC2\xA0\""},
+      // An unpaired surrogate stays a unit of its own.
+      {u"\xd800\x85", "\"\xED\xA0\x80\\u0085\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Quote(c.text), c.quoted) << text::ToUtf8(c.text);
   }
+}
+
+// A bad line is quoted in its error as `show` quotes texts; a byte that starts no UTF-8
+// character is written as \xNN.
+TEST(ScriptErrors, BadInputIsQuotedWithTheSameEscapes) {
+  const std::vector<Line> lines = {
+      {"frob\x1b]0;owned\x07", "unknown command \"frob\\x1B]0;owned\\x07\""},
+      {"\xc2\x9b"
+       "2J",
+       "unknown command \"\\u009B2J\""},
+      {"click \x9b"
+       "1",
+       "not a number: \"\\x9B1\""},
+      {"tab \xe3\x81", "not a number: \"\\xE3\\x81\""},
+      {"tab \xe3\x81\x82\\\"", "not a number: \"\xE3\x81\x82\\\\\\\"\""},
+      {"select 1013 \x7f", "not a number: \"\\x7F\""},
+  };
+  const auto [scriptText, expectedErrors] = ScriptOf(lines);
+  Harness harness(scriptText);
+  PageEvents events;
+  RunSheet(harness, events);
+  EXPECT_EQ(harness.err.str(), expectedErrors);
 }
 
 // Texts set at run time are escaped the same way in `show`.

@@ -1,5 +1,7 @@
 // The skvread console as a process on a private state folder.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,6 +233,49 @@ TEST_F(Console, ResetBesideRunningSavesNeverFailsOne) {
     }
   }
   EXPECT_EQ(failures, 0) << "over " << resets << " resets";
+}
+
+// On a full disk (here the file size limit of a child) a journal line is written whole or not
+// at all, and `skvread check` says that lines were lost until a reset; a line cut some other way
+// (a process killed half-way) leaves the next line a line of its own.
+TEST_F(Console, JournalLineIsWrittenWholeOrNotAtAll) {
+  for (uint32_t key = 0; key < 8; ++key) {
+    ASSERT_EQ(SKVSetScanningKey(key), SKV_OK);
+  }
+  const std::string before = Read("journal.log");
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{before.size() + 10, RLIM_INFINITY};
+    uint32_t key = 0;
+    _exit(setrlimit(RLIMIT_FSIZE, &limit) == 0 && SKVGetScanningKey(&key) == SKV_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Read("journal.log"), before);
+  Result r = Run({"check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("journal: lines could not be written"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(Home("journal.log") + ": 1 lines could not be written, the last at "),
+            std::string::npos)
+      << r.err;
+
+  const std::string cut = "2026-12-22T10:00:00.000Z pid 1 SKVGetScann";
+  test_support::WriteFile(Home("journal.log"), before + cut);
+  ASSERT_EQ(SKVSetScanningKey(9), SKV_OK);
+  const std::vector<std::string> lines = Lines(Read("journal.log"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], cut);
+  EXPECT_NE(lines.back().find(" SKVSetScanningKey key=9 -> 0"), std::string::npos) << lines.back();
+  EXPECT_EQ(lines.back().rfind("20", 0), 0u) << lines.back();
+
+  // The journal this process holds open is gone with the reset: its next line starts a new one.
+  ASSERT_EQ(Run({"reset"}).status, 0);
+  r = Run({"check"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(SKVSetScanningKey(10), SKV_OK);
+  EXPECT_NE(LastJournalLine().find(" SKVSetScanningKey key=10 -> 0"), std::string::npos);
 }
 
 TEST_F(Console, JournalPrintsTheJournal) {

@@ -6,12 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/skvread/skvread.h"
@@ -405,6 +410,24 @@ TEST_F(Driver, ScannerInfoCarriesTheTerminalsTexts) {
   EXPECT_EQ(info[128], u'\0');
 }
 
+// terminal.ini is read again whenever it changed, even to the same size, and when it goes.
+TEST_F(Driver, TerminalFollowsItsFile) {
+  const auto driverVersion = [] {
+    std::array<char16_t, SKV_SCANNER_INFO_SIZE / 2> info{};
+    EXPECT_EQ(SKVGetScannerInfo(reinterpret_cast<SKVScannerInfo*>(info.data())), SKV_OK);
+    return std::u16string(info.data());
+  };
+  const std::u16string builtIn = driverVersion();
+  Write("terminal.ini", "[info]\ndriverVersion = A1\n");
+  EXPECT_EQ(driverVersion(), u"A1");
+  const auto before = std::filesystem::last_write_time(Home("terminal.ini"));
+  Write("terminal.ini", "[info]\ndriverVersion = B2\n");
+  std::filesystem::last_write_time(Home("terminal.ini"), before + std::chrono::seconds(1));
+  EXPECT_EQ(driverVersion(), u"B2");
+  std::filesystem::remove(Home("terminal.ini"));
+  EXPECT_EQ(driverVersion(), builtIn);
+}
+
 struct FaultCase {
   const char* label;
   const char* fault;
@@ -582,6 +605,106 @@ TEST_F(Driver, LogFileHoldsRecentJournalLinesAndTheState) {
   EXPECT_NE(log.find("SKVSetScanningKey key=42 -> 0"), std::string::npos) << log;
   EXPECT_NE(log.find("scanning key: 42"), std::string::npos) << log;
   EXPECT_NE(log.find("scanner open in this process: yes"), std::string::npos) << log;
+}
+
+// The folder keeps the newest driver logs only, whatever stood there before.
+TEST_F(Driver, DriverLogsBeyondTheNewestTwentyGo) {
+  std::vector<std::string> old;
+  for (int i = 0; i < 25; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "driver-log-20260101T0000%02dZ-1.txt", i);
+    old.emplace_back(name);
+    Write(name, "old log\n");
+  }
+  Write("driver-log-notes.md", "not a log\n");
+  ASSERT_EQ(SKVSaveLogFile(), SKV_OK);
+  std::vector<std::string> logs;
+  for (const auto& entry : std::filesystem::directory_iterator(home_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("driver-log-", 0) == 0) {
+      logs.push_back(name);
+    }
+  }
+  std::sort(logs.begin(), logs.end());
+  ASSERT_EQ(logs.size(), 21u);
+  // The 19 newest old ones, the new one (its time is later), and the file that is not a log.
+  EXPECT_EQ(std::vector<std::string>(logs.begin(), logs.begin() + 19),
+            std::vector<std::string>(old.begin() + 6, old.end()));
+  EXPECT_NE(logs[19].find("-" + std::to_string(getpid()) + ".txt"), std::string::npos);
+  EXPECT_EQ(logs[20], "driver-log-notes.md");
+}
+
+// A save or apply of the bytes a file holds already leaves the file itself alone (the same
+// file, not rewritten), with the same result and journal line as any other.
+TEST_F(Driver, WritingTheBytesAFileHoldsLeavesItAlone) {
+  struct Case {
+    const char* file;
+    std::function<int32_t(uint32_t)> write;
+    const char* journal;
+  };
+  const Case cases[] = {
+      {"settings.ini", [](uint32_t seed) { return Save(RandomRecord(seed)); },
+       "SKVSaveConfigFileEx file=settings.ini enabledSymbologies="},
+      {"running.ini", [](uint32_t seed) { return Apply(RandomRecord(seed)); },
+       "SKVSetAllOptions enabledSymbologies="},
+      {"running.ini", [](uint32_t key) { return SKVSetScanningKey(key); },
+       "SKVSetScanningKey key="},
+  };
+  const auto identity = [this](const char* file) {
+    struct stat st {};
+    EXPECT_EQ(stat(Home(file).c_str(), &st), 0);
+    return std::pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " by " + c.journal);
+    ASSERT_EQ(c.write(5), SKV_OK);
+    const auto first = identity(c.file);
+    const std::string text = Read(c.file);
+    ASSERT_EQ(c.write(5), SKV_OK);
+    EXPECT_NE(LastJournalLine().find(c.journal), std::string::npos) << LastJournalLine();
+    EXPECT_EQ(identity(c.file), first);
+    ASSERT_EQ(c.write(6), SKV_OK);
+    EXPECT_NE(identity(c.file), first);
+    EXPECT_NE(Read(c.file), text);
+    // Write-protected, it fails as before, the same bytes or not.
+    std::filesystem::permissions(Home(c.file), std::filesystem::perms::owner_read);
+    EXPECT_EQ(c.write(6), SKV_ERROR_FILE);
+    std::filesystem::permissions(
+        Home(c.file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+}
+
+// running.ini is read again whenever another process or a person changed it, even to the same
+// size, and not otherwise.
+TEST_F(Driver, RunningStateFollowsChangesMadeElsewhere) {
+  ASSERT_EQ(SKVSetScanningKey(3), SKV_OK);
+  uint32_t key = 0;
+  ASSERT_EQ(SKVGetScanningKey(&key), SKV_OK);
+  EXPECT_EQ(key, 3u);
+  const pid_t child = fork();
+  if (child == 0) {
+    _exit(SKVSetScanningKey(4) == SKV_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(SKVGetScanningKey(&key), SKV_OK);
+  EXPECT_EQ(key, 4u);
+  // An edit in place that keeps the size, a moment later.
+  std::string text = Read("running.ini");
+  const size_t at = text.find("scanningKey = 4");
+  ASSERT_NE(at, std::string::npos) << text;
+  text[at + 14] = '5';
+  const auto before = std::filesystem::last_write_time(Home("running.ini"));
+  {
+    std::fstream file(Home("running.ini"), std::ios::in | std::ios::out | std::ios::binary);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  std::filesystem::last_write_time(Home("running.ini"), before + std::chrono::seconds(1));
+  ASSERT_EQ(SKVGetScanningKey(&key), SKV_OK);
+  EXPECT_EQ(key, 5u);
+  ASSERT_EQ(SKVSetDecodeLearningMode(1), SKV_OK);
+  EXPECT_NE(Read("running.ini").find("scanningKey = 5"), std::string::npos);
 }
 
 struct FolderCase {

@@ -66,7 +66,8 @@ struct SymbologyOffer {
   std::vector<int> checkCharModes;
 };
 
-// What the scanner reads, symbology by symbology.
+// What the scanner reads, symbology by symbology; a symbology the tool names no output format
+// for offers none.
 const std::array<SymbologyOffer, 17> kOffers = {{
     {2, 52, {0, 1, 2, 3}, {0, 1}},
     {2, 63, {0, 1}, {0, 1}},
@@ -74,17 +75,17 @@ const std::array<SymbologyOffer, 17> kOffers = {{
     {8, 13, {0, 1, 14}, {0, 1}},
     {9, 12, {0, 1}, {0, 1}},
     {7, 7, {0, 1, 2}, {0, 1}},
-    {2, 67, {0}, {0, 1}},
-    {4, 94, {0}, {0, 1}},
-    {1, 70, {0}, {0, 1}},
+    {2, 67, {}, {0, 1}},
+    {4, 94, {}, {0, 1}},
+    {1, 70, {}, {0, 1}},
     {1, 98, {0, 4, 8, 32, 16, 20, 24, 48, 2, 6, 10, 34, 64, 128, 192}, {0, 1}},
-    {1, 57, {0}, {0, 1, 2, 3}},
-    {1, 65, {0}, {0, 1, 2, 3, 4}},
+    {1, 57, {}, {0, 1, 2, 3}},
+    {1, 65, {}, {0, 1, 2, 3, 4}},
     {14, 14, {0, 1}, {0, 1}},
     {14, 14, {0, 1}, {0, 1}},
-    {1, 74, {0}, {0, 1}},
+    {1, 74, {}, {0, 1}},
     {14, 14, {0, 1}, {0, 1}},
-    {1, 74, {0}, {0, 1}},
+    {1, 74, {}, {0, 1}},
 }};
 
 TEST_F(BuiltInTerminal, OffersEverySetting) {
@@ -154,8 +155,13 @@ TEST_F(BuiltInTerminal, DefaultsAreValidAgainstTheTerminal) {
     // The symbology's own limits hold as well.
     EXPECT_GE(entry[1], available_[5 + 6 * j]);
     EXPECT_LE(entry[2], available_[6 + 6 * j]);
+    // An offered output format, or 0 where none is offered.
     const std::vector<int> formats = ByteList(&lists_[72 * j], 24);
-    EXPECT_NE(std::find(formats.begin(), formats.end(), entry[3]), formats.end());
+    if (formats.empty()) {
+      EXPECT_EQ(entry[3], 0);
+    } else {
+      EXPECT_NE(std::find(formats.begin(), formats.end(), entry[3]), formats.end());
+    }
     const std::vector<int> modes = ByteList(&lists_[72 * j + 24], 24);
     EXPECT_NE(std::find(modes.begin(), modes.end(), entry[4]), modes.end());
     EXPECT_LE(entry[5], 1);

@@ -1,6 +1,7 @@
 #pragma once
 // Screens compared with the text files in golden/: the characters, then the attributes of every
-// row that has any. SKV_UPDATE_GOLDEN=1 writes the files instead of comparing.
+// row that has any, then where the cursor stands. SKV_UPDATE_GOLDEN=1 writes the files instead of
+// comparing.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 namespace terminal_test {
 
 inline std::string ScreenText(const terminal::Grid& grid) {
-  return grid.Text() + "--- attributes\n" + grid.AttrText();
+  return grid.Text() + "--- attributes\n" + grid.AttrText() + "--- cursor " +
+         std::to_string(grid.cursorX()) + "," + std::to_string(grid.cursorY()) +
+         (grid.cursorVisible() ? " shown" : " hidden") + "\n";
 }
 
 // A diff of the lines that differ, numbered from 1.

@@ -267,6 +267,31 @@ TEST_F(ScreenTest, SaveQuestionOverTheSheet) {
   EXPECT_EQ(answer, ui::IDNO);
 }
 
+// F1 lays the help box over everything; where it does not fit, Up and Down scroll it within its
+// lines; F1 takes it away and leaves the screen as it was.
+TEST_F(ScreenTest, HelpBoxScrollsAndCloses) {
+  steps
+      .Then([this](Runtime&) {
+        Feed({Press(Key::Tab)});
+        const std::string before = ScreenText(Screen());
+        Feed({Press(Key::F1)});
+        EXPECT_TRUE(MatchesGolden("help", Screen()));
+        // Past its last line and back up one: the box shows its end less one line.
+        Feed({Press(Key::Up)});
+        for (int k = 0; k < 40; ++k) {
+          Feed({Press(Key::Down)});
+        }
+        Screen(terminal::kMinWidth, terminal::kMinHeight);
+        Feed({Press(Key::Up)});
+        EXPECT_TRUE(MatchesGolden("help_scrolled_70x22",
+                                  Screen(terminal::kMinWidth, terminal::kMinHeight)));
+        Feed({Press(Key::F1)});
+        EXPECT_EQ(ScreenText(Screen()), before);
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
 TEST_F(ScreenTest, VersionPageOnTheSmallestScreenScrollsTheTabs) {
   steps
       .Then([this](Runtime& rt) {

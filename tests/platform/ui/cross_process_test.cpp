@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/kernel/kernel.h"
+#include "platform/ui/stand_in/runtime_backend.h"
 #include "tests/platform/ui/test_windows.h"
 #include "tests/support/files.h"
 
@@ -20,13 +22,13 @@ TEST(CrossProcessTest, FindsAndBringsForwardAnotherRuntimesWindow) {
   Hwnd window = running.CreateWindow({u"Class", u"Running", WS_VISIBLE, {}, kNoWindow, nullptr});
   ASSERT_NE(window, kNoWindow);
   EXPECT_EQ(running.ForegroundRequestFd(), -1);
-  running.SetObjectFolder(&*folder);  // registers the window that is already open
+  RuntimeBackend::SetObjectFolder(running, &*folder);  // registers the window that is already open
   EXPECT_GE(running.ForegroundRequestFd(), 0);
   EXPECT_EQ(running.TakeForegroundRequests(), 0);
 
   Runtime second(kModule);
   EXPECT_EQ(second.FindWindow(u"Running"), kNoWindow) << "found without a folder";
-  second.SetObjectFolder(&*folder);
+  RuntimeBackend::SetObjectFolder(second, &*folder);
   Hwnd remote = second.FindWindow(u"Running");
   ASSERT_NE(remote, kNoWindow);
   EXPECT_TRUE(second.IsWindow(remote));
@@ -34,7 +36,7 @@ TEST(CrossProcessTest, FindsAndBringsForwardAnotherRuntimesWindow) {
   EXPECT_GT(running.TakeForegroundRequests(), 0);
   EXPECT_EQ(running.TakeForegroundRequests(), 0);
 
-  running.SetObjectFolder(nullptr);
+  RuntimeBackend::SetObjectFolder(running, nullptr);
   EXPECT_EQ(running.ForegroundRequestFd(), -1);
 }
 

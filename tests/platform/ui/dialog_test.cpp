@@ -200,12 +200,18 @@ TEST_F(DialogTest, ControlInput) {
       const char* reason;
     };
     const Refused refused[] = {
-        {"click a static", [](Runtime& r) { return r.InputClick(kLabel); }, "not a button"},
+        {"click a static", [](Runtime& r) { return r.InputClick(kLabel); },
+         "is not a check box or button"},
         {"click a hidden check", [](Runtime& r) { return r.InputClick(kHiddenCheck); }, "hidden"},
         {"click an unknown id", [](Runtime& r) { return r.InputClick(999); }, "no control 999"},
         {"select beyond the list", [](Runtime& r) { return r.InputSelect(kList, 2); }, "position"},
         {"select in an edit", [](Runtime& r) { return r.InputSelect(kEdit, 0); }, "not a list"},
         {"type into a check", [](Runtime& r) { return r.InputType(kCheck, u"x"); }, "not an edit"},
+        {"type beyond what a field holds",
+         [](Runtime& r) { return r.InputType(kEdit, std::u16string(kEditTextLimit + 1, u'7')); },
+         "an edit field holds at most 32767 characters"},
+        {"a key beyond 16 bits", [](Runtime& r) { return r.InputKeyDown(0x10000); },
+         "no key 65536"},
         {"spin an edit", [](Runtime& r) { return r.InputSpin(kEdit, 1); }, "not an up-down"},
         {"tab in a dialog", [](Runtime& r) { return r.InputTab(0); }, "no property sheet"},
         {"answer without a box", [](Runtime& r) { return r.InputAnswer(IDOK); }, "no message box"},
@@ -331,7 +337,7 @@ TEST(MessageBoxTest, AnswersAcceptedByTheButtons) {
       EXPECT_EQ(box.text, u"text");
       EXPECT_EQ(r.InputAnswer(c.answer), c.accepted);
       if (!c.accepted) {
-        EXPECT_THAT(r.LastInputError(), HasSubstr("no button"));
+        EXPECT_THAT(r.LastInputError(), HasSubstr("\" button"));
         EXPECT_TRUE(r.InputAnswer((c.flags & MB_YESNO) != 0 ? IDNO : IDOK));
       }
     });

@@ -122,7 +122,7 @@ TEST_F(SheetTest, FirstShowAndPageChanges) {
       .Then([this](Runtime& rt) {
         EXPECT_THAT(Take(), ElementsAre("2 PSN_KILLACTIVE", "0 PSN_SETACTIVE"));
         EXPECT_FALSE(rt.InputTab(3));
-        EXPECT_THAT(rt.LastInputError(), HasSubstr("no page 3"));
+        EXPECT_THAT(rt.LastInputError(), HasSubstr("no tab 3"));
         EXPECT_TRUE(rt.InputClose());
       });
   EXPECT_EQ(runtime.PropertySheet(header), 0);

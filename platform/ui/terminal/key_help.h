@@ -1,0 +1,47 @@
+#pragma once
+// What the front-end says about its keys: the key line on the bottom row, naming the keys that
+// act now, and the help box that F1 opens, listing every key.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace terminal {
+
+// Where the keys act, as far as the key line is concerned.
+enum class KeyScope : uint8_t {
+  Host,      // no sheet or dialog: the empty host window
+  Sheet,     // the property sheet and its current page
+  Dialog,    // a dialog over the sheet
+  Question,  // a message box with Yes and No
+  Notice,    // a message box with OK
+  Help,      // the help box
+};
+
+// What the focused control is.
+enum class FocusKind : uint8_t { None, Check, Button, List, Field };
+
+struct KeyContext {
+  KeyScope scope = KeyScope::Host;
+  FocusKind focus = FocusKind::None;
+  bool tabStops = false;  // Tab moves between controls
+  bool openList = false;  // the focused list is open
+  bool arrows = false;    // the focused field has up-down arrows, within [low, high]
+  int low = 0;
+  int high = 0;
+};
+
+// The short names of the keys that act in `context`, fitted to `width` columns where they can
+// be: two blanks between the names, or one when two do not fit.
+std::u32string KeyLine(const KeyContext& context, int width);
+
+struct HelpEntry {
+  std::u32string_view keys;
+  std::u32string_view effect;
+};
+
+inline constexpr std::u32string_view kHelpTitle = U"ｷｰの使い方";
+// Every key of the front-end and what it does.
+std::span<const HelpEntry> HelpEntries();
+
+}  // namespace terminal

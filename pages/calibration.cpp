@@ -12,9 +12,6 @@ namespace {
 
 constexpr char16_t kCalibrated[] = u"設定が成功しました";
 
-// The key codes the terminal's trigger keys send.
-constexpr uint32_t kTriggerKeys[] = {229, 230, 233, 234};
-
 // Switches the scanning keys off for the time the dialog is open, then opens the scanner.
 bool SwitchKeysOffAndOpen(settings::Driver& driver, CalibrationState& state) {
   // Only a key that was read is put back at the end.
@@ -59,7 +56,8 @@ void Close(Session& session, const CalibrationState& state, ui::Hwnd dialog, uin
 }
 
 bool IsTriggerKey(uintptr_t key) {
-  return std::find(std::begin(kTriggerKeys), std::end(kTriggerKeys), key) != std::end(kTriggerKeys);
+  return std::find(ui::kTriggerKeyCodes.begin(), ui::kTriggerKeyCodes.end(),
+                   static_cast<int>(key)) != ui::kTriggerKeyCodes.end();
 }
 
 ui::WindowProc MakeCalibrationDialog(Session& session, CalibrationState& state) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/entry.h"
+#include "pages/others.h"
 #include "platform/kernel/kernel.h"
 #include "platform/ui/script/script_front_end.h"
 #include "platform/ui/ui.h"
@@ -62,7 +63,13 @@ int AnswerOptions(int argc, char** argv) {
   }
   const std::string folder = kernel::PlatformLibraryFolder();
   std::string problem;
-  const bool found = kernel::Library::Load(folder, u"eeprom.dll", &problem) != nullptr;
+  // Used only as the その他 page uses it: loaded, with its read function.
+  const std::unique_ptr<kernel::Library> library =
+      kernel::Library::Load(folder, pages::kEepromLibrary, &problem);
+  const bool found = library != nullptr && library->Find(pages::kEepromRead) != nullptr;
+  if (library != nullptr && !found) {
+    problem = std::string("it has no ") + pages::kEepromRead;
+  }
   std::printf("skvset %s\nplatform library folder: %s\neeprom.dll: %s\n", SKV_VERSION,
               folder.c_str(), found ? "found" : ("not used: " + problem).c_str());
   return 0;

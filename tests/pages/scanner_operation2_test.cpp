@@ -169,6 +169,21 @@ const Case kCases[] = {
      7,
      0,
      0},
+    // A stored gain that matches no table value selects nothing, although the eight listed
+    // choices reach past the five compared, and a visit keeps it.
+    {"GainWithoutEndMarkUnknownValueIsKept",
+     [](BehaviourHarness& h) {
+       SetList(h.driver.lists.gainMode, {0, 1, 2, 3, 128, 5, 6, 7});
+       h.settings.options.gainMode = 7;
+     },
+     {true,
+      {kGainModes[0], kGainModes[1], kGainModes[2], kGainModes[3], kGainModes[4], u"", u"", u""},
+      -1},
+     {true, kLearningModes, 0},
+     false,
+     -1,
+     7,
+     0},
     {"LearningOfferedByItsLastEntry",
      [](BehaviourHarness& h) {
        SetList(h.driver.lists.decoderLearning, {-1, -1, -1, -1, -1, -1, -1, 1});

@@ -95,6 +95,71 @@ TEST(RealSheet, UpDownTakesTheRightEdgeOfItsField) {
   EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 0);
 }
 
+// A page whose apply answers stay keeps the sheet open on the page that shows, as the stand-in
+// does.
+TEST(RealSheet, AnApplyThatStaysKeepsThePageShowing) {
+  Fixture f;
+  int showing = -1;
+  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputTab(1); })
+      .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); })
+      .Then([&](ui::Runtime& rt) {
+        for (ui::Hwnd hwnd : rt.WindowStack()) {
+          if (rt.Inspect(hwnd).kind == ui::WindowKind::Sheet) {
+            showing = rt.Inspect(hwnd).currentPage;
+          }
+        }
+      })
+      .ThenInput([](ui::Runtime& rt) { return rt.InputClose(); });
+  const ui::WindowProc recordA = f.Recorder("A");
+  const ui::WindowProc staying = [&](ui::Hwnd hwnd, uint32_t message, uintptr_t wParam,
+                                     intptr_t lParam) -> intptr_t {
+    const intptr_t answer = recordA(hwnd, message, wParam, lParam);
+    const bool apply = message == ui::WM_NOTIFY &&
+                       reinterpret_cast<const ui::NotifyHeader*>(lParam)->code == ui::PSN_APPLY;
+    return apply ? ui::PSNRET_INVALID_NOCHANGEPAGE : answer;
+  };
+  const ui::PageSpec pages[2] = {
+      test_support::PageOf(f.rt.module(), kScannerOperationTemplate, staying),
+      test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("B"))};
+  EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 0);
+  EXPECT_EQ(showing, 1);
+  EXPECT_EQ(f.seen,
+            (std::vector<std::string>{"A active", "A left", "B active", "B left", "A apply"}));
+}
+
+// The real up-down reads its field's text whenever its position is asked for, so what a person
+// typed shows at once; the stand-in shows its last position until a spin or a read.
+TEST(RealUpDown, PositionFollowsTheTypedTextAtOnce) {
+  Fixture f;
+  f.frontEnd.Then([&](ui::Runtime& rt) {
+    rt.SetUpDownRange(f.Page(0), kVerifyCountArrows, 0, 9);
+    rt.SetUpDownPos(f.Page(0), kVerifyCountArrows, 5);
+    EXPECT_TRUE(rt.InputType(kVerifyCountBox, u"7")) << rt.LastInputError();
+    EXPECT_EQ(f.Control(kVerifyCountArrows).position, 7);
+  });
+  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputClose(); });
+  const ui::PageSpec pages[1] = {
+      test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("A"))};
+  EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 0);
+}
+
+// The combo box finds a prefix whatever the letters' case; the stand-in compares them as they are.
+TEST(RealList, SelectStringIgnoresCase) {
+  Fixture f;
+  f.frontEnd.Then([&](ui::Runtime& rt) {
+    const ui::Hwnd page = f.Page(0);
+    rt.ListReset(page, resources::scanner_operation::kReadModeList);
+    rt.ListAppend(page, resources::scanner_operation::kReadModeList, u"UPC");
+    rt.ListAppend(page, resources::scanner_operation::kReadModeList, u"Code39");
+    EXPECT_EQ(rt.ListSelectString(page, resources::scanner_operation::kReadModeList, u"code"), 1);
+    EXPECT_EQ(rt.ListSelection(page, resources::scanner_operation::kReadModeList), 1);
+  });
+  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputClose(); });
+  const ui::PageSpec pages[1] = {
+      test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("A"))};
+  EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 0);
+}
+
 struct SpinCase {
   const char* name;
   int low, high, start;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace terminal {
 namespace {
@@ -246,19 +247,40 @@ void CursesScreen::Resume() {
 void CursesScreen::Show(const Grid& grid) {
   const int rows = std::min(grid.height(), LINES);
   const int cols = std::min(grid.width(), COLS);
-  shown_.Update(grid, [rows, cols](int x, int y, const Cell& cell) {
+  // Cells that follow each other on a row go to curses as one string, copied in one call.
+  std::vector<cchar_t> run;
+  int runX = 0;
+  int runY = -1;
+  int nextX = 0;
+  auto flush = [&] {
+    if (!run.empty()) {
+      mvadd_wchnstr(runY, runX, run.data(), static_cast<int>(run.size()));
+      run.clear();
+    }
+  };
+  shown_.Update(grid, [&](int x, int y, const Cell& cell) {
     if (x >= cols || y >= rows) {
       return;
     }
-    if (x + 1 >= cols && CharWidth(cell.ch) == 2) {
-      mvaddch(y, x, ' ');
-      return;
+    if (y != runY || x != nextX) {
+      flush();
+      runX = x;
+      runY = y;
     }
     wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+    attr_t attr = ToCurses(cell.attr);
+    int width = CharWidth(cell.ch);
+    if (width == 2 && x + 1 >= cols) {
+      text[0] = L' ';  // half of a wide character does not fit
+      attr = A_NORMAL;
+      width = 1;
+    }
     cchar_t out;
-    setcchar(&out, text, ToCurses(cell.attr), 0, nullptr);
-    mvadd_wch(y, x, &out);
+    setcchar(&out, text, attr, 0, nullptr);
+    run.push_back(out);
+    nextX = x + width;
   });
+  flush();
   // Placed even where it is hidden, and shown by a terminal that cannot hide it.
   curs_set(grid.cursorVisible() ? 1 : 0);
   move(std::max(0, std::min(grid.cursorY(), rows - 1)),

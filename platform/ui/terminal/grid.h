@@ -74,9 +74,13 @@ class Grid {
 
  private:
   void Set(int x, int y, char32_t ch, uint8_t attr, bool continuation);
+  void Written(int y);
   int width_;
   int height_;
   std::vector<Cell> cells_;
+  // Rows written since the last Clear; the others are blank, and a large screen's Clear passes
+  // them over.
+  std::vector<bool> written_;
   int cursorX_ = 0;
   int cursorY_ = 0;
   bool cursorVisible_ = false;

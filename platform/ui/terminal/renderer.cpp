@@ -693,27 +693,12 @@ KeyContext Painter::Keys() {
     return keys;
   }
   const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
+  keys.focus = focused.kind;
   keys.openList = view_.openList == view_.focusIndex;
-  switch (focused.kind) {
-    case ui::ControlKind::Check:
-      keys.focus = FocusKind::Check;
-      break;
-    case ui::ControlKind::Button:
-      keys.focus = FocusKind::Button;
-      break;
-    case ui::ControlKind::List:
-      keys.focus = FocusKind::List;
-      break;
-    case ui::ControlKind::Edit:
-      keys.focus = FocusKind::Field;
-      if (const int updown = UpDownOf(controls, view_.focusIndex); updown >= 0) {
-        keys.arrows = true;
-        keys.low = controls[static_cast<size_t>(updown)].low;
-        keys.high = controls[static_cast<size_t>(updown)].high;
-      }
-      break;
-    default:
-      break;
+  if (const int updown = UpDownOf(controls, view_.focusIndex); updown >= 0) {
+    keys.arrows = true;
+    keys.low = controls[static_cast<size_t>(updown)].low;
+    keys.high = controls[static_cast<size_t>(updown)].high;
   }
   return keys;
 }

@@ -22,19 +22,9 @@ namespace {
 // How long a lone Esc waits for the rest of a sequence.
 constexpr int kEscDelayMs = 50;
 
-struct TriggerKey {
-  Key key;
-  int code;
-};
-
-// The function keys stand in for the terminal's trigger keys.
-constexpr std::array kTriggerKeys{
-    TriggerKey{Key::F5, 229},
-    TriggerKey{Key::F6, 230},
-    TriggerKey{Key::F7, 233},
-    TriggerKey{Key::F8, 234},
-};
-static_assert(kTriggerKeys[0].code == 0xE5 && kTriggerKeys[3].code == 0xEA);
+// The function keys stand in for the terminal's trigger keys, in their order.
+constexpr std::array kTriggerFunctionKeys{Key::F5, Key::F6, Key::F7, Key::F8};
+static_assert(kTriggerFunctionKeys.size() == ui::kTriggerKeyCodes.size());
 
 int FirstTabStop(const std::vector<ui::ControlState>& controls) {
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -323,10 +313,10 @@ void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const Inp
 }
 
 bool TerminalFrontEnd::PressTrigger(ui::Runtime& runtime, Key key) {
-  for (const TriggerKey& trigger : kTriggerKeys) {
-    if (trigger.key == key) {
-      runtime.InputKeyDown(trigger.code);
-      runtime.InputKeyUp(trigger.code);
+  for (size_t i = 0; i < kTriggerFunctionKeys.size(); ++i) {
+    if (kTriggerFunctionKeys[i] == key) {
+      runtime.InputKeyDown(ui::kTriggerKeyCodes[i]);
+      runtime.InputKeyUp(ui::kTriggerKeyCodes[i]);
       return true;
     }
   }

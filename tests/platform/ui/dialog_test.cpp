@@ -249,6 +249,7 @@ TEST_F(DialogTest, ListSelection) {
       {"first of two matches", -2, u"Code", 1, 1},
       {"no match keeps selection", -2, u"EAN", -1, 0},
       {"longer than the entry", -2, u"Code39x", -1, 0},
+      {"another letter case is no match", -2, u"code", -1, 0},
   };
   frontEnd.Then([&](Runtime& rt) {
     Hwnd dialog = rt.ActiveWindow();

@@ -31,6 +31,7 @@ const UpDownCase kCases[] = {
     {"negative range", -10, -2, 0, {}, nullptr, Action::None, -2, u"-2"},
     {"new range keeps position", 0, 100, 50, {{0, 10}}, nullptr, Action::Read, 50, u"50"},
     {"typed number with blanks", 0, 100, 5, {}, u" 17 ", Action::Read, 17, u" 17 "},
+    {"typed, not read yet: the last position", 0, 20, 5, {}, u"12", Action::None, 5, u"12"},
     {"typed with minus", -10, 10, 0, {}, u"-3", Action::Read, -3, u"-3"},
     {"typed with plus", -10, 10, 0, {}, u"+4", Action::Read, 4, u"+4"},
     {"typed at the top", 0, 20, 5, {}, u"20", Action::Read, 20, u"20"},

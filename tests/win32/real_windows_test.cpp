@@ -1,4 +1,5 @@
-// The keys that change the page of the platform's own sheet, pressed as a person presses them.
+// What the platform's own windows take and show that only its own calls reach: the keys that change
+// the sheet's page, pressed as a person presses them, and the calibration dialog's caption.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,5 +76,27 @@ const PageKeyCase kPageKeyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SheetPageKeys, ::testing::ValuesIn(kPageKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The calibration dialog's template has no system menu, so its caption has no close button on the
+// desktop; the terminal draws one ([×]) on every dialog's frame.
+TEST(RealDialog, TheCalibrationDialogHasNoCloseButton) {
+  test_support::StepFrontEnd frontEnd;
+  ui::Runtime rt{resources::SkvsetModule()};
+  rt.SetFrontEnd(&frontEnd);
+  frontEnd.Then([&](ui::Runtime& runtime) {
+    HWND dialog = GetActiveWindow();
+    ASSERT_NE(dialog, nullptr);
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    // Where the close button stands on a caption that has one.
+    const int x = frame.right - GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXSIZE) / 2;
+    const int y = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    EXPECT_NE(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(x, y)), HTCLOSE);
+    EXPECT_EQ(GetWindowLongPtrW(dialog, GWL_STYLE) & WS_SYSMENU, 0);
+    runtime.EndDialog(runtime.ActiveWindow(), 0);
+  });
+  rt.DialogBox(resources::kCalibrationTemplate, ui::kNoWindow, Blank, 0);
+  rt.SetFrontEnd(nullptr);
+}
 
 }  // namespace

@@ -570,6 +570,9 @@ const char kSettingFailed[] = "設定が失敗しました";
 const std::vector<std::string> kCalibration = {"SKVGetScanningKey", "SKVSetScanningKey",
                                                "SKVOpen",           "SKVSaveCalibration",
                                                "SKVSetScanningKey", "SKVClose"};
+// Opened and closed again without a calibration.
+const std::vector<std::string> kCalibrationClosed = {"SKVGetScanningKey", "SKVSetScanningKey",
+                                                     "SKVOpen", "SKVSetScanningKey", "SKVClose"};
 const std::vector<std::string> kRestore = {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode",
                                            "SKVSaveConfigFileEx", "SKVSetDecodeLearningMode",
                                            "SKVSetAllOptions"};
@@ -601,19 +604,15 @@ const MaintenanceCase kMaintenanceCases[] = {
      "[faults]\nSKVOpen = -1\n",
      "tab 6\nclick 1047\nanswer ok\nshow\n",
      {DriverBox(kSettingFailed, 16)},
-     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
+     kCalibrationClosed},
     // The end of the input closes the dialog by its close request, then the sheet.
-    {"CalibrationOpenAtTheEnd",
-     "",
-     "tab 6\nshow\nclick 1047\n",
-     {},
-     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
+    {"CalibrationOpenAtTheEnd", "", "tab 6\nshow\nclick 1047\n", {}, kCalibrationClosed},
     // The key cannot be put back: the scanning keys stay off, and the user is told.
     {"CalibrationCannotPutTheKeyBack",
      "[faults]\nSKVSetScanningKey = -5 after1\n",
      "tab 6\nclick 1047\nclose\nanswer ok\nshow\n",
      {DriverBox(kSettingFailed, 16)},
-     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
+     kCalibrationClosed},
     {"CalibrationCannotPutTheKeyBackAfterASuccess",
      "[faults]\nSKVSetScanningKey = -5 after1\n",
      "tab 6\nclick 1047\nkey 229\nanswer ok\nanswer ok\nshow\n",
@@ -623,12 +622,8 @@ const MaintenanceCase kMaintenanceCases[] = {
      "[faults]\nSKVSetScanningKey = -5 after1\n",
      "tab 6\nshow\nclick 1047\n",
      {DriverBox(kSettingFailed, 16)},
-     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
-    {"CalibrationCancelled",
-     "",
-     "tab 6\nclick 1047\nclose\nshow\n",
-     {},
-     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
+     kCalibrationClosed},
+    {"CalibrationCancelled", "", "tab 6\nclick 1047\nclose\nshow\n", {}, kCalibrationClosed},
     {"RestoreDefaults",
      "",
      "tab 6\nclick 1046\nanswer ok\nshow\n",

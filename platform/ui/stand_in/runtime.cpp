@@ -476,6 +476,7 @@ WindowState Runtime::Inspect(Hwnd hwnd) const {
   state.rect = window->rect;
   state.style = window->style;
   state.dialogTemplate = window->dialogTemplate;
+  state.controls.reserve(window->controls.size());
   for (const Control& control : window->controls) {
     ControlState controlState = control.state;
     if (controlState.kind == ControlKind::UpDown) {

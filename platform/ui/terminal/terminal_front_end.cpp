@@ -190,7 +190,7 @@ Frame TerminalFrontEnd::Draw(ui::Runtime& runtime, Grid& grid) {
   Sync(runtime);
   width_ = grid.width();
   height_ = grid.height();
-  Frame frame = Render(runtime, view_, grid);
+  Frame frame = Render(runtime, view_, grid, labels_);
   view_.helpTop = frame.helpTop;
   return frame;
 }
@@ -452,7 +452,7 @@ void TerminalFrontEnd::Click(ui::Runtime& runtime, const Situation& s, const Inp
     return;
   }
   Grid scratch(width_, height_);
-  Frame frame = Render(runtime, view_, scratch);
+  Frame frame = Render(runtime, view_, scratch, labels_);
   const Hit* hit = nullptr;
   for (auto it = frame.hits.rbegin(); it != frame.hits.rend(); ++it) {
     const CellRect& r = it->cells;

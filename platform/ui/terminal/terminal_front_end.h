@@ -71,6 +71,7 @@ class TerminalFrontEnd : public ui::FrontEnd {
   void Spin(ui::Runtime& runtime, const Situation& s, int index, int delta);
 
   std::unique_ptr<CursesScreen> screen_;
+  Labels labels_;
   Grid frame_{0, 0};  // kept from frame to frame: a large screen's cells are not allocated anew
   std::unique_ptr<SignalPipe> signals_;
   KeyDecoder decoder_;

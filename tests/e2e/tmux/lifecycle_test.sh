@@ -281,6 +281,7 @@ phase_unusable() {
 timeout 10 $skvset </dev/null 2>no-input.err; echo \$? >no-input.status
 TERM=skv-no-such-terminal timeout 10 $skvset 2>unknown.err; echo \$? >unknown.status
 TERM=dumb timeout 10 $skvset 2>dumb.err; echo \$? >dumb.status
+TERM=$(printf 'x%.0s' {1..5000}) timeout 10 $skvset 2>long.err; echo \$? >long.status
 echo done >status
 exec sleep 100000
 PANE
@@ -289,12 +290,13 @@ PANE
     2>>"$tmux_scratch/tmux.err") || tmux_fail "cannot start a tmux server with a session"
   local end=$((SECONDS + tmux_deadline))
   until [ -e "$tmux_scratch/status" ]; do
-    [ "$SECONDS" -lt "$end" ] || tmux_fail "the pane did not get through the three starts"
+    [ "$SECONDS" -lt "$end" ] || tmux_fail "the pane did not get through the four starts"
     sleep 0.1
   done
   local way status err
   for way in "no-input:must be a terminal" "unknown:\"skv-no-such-terminal\" is unknown" \
-    "dumb:\"dumb\" cannot move its cursor"; do
+    "dumb:\"dumb\" cannot move its cursor" \
+    "long:\"$(printf 'x%.0s' {1..64})...\" (5000 bytes) is unknown"; do
     status=$(cat "$tmux_scratch/${way%%:*}.status")
     err=$(cat "$tmux_scratch/${way%%:*}.err")
     step "${way%%:*}: status $status, $err"

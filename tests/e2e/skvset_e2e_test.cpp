@@ -573,6 +573,9 @@ const char kSettingFailed[] = "設定が失敗しました";
 const std::vector<std::string> kCalibration = {"SKVGetScanningKey", "SKVSetScanningKey",
                                                "SKVOpen",           "SKVSaveCalibration",
                                                "SKVSetScanningKey", "SKVClose"};
+// Opened and closed again without a calibration.
+const std::vector<std::string> kCalibrationClosed = {"SKVGetScanningKey", "SKVSetScanningKey",
+                                                     "SKVOpen", "SKVSetScanningKey", "SKVClose"};
 const std::vector<std::string> kRestore = {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode",
                                            "SKVSaveConfigFileEx", "SKVSetDecodeLearningMode",
                                            "SKVSetAllOptions"};
@@ -604,21 +607,34 @@ const MaintenanceCase kMaintenanceCases[] = {
      .terminalIni = "[faults]\nSKVOpen = -1\n",
      .script = "tab 6\nclick 1047\nanswer ok\nshow\n",
      .boxes = {DriverBox(kSettingFailed, 16)},
-     .calls = {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey",
-               "SKVClose"}},
+     .calls = kCalibrationClosed},
     // The end of the input closes the dialog by its close request, then the sheet.
     {.name = "CalibrationOpenAtTheEnd",
      .terminalIni = "",
      .script = "tab 6\nshow\nclick 1047\n",
      .boxes = {},
-     .calls = {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey",
-               "SKVClose"}},
+     .calls = kCalibrationClosed},
+    // The key cannot be put back: the scanning keys stay off, and the user is told.
+    {.name = "CalibrationCannotPutTheKeyBack",
+     .terminalIni = "[faults]\nSKVSetScanningKey = -5 after1\n",
+     .script = "tab 6\nclick 1047\nclose\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = kCalibrationClosed},
+    {.name = "CalibrationCannotPutTheKeyBackAfterASuccess",
+     .terminalIni = "[faults]\nSKVSetScanningKey = -5 after1\n",
+     .script = "tab 6\nclick 1047\nkey 229\nanswer ok\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kCalibrated, 64), DriverBox(kSettingFailed, 16)},
+     .calls = kCalibration},
+    {.name = "CalibrationCannotPutTheKeyBackAtTheEnd",
+     .terminalIni = "[faults]\nSKVSetScanningKey = -5 after1\n",
+     .script = "tab 6\nshow\nclick 1047\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = kCalibrationClosed},
     {.name = "CalibrationCancelled",
      .terminalIni = "",
      .script = "tab 6\nclick 1047\nclose\nshow\n",
      .boxes = {},
-     .calls = {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey",
-               "SKVClose"}},
+     .calls = kCalibrationClosed},
     {.name = "RestoreDefaults",
      .terminalIni = "",
      .script = "tab 6\nclick 1046\nanswer ok\nshow\n",
@@ -701,6 +717,68 @@ TEST_F(SkvsetProcess, CalibrationPutsTheScanningKeyBack) {
   EXPECT_TRUE(AnyLineStartsWith(running, "; scanningKey = 1")) << Skvread({"show", "running"});
   EXPECT_TRUE(AnyLineStartsWith(running, "; calibrationCount = 1")) << Skvread({"show", "running"});
 }
+
+struct SignalCase {
+  const char* name;
+  int sig;
+  bool putBackFails;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalWhileCalibrating : public SkvsetProcess,
+                               public ::testing::WithParamInterface<SignalCase> {};
+
+// A signal that ends the program while the dialog is open closes the dialog first: the scanning
+// key goes back, and a put-back that fails is reported.
+TEST_P(SignalWhileCalibrating, ClosesTheDialogFirst) {
+  const SignalCase& c = GetParam();
+  if (c.putBackFails) {
+    WriteFile(HomeFile("terminal.ini"), "[faults]\nSKVSetScanningKey = -5 after1\n");
+  }
+  Child tool = StartSkvset();
+  Write(tool, "tab 6\nclick 1047\nshow\n");
+  std::string line;
+  while (ReadLine(tool.out, line) && line.rfind("window dialog", 0) != 0) {
+  }
+  ASSERT_EQ(line.rfind("window dialog", 0), 0u) << "the dialog did not show";
+  EXPECT_TRUE(AnyLineStartsWith(Lines(Skvread({"show", "running"})), "; scanningKey = 0"));
+  // Standard input stays open, so that only the signal can end the program.
+  const int input = dup(tool.in);
+  ASSERT_EQ(kill(tool.pid, c.sig), 0);
+  const test_support::Finished done = Finish(tool);
+  close(input);
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.err, "");
+  const std::string running = Skvread({"show", "running"});
+  EXPECT_TRUE(
+      AnyLineStartsWith(Lines(running), c.putBackFails ? "; scanningKey = 0" : "; scanningKey = 1"))
+      << running;
+  std::vector<std::string> boxes;
+  for (const std::string& out : Lines(done.out)) {
+    if (out.rfind("msgbox ", 0) == 0) {
+      boxes.push_back(out);
+    }
+  }
+  EXPECT_EQ(boxes, c.putBackFails ? std::vector<std::string>{DriverBox(kSettingFailed, 16)}
+                                  : std::vector<std::string>{})
+      << done.out;
+  const std::vector<std::string> calls = JournalOf(tool.pid);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"SKVSetScanningKey", "SKVClose"}));
+}
+
+const SignalCase kSignalCases[] = {
+    {.name = "Sigint", .sig = SIGINT, .putBackFails = false},
+    {.name = "Sigterm", .sig = SIGTERM, .putBackFails = false},
+    {.name = "Sighup", .sig = SIGHUP, .putBackFails = false},
+    {.name = "Sigquit", .sig = SIGQUIT, .putBackFails = false},
+    {.name = "SigtermPutBackFails", .sig = SIGTERM, .putBackFails = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileCalibrating, ::testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkvsetProcess, RestoreDefaultsWritesTheTerminalsDefaults) {
   WriteSettingsWithEnables("0x0001FFFF");

@@ -20,6 +20,7 @@ using test_support::Close;
 using test_support::Key;
 using test_support::KeyDown;
 using test_support::Ok;
+using test_support::Quit;
 using test_support::SessionFixture;
 using test_support::Step;
 
@@ -202,6 +203,40 @@ const CalibrationCase kCases[] = {
      .results = {{"SKVSaveCalibration", {-5}}},
      .steps = {Key(229), AnswerOk()},
      .calls = Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     .boxes = {kFailed}},
+    // A quit, as for a signal that ends the program, closes the dialog on its way out.
+    {.name = "QuitBeforeAnyKey",
+     .scanningKey = 7,
+     .results = {},
+     .steps = {Quit()},
+     .calls = Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
+     .boxes = {},
+     .result = 0},
+    {.name = "QuitWhileTheBoxIsOpen",
+     .scanningKey = 7,
+     .results = {},
+     .steps = {KeyDown(229), Quit()},
+     .calls = Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     .boxes = {kCalibrated}},
+    // A key that does not go back leaves the scanner without its keys: always said.
+    {.name = "PutBackFails",
+     .scanningKey = 7,
+     .results = {{"SKVSetScanningKey", {0, -6}}},
+     .steps = {Close(), AnswerOk()},
+     .calls = Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
+     .boxes = {kFailed}},
+    {.name = "PutBackFailsAfterACalibration",
+     .scanningKey = 7,
+     .results = {{"SKVSetScanningKey", {0, -6}}},
+     .steps = {Key(229), AnswerOk(), AnswerOk()},
+     .calls = Then(kOpening, {"SKVSaveCalibration", "SKVSetScanningKey 7", "SKVClose"}),
+     .boxes = {kCalibrated, kFailed}},
+    // The box opens on a quit too; the quit passing through ends it.
+    {.name = "PutBackFailsOnAQuit",
+     .scanningKey = 7,
+     .results = {{"SKVSetScanningKey", {0, -6}}},
+     .steps = {Quit()},
+     .calls = Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
      .boxes = {kFailed}},
     {.name = "CloseRequestWhileTheBoxIsOpen",
      .scanningKey = 7,

@@ -1,6 +1,7 @@
 #include "platform/ui/script/script_front_end.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -341,9 +342,22 @@ std::optional<std::string> Execute(ui::Runtime& runtime, ScriptIo& io, std::stri
 
 class FileIo final : public ScriptIo {
  public:
-  FileIo(std::FILE* in, std::FILE* out, std::FILE* err) : in_(in), out_(out), err_(err) {}
+  FileIo(std::FILE* in, std::FILE* out, std::FILE* err, const std::function<bool()>& stopRequested)
+      : in_(in), out_(out), err_(err), stopRequested_(stopRequested) {}
 
-  int ReadByte() override { return std::getc(in_); }
+  // A read broken off by a signal goes on, unless the signal ends the program.
+  int ReadByte() override {
+    for (;;) {
+      const int c = std::getc(in_);
+      if (c != EOF || !std::ferror(in_) || errno != EINTR) {
+        return c;
+      }
+      std::clearerr(in_);
+      if (stopRequested_ && stopRequested_()) {
+        return EOF;
+      }
+    }
+  }
   void Write(std::string_view text) override { Put(out_, text); }
   void WriteError(std::string_view text) override { Put(err_, text); }
 
@@ -356,12 +370,15 @@ class FileIo final : public ScriptIo {
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;
+  const std::function<bool()>& stopRequested_;
 };
 
 }  // namespace
 
-ScriptFrontEnd::ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err)
-    : io_(std::make_unique<FileIo>(in, out, err)) {}
+ScriptFrontEnd::ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err,
+                               std::function<bool()> stopRequested)
+    : stopRequested_(std::move(stopRequested)),
+      io_(std::make_unique<FileIo>(in, out, err, stopRequested_)) {}
 
 ScriptFrontEnd::~ScriptFrontEnd() = default;
 
@@ -369,7 +386,13 @@ bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
   std::string line;
   while (!inputEnded_) {
     bool tooLong = false;
-    if (!ReadLine(*io_, line, tooLong)) {
+    const bool read = !Stopped() && ReadLine(*io_, line, tooLong);
+    if (Stopped()) {
+      // The quit closes what is open on its way, a dialog by its close request.
+      runtime.PostQuit(0);
+      return true;
+    }
+    if (!read) {
       inputEnded_ = true;
       break;
     }

@@ -45,6 +45,34 @@ struct Clip {
   bool HasRow(int y) const { return y >= top && y < bottom; }
 };
 
+// The end of a field's text that fits in `room` columns: a long text scrolls sideways with its
+// end in view. Only as much of it as fits is looked at, so a frame costs the field's width
+// whatever the text's length.
+std::u32string VisibleEnd(std::u16string_view text, int room) {
+  std::u32string shown;
+  int used = 0;
+  size_t start = text.size();
+  while (start > 0) {
+    size_t from = start - 1;
+    char32_t ch = text[from];
+    if (ch >= 0xDC00 && ch < 0xE000 && from > 0 && text[from - 1] >= 0xD800 &&
+        text[from - 1] < 0xDC00) {
+      --from;
+      ch = 0x10000 + ((static_cast<char32_t>(text[from]) - 0xD800) << 10) + (ch - 0xDC00);
+    } else if (ch >= 0xD800 && ch < 0xE000) {
+      ch = 0xFFFD;  // an unpaired surrogate, shown as ToUtf32 shows it
+    }
+    used += CharWidth(ch);
+    if (used > room) {
+      break;
+    }
+    shown.push_back(ch);
+    start = from;
+  }
+  std::reverse(shown.begin(), shown.end());
+  return shown;
+}
+
 class Painter {
  public:
   Painter(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Frame& frame,
@@ -487,12 +515,8 @@ int Painter::EditField(const ui::WindowState& window, int index, CellRect r, con
       fieldRight = arrows;
     }
   }
-  std::u32string text = text::ToUtf32(c.text);
   int room = fieldRight - r.x - 2;
-  // Scrolls sideways: the end of a long text stays in view.
-  while (!text.empty() && TextWidth(text) > room) {
-    text.erase(0, 1);
-  }
+  std::u32string text = VisibleEnd(c.text, room);
   Text(r.x, r.y, U"[", kPlain, r.x, fieldRight, clip);
   Text(r.x + 1, r.y, std::u32string(static_cast<size_t>(std::max(room, 0)), U' '),
        focus | kUnderline, r.x + 1, fieldRight - 1, clip);

@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <iosfwd>
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "platform/ui/ui.h"
 

@@ -6,9 +6,6 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "platform/ui/ui.h"
 

@@ -123,6 +123,10 @@ Removed Remove(const std::string& path, std::string* error);
 // The names in a folder, none when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& dir);
 
+// True where a file held open does not keep other processes from removing or renaming it
+// (POSIX); on Windows it does, so the driver holds none open between its calls.
+bool MayHoldFilesOpen();
+
 int64_t ProcessId();
 // False only when no process has that id.
 bool ProcessRuns(int64_t pid);

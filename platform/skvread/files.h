@@ -38,7 +38,8 @@ enum class FolderState { kUsable, kMissing, kRefused };
 FolderState CheckFolder(const std::string& path, std::string* error);
 
 enum class Opened { kOk, kMissing, kError };
-// kAppend writes at the end and reads; the last two create a missing file, 0600 whatever the umask.
+// kAppend writes at the end and reads; the last two create a missing file (on POSIX 0600,
+// whatever the umask).
 enum class Access { kRead, kAppend, kReadWrite };
 
 // An open file; closed when it goes.

@@ -45,10 +45,13 @@ void Calibrate(Session& session, CalibrationState& state, ui::Hwnd dialog) {
 }
 
 void Close(Session& session, const CalibrationState& state, ui::Hwnd dialog, uintptr_t wParam) {
-  if (state.savedScanningKey != 0) {
-    session.driver.SKVSetScanningKey(state.savedScanningKey);
-  }
+  const bool putBack =
+      state.savedScanningKey == 0 || session.driver.SKVSetScanningKey(state.savedScanningKey) == 0;
   session.driver.SKVClose();  // also when the opening failed
+  // The scanning keys stay off: the user has to hear of it, even after a success box.
+  if (!putBack) {
+    ShowDriverResult(session.ui, dialog, kSettingFailed, false);
+  }
   session.ui.EndDialog(dialog, ui::LowWord(wParam));
 }
 

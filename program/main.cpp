@@ -13,6 +13,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/ui/script/script_front_end.h"
 #include "platform/ui/ui.h"
+#include "program/ending_signals.h"
 #include "program/person_front_end.h"
 #include "resources/resources.h"
 #include "settings/binding/driver_library.h"
@@ -106,7 +107,9 @@ int main(int argc, char** argv) {
   if (choice == FrontEndChoice::Person) {
     frontEnd = program::MakePersonFrontEnd();
   } else {
-    frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr);
+    program::CatchEndingSignals();
+    frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr,
+                                                        program::EndingSignalArrived);
   }
   runtime.SetFrontEnd(frontEnd.get());
   program::ShareWindows(runtime, *objects);

@@ -56,15 +56,32 @@ class TempFolder {
     }
     path_ = pattern;
   }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  ~TempFolder() { RemoveTree(path_); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
 
  private:
+  // One pass over the tree. On Windows a file that a handle still holds (the driver keeps its
+  // journal open for the process's life) stays listed after its removal until the handle
+  // closes, and std::filesystem::remove_all goes round it for ever; the folder is left then.
+  static void RemoveTree(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(path, ignored), end; !ignored && it != end;
+         it.increment(ignored)) {
+      entries.push_back(it->path());
+    }
+    for (const std::filesystem::path& entry : entries) {
+      if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, ignored))) {
+        RemoveTree(entry);
+      } else {
+        std::filesystem::remove(entry, ignored);
+      }
+    }
+    std::filesystem::remove(path, ignored);
+  }
+
   std::string path_;
 };
 

@@ -1,8 +1,9 @@
 // skvset.exe as a person sees it, from another process on the same Wine desktop: each of the eight
 // pages, the calibration dialog and the save question are brought up on the running tool, made
-// active, photographed into %SKV_SCREENS_DIR% as BMP files and measured. Every control must lie
-// inside its page or dialog, and its text, measured with its font and wrapping, must fit it.
-// Prints "layout: N controls on M templates measured, K clipped" and fails when K is not 0.
+// active, photographed into %SKV_SCREENS_DIR% as BMP files and measured; then skvset.exe is
+// started on %SKV_SCREENS_FAULTY_HOME%, whose driver fails, and its box is measured. Every control
+// must lie inside its page or dialog, and its text, measured with its font and wrapping, must fit
+// it. Prints "layout: N controls on M templates measured, K clipped" and fails when K is not 0.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr wchar_t kSheetTitle[] = L"スキャナ設定ツール";
 constexpr wchar_t kCalibrationTitle[] = L"SKVｷｬﾘﾌﾞﾚｰｼｮﾝ";
+constexpr wchar_t kDriverBoxTitle[] = L"スキャナ設定";
 constexpr int kOthersPage = 6;
 constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
@@ -292,12 +294,45 @@ void Activate(HWND window) {
   Sleep(300);
 }
 
+// Ends when the process that owns `window` has ended.
+void WaitForTheOwnerToEnd(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id)) {
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+  }
+}
+
+// skvset.exe beside this program on the state folder `home`, on the real windows.
+HANDLE StartTool(const char* home) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring tool(path, length);
+  tool = tool.substr(0, tool.find_last_of(L'\\') + 1) + L"skvset.exe";
+  SetEnvironmentVariableA("SKVREAD_HOME", home);
+  SetEnvironmentVariableA("SKV_FRONTEND", "windows");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  std::wstring command = L"\"" + tool + L"\"";
+  if (!CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &started)) {
+    return nullptr;
+  }
+  CloseHandle(started.hThread);
+  return started.hProcess;
+}
+
 }  // namespace
 
 int main() {
   const char* folder = std::getenv("SKV_SCREENS_DIR");
-  if (folder == nullptr) {
-    std::fprintf(stderr, "skvset_screens: SKV_SCREENS_DIR names the folder of the pictures\n");
+  const char* faultyHome = std::getenv("SKV_SCREENS_FAULTY_HOME");
+  if (folder == nullptr || faultyHome == nullptr) {
+    std::fprintf(stderr,
+                 "skvset_screens: SKV_SCREENS_DIR names the folder of the pictures,"
+                 " SKV_SCREENS_FAULTY_HOME a state folder whose driver fails\n");
     return 2;
   }
   // The sheet, not the host window of the same title behind it.
@@ -359,5 +394,17 @@ int main() {
   shoot(question, "9-save-question");
   layout.Measure(question, "save question");
   PostMessageW(GetDlgItem(question, IDNO), BM_CLICK, 0, 0);
+  WaitForTheOwnerToEnd(sheet);
+  // The box a failing driver brings at the start.
+  HANDLE tool = StartTool(faultyHome);
+  HWND failure = WaitFor([] { return FindWindowW(L"#32770", kDriverBoxTitle); });
+  if (tool == nullptr || failure == nullptr) {
+    std::fprintf(stderr, "skvset_screens: no box of a failing driver showed\n");
+    return 2;
+  }
+  layout.Measure(failure, "load failure");
+  PostMessageW(GetDlgItem(failure, IDOK), BM_CLICK, 0, 0);
+  WaitForSingleObject(tool, 10000);
+  CloseHandle(tool);
   return layout.Report() != 0 || failures != 0 ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace terminal {
@@ -112,6 +113,30 @@ attr_t ToCurses(uint8_t attr) {
   return out;
 }
 
+// The TERM value in quotes, a long one cut to its first 64 bytes with its length added.
+std::string TypeText(std::string_view term) {
+  constexpr size_t kShown = 64;
+  if (term.size() <= kShown) {
+    return "\"" + std::string(term) + "\"";
+  }
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(term[cut]) & 0xC0) == 0x80) {
+    --cut;  // not inside a UTF-8 sequence
+  }
+  return "\"" + std::string(term.substr(0, cut)) + "...\" (" + std::to_string(term.size()) +
+         " bytes)";
+}
+
+// Whether curses finds terminal descriptions at all: the one of the plainest terminal.
+bool DescriptionsInstalled() {
+  int status = 0;
+  if (setupterm("dumb", STDOUT_FILENO, &status) != OK) {
+    return false;
+  }
+  del_curterm(cur_term);
+  return true;
+}
+
 }  // namespace
 
 bool CursesScreen::Usable(std::string* error) {
@@ -124,11 +149,13 @@ bool CursesScreen::Usable(std::string* error) {
     *error = "TERM is not set, so the kind of terminal is unknown";
     return false;
   }
-  const std::string type = std::string("\"") + term + "\"";
+  const std::string type = TypeText(term);
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-    *error = status == -1 ? "no terminal descriptions are installed"
-                          : "the terminal type " + type + " is unknown here";
+    // curses says -1 for a name it refuses (one too long) as for a missing database.
+    *error = status == -1 && !DescriptionsInstalled()
+                 ? "no terminal descriptions are installed"
+                 : "the terminal type " + type + " is unknown here";
     return false;
   }
   const bool addressable = Capability("cup") != nullptr;

@@ -34,7 +34,7 @@ static_assert(sizeof(Cell) == 4 && std::has_unique_object_representations_v<Cell
 // Columns a character takes on the terminal: 2 for CJK and full-width forms, 1 for half-width
 // katakana and the rest, 0 for controls and combining marks.
 int CharWidthFromTable(char32_t ch);
-inline int CharWidth(char32_t ch) {
+[[gnu::always_inline]] inline int CharWidth(char32_t ch) {
   return ch >= 0x20 && ch < 0x7F ? 1 : CharWidthFromTable(ch);  // printable ASCII without a search
 }
 int TextWidth(std::u32string_view text);

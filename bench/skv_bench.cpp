@@ -269,6 +269,24 @@ void ConfirmPeer(benchmark::State& state, const BenchState& bench) {
   state.counters["writes"] = static_cast<double>(bench.confirmChanges.size());
 }
 
+// Made at the pair's first run only, so that no other benchmark sees its cost.
+bool FillCrowdedFolder(const BenchState& bench) {
+  std::error_code ec;
+  if (std::filesystem::exists(bench.crowdedDir, ec)) {
+    return true;
+  }
+  std::filesystem::create_directory(bench.crowdedDir, ec);
+  std::filesystem::permissions(bench.crowdedDir, std::filesystem::perms::owner_all, ec);
+  for (int i = 0; i < kCrowd && !ec; ++i) {
+    std::FILE* f = std::fopen((bench.crowdedDir + "/file-" + std::to_string(i)).c_str(), "w");
+    if (f == nullptr) {
+      return false;
+    }
+    std::fclose(f);
+  }
+  return !ec;
+}
+
 // A save that changes the file in `dir`, two records in turn.
 void SaveInto(benchmark::State& state, const BenchState& bench, const std::string& dir) {
   setenv("SKVREAD_HOME", dir.c_str(), 1);
@@ -285,6 +303,10 @@ void SaveInto(benchmark::State& state, const BenchState& bench, const std::strin
 
 // A save in a state folder crowded with other files, against the same save in an empty one.
 void CrowdedSaveOurs(benchmark::State& state, const BenchState& bench) {
+  if (!FillCrowdedFolder(bench)) {
+    state.SkipWithError("cannot fill the crowded folder");
+    return;
+  }
   SaveInto(state, bench, bench.crowdedDir);
 }
 
@@ -295,22 +317,6 @@ void CrowdedSavePeer(benchmark::State& state, const BenchState& bench) {
   std::filesystem::create_directory(dir, ignored);
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
   SaveInto(state, bench, dir);
-}
-
-bool PrepareCrowdedFolder(BenchState& bench) {
-  bench.crowdedDir = bench.dir + "/crowded";
-  std::error_code ec;
-  std::filesystem::create_directory(bench.crowdedDir, ec);
-  std::filesystem::permissions(bench.crowdedDir, std::filesystem::perms::owner_all, ec);
-  for (int i = 0; i < kCrowd && !ec; ++i) {
-    std::FILE* f = std::fopen((bench.crowdedDir + "/file-" + std::to_string(i)).c_str(), "w");
-    if (f == nullptr) {
-      std::fprintf(stderr, "cannot fill %s\n", bench.crowdedDir.c_str());
-      return false;
-    }
-    std::fclose(f);
-  }
-  return !ec;
 }
 
 void FormatOurs(benchmark::State& state, const BenchState& bench) {
@@ -424,7 +430,8 @@ int main(int argc, char** argv) {
   BenchState bench;
   bench.dir = dir;
   int status = 1;
-  if (PrepareRecord(bench) && PeersMatch(bench) && PrepareCrowdedFolder(bench)) {
+  bench.crowdedDir = dir + "/crowded";
+  if (PrepareRecord(bench) && PeersMatch(bench)) {
     Register("save+load/ours", SaveLoadOurs, bench, true);
     Register("save+load/peer", SaveLoadPeer, bench, true);
     Register("confirm/ours", ConfirmOurs, bench, true);

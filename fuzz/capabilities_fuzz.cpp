@@ -63,8 +63,10 @@ void ReadAnswer(const uint8_t* data, size_t size, test_support::FakeDriver& driv
 
 // What the pages rely on in tables built from an answer the driver gave.
 void CheckTables(const Capabilities& caps, const test_support::FakeDriver& driver) {
+  // The driver writes the lists up to the caller's reserve, which it leaves as it was.
   if (std::memcmp(&caps.available, &driver.available, sizeof caps.available) != 0 ||
-      std::memcmp(&caps.lists, &driver.lists, sizeof caps.lists) != 0) {
+      std::memcmp(&caps.lists, &driver.lists, offsetof(settings::AvailableValueLists, reserved)) !=
+          0) {
     fuzz::Fail("the tables do not keep the driver's answer", "");
   }
   for (int j = 0; j < settings::kSymbologyCount; ++j) {

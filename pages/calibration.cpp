@@ -12,9 +12,6 @@ namespace {
 
 constexpr char16_t kCalibrated[] = u"設定が成功しました";
 
-// The key codes the terminal's trigger keys send.
-constexpr uint32_t kTriggerKeys[] = {229, 230, 233, 234};
-
 // Switches the scanning keys off for the time the dialog is open, then opens the scanner.
 bool SwitchKeysOffAndOpen(settings::Driver& driver, CalibrationState& state) {
   // Only a key that was read is put back at the end.
@@ -48,15 +45,19 @@ void Calibrate(Session& session, CalibrationState& state, ui::Hwnd dialog) {
 }
 
 void Close(Session& session, const CalibrationState& state, ui::Hwnd dialog, uintptr_t wParam) {
-  if (state.savedScanningKey != 0) {
-    session.driver.SKVSetScanningKey(state.savedScanningKey);
-  }
+  const bool putBack =
+      state.savedScanningKey == 0 || session.driver.SKVSetScanningKey(state.savedScanningKey) == 0;
   session.driver.SKVClose();  // also when the opening failed
+  // The scanning keys stay off: the user has to hear of it, even after a success box.
+  if (!putBack) {
+    ShowDriverResult(session.ui, dialog, kSettingFailed, false);
+  }
   session.ui.EndDialog(dialog, ui::LowWord(wParam));
 }
 
 bool IsTriggerKey(uintptr_t key) {
-  return std::find(std::begin(kTriggerKeys), std::end(kTriggerKeys), key) != std::end(kTriggerKeys);
+  return std::find(ui::kTriggerKeyCodes.begin(), ui::kTriggerKeyCodes.end(),
+                   static_cast<int>(key)) != ui::kTriggerKeyCodes.end();
 }
 
 ui::WindowProc MakeCalibrationDialog(Session& session, CalibrationState& state) {

@@ -17,7 +17,9 @@ int PositionOf(const settings::ChoiceTable& table, uint32_t storedValue, ShowRul
       return k;
     }
   }
-  return rule.bound;
+  // No match selects nothing, also where more choices are listed than compared (eight gain
+  // modes over five), so that reading the list back keeps the value.
+  return -1;
 }
 
 void Fill(ui::Runtime& rt, ui::Hwnd dialog, int id, const settings::ChoiceTable& table, int n) {

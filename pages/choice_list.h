@@ -21,8 +21,8 @@ struct ShowRule {
   static constexpr ShowRule SearchByte(int bound) { return {Kind::Search, bound, true}; }
 };
 
-// The position `storedValue` takes under `rule`; a position at or beyond the listed choices
-// (or -1) shows no selection.
+// The position `storedValue` takes under `rule`, -1 when a search finds no match; a position at
+// or beyond the listed choices (or -1) shows no selection.
 int PositionOf(const settings::ChoiceTable& table, uint32_t storedValue, ShowRule rule);
 
 // Appends the labels of slots 0..n-1.

@@ -40,9 +40,9 @@ bool LengthsAccepted(Session& session, ui::Hwnd page) {
   return true;
 }
 
-void SetLengthRange(Session& session, ui::Hwnd page, int id) {
-  const settings::LengthLimits range =
-      settings::LengthRange(session.capabilities, session.settings.options.enabledSymbologies, id);
+void SetLengthRange(Session& session, ui::Hwnd page, int symbology) {
+  const settings::LengthLimits range = settings::LengthRange(
+      session.capabilities, session.settings.options.enabledSymbologies, symbology);
   session.ui.SetUpDownRange(page, kMinLengthSpin, range.lower, range.upper);
   session.ui.SetUpDownRange(page, kMaxLengthSpin, range.lower, range.upper);
 }
@@ -53,8 +53,8 @@ void SetLengths(Session& session, ui::Hwnd page, Lengths lengths) {
 }
 
 // The stored lengths, as far as the range lets the spins hold them; what they show is noted.
-void ShowStoredLengths(Session& session, ui::Hwnd page, int id) {
-  const settings::SymbologyEdit& edit = session.settings.edits[id];
+void ShowStoredLengths(Session& session, ui::Hwnd page, int symbology) {
+  const settings::SymbologyEdit& edit = session.settings.edits[symbology];
   SetLengths(session, page, {edit.minLength, edit.maxLength});
   session.symbology.lengthsShown = ReadLengths(session, page);
 }
@@ -65,20 +65,21 @@ uint8_t LengthToStore(bool settable, uint8_t position, uint8_t shown, uint8_t st
   return settable && position != shown ? position : stored;
 }
 
-void StoreLengths(Session& session, int id, Lengths lengths, settings::SymbologyEdit& record) {
+void StoreLengths(Session& session, int symbology, Lengths lengths,
+                  settings::SymbologyEdit& record) {
   const settings::Capabilities& caps = session.capabilities;
   const Lengths shown = session.symbology.lengthsShown;
-  record.minLength =
-      LengthToStore(caps.minLengthSettable[id] == 1, lengths.min, shown.min, record.minLength);
-  record.maxLength =
-      LengthToStore(caps.maxLengthSettable[id] == 1, lengths.max, shown.max, record.maxLength);
+  record.minLength = LengthToStore(caps.minLengthSettable[symbology] == 1, lengths.min, shown.min,
+                                   record.minLength);
+  record.maxLength = LengthToStore(caps.maxLengthSettable[symbology] == 1, lengths.max, shown.max,
+                                   record.maxLength);
 }
 
-// The list position that shows symbology `id`. Selecting by name would pick "WPC Addon" for
+// The list position that shows `symbology`. Selecting by name would pick "WPC Addon" for
 // "WPC" and "UPC-E Addon" for "UPC-E", whose names they begin with.
-int DisplayPositionOf(int id) {
+int DisplayPositionOf(int symbology) {
   for (int p = 0; p < kSymbologyCount; ++p) {
-    if (settings::symbologyDisplayOrder[p] == id) {
+    if (settings::symbologyDisplayOrder[p] == symbology) {
       return p;
     }
   }
@@ -105,44 +106,56 @@ uint8_t SelectedCode(Session& session, ui::Hwnd page, int list, std::span<const 
   return static_cast<uint8_t>(codes[static_cast<size_t>(p)]);
 }
 
-uint8_t SelectedOutputFormat(Session& session, ui::Hwnd page, int id) {
-  return SelectedCode(session, page, kOutputFormatList, session.capabilities.outputFormatCodes[id],
-                      session.capabilities.outputFormatCount[id],
-                      session.settings.edits[id].outputFormat);
+uint8_t SelectedOutputFormat(Session& session, ui::Hwnd page, int symbology, uint8_t stored) {
+  const settings::Capabilities& caps = session.capabilities;
+  return SelectedCode(session, page, kOutputFormatList, caps.outputFormatCodes[symbology],
+                      caps.outputFormatCount[symbology], stored);
 }
 
 // What the output-format list stores: a symbology without output formats gets format 0.
-uint8_t OutputFormatToStore(Session& session, ui::Hwnd page, int id) {
-  return session.capabilities.outputFormatOffered[id] == 1 ? SelectedOutputFormat(session, page, id)
-                                                           : 0;
+uint8_t OutputFormatToStore(Session& session, ui::Hwnd page, int symbology, uint8_t stored) {
+  if (session.capabilities.outputFormatOffered[symbology] != 1) {
+    return 0;
+  }
+  return SelectedOutputFormat(session, page, symbology, stored);
 }
 
-uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int id) {
-  return SelectedCode(
-      session, page, kCheckCharModeList, session.capabilities.checkCharModeCodes[id],
-      session.capabilities.checkCharModeCount[id], session.settings.edits[id].checkCharMode);
+uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int symbology, uint8_t stored) {
+  const settings::Capabilities& caps = session.capabilities;
+  return SelectedCode(session, page, kCheckCharModeList, caps.checkCharModeCodes[symbology],
+                      caps.checkCharModeCount[symbology], stored);
+}
+
+// The check-character output box ticked stores 1, cleared 0; a box still showing the stored
+// value keeps it, which may be neither.
+uint8_t CheckCharOutputToStore(Session& session, ui::Hwnd page, uint8_t stored) {
+  const bool ticked = session.ui.IsButtonChecked(page, kCheckCharOutputBox);
+  if (ticked == (stored == 1)) {
+    return stored;
+  }
+  return ticked ? 1 : 0;
 }
 
 // An output format without a label is shown as its code, so entries stay apart.
-std::u16string OutputFormatLabel(const settings::Capabilities& caps, int id, int i) {
-  const std::u16string_view label = caps.outputFormatLabels[id][i];
+std::u16string OutputFormatLabel(const settings::Capabilities& caps, int symbology, int i) {
+  const std::u16string_view label = caps.outputFormatLabels[symbology][i];
   if (!label.empty()) {
     return std::u16string(label);
   }
-  return settings::DecimalText(caps.outputFormatCodes[id][i]);
+  return settings::DecimalText(caps.outputFormatCodes[symbology][i]);
 }
 
 // The offered output formats, with the stored code's position selected. A code the driver does
 // not list selects nothing, so that taking the list over keeps it.
-void FillOutputFormats(Session& session, ui::Hwnd page, int id) {
+void FillOutputFormats(Session& session, ui::Hwnd page, int symbology) {
   const settings::Capabilities& caps = session.capabilities;
-  const uint8_t stored = session.settings.edits[id].outputFormat;
+  const uint8_t stored = session.settings.edits[symbology].outputFormat;
   session.ui.ListReset(page, kOutputFormatList);
   int selection = -1;
-  if (caps.outputFormatOffered[id] == 1) {
-    for (int i = 0; i < caps.outputFormatCount[id]; ++i) {
-      session.ui.ListAppend(page, kOutputFormatList, OutputFormatLabel(caps, id, i));
-      if (caps.outputFormatCodes[id][i] == stored) {
+  if (caps.outputFormatOffered[symbology] == 1) {
+    for (int i = 0; i < caps.outputFormatCount[symbology]; ++i) {
+      session.ui.ListAppend(page, kOutputFormatList, OutputFormatLabel(caps, symbology, i));
+      if (caps.outputFormatCodes[symbology][i] == stored) {
         selection = i;
       }
     }
@@ -150,60 +163,58 @@ void FillOutputFormats(Session& session, ui::Hwnd page, int id) {
   session.ui.ListSelect(page, kOutputFormatList, selection);
 }
 
-// The offered check-character modes labelled by their codes. A single mode is selected as it
-// is; otherwise the first slot holding the stored code, or position 0.
-void FillCheckCharModes(Session& session, ui::Hwnd page, int id) {
+// The offered check-character modes labelled by their codes, with the first position of the
+// stored code selected. A code the driver does not list selects nothing, so that taking the
+// list over keeps it.
+void FillCheckCharModes(Session& session, ui::Hwnd page, int symbology) {
   const settings::Capabilities& caps = session.capabilities;
+  const uint8_t stored = session.settings.edits[symbology].checkCharMode;
   session.ui.ListReset(page, kCheckCharModeList);
-  const int count = settings::ByteListCount(caps.checkCharModeList[id]);
+  const int count = settings::ByteListCount(caps.checkCharModeList[symbology]);
+  int selection = -1;
   for (int i = 0; i < count; ++i) {
-    session.ui.ListAppend(page, kCheckCharModeList,
-                          settings::CheckCharModeLabel(id, caps.checkCharModeList[id][i]));
-  }
-  int selection = 0;
-  if (count >= 2) {
-    const uint8_t stored = session.settings.edits[id].checkCharMode;
-    for (int i = 0; i < settings::kValueListSlots; ++i) {
-      if (caps.checkCharModeCodes[id][i] == stored) {
-        selection = i;
-        break;
-      }
+    session.ui.ListAppend(
+        page, kCheckCharModeList,
+        settings::CheckCharModeLabel(symbology, caps.checkCharModeList[symbology][i]));
+    if (selection < 0 && caps.checkCharModeCodes[symbology][i] == stored) {
+      selection = i;
     }
   }
   session.ui.ListSelect(page, kCheckCharModeList, selection);
 }
 
-void Refresh(Session& session, ui::Hwnd page, int id) {
+void Refresh(Session& session, ui::Hwnd page, int symbology) {
   const settings::Capabilities& caps = session.capabilities;
-  const settings::SymbologyEdit& edit = session.settings.edits[id];
-  session.ui.ShowControl(page, kMinLengthField, caps.minLengthSettable[id] == 1);
-  session.ui.ShowControl(page, kMaxLengthField, caps.maxLengthSettable[id] == 1);
-  SetLengthRange(session, page, id);
+  const settings::SymbologyEdit& edit = session.settings.edits[symbology];
+  session.ui.ShowControl(page, kMinLengthField, caps.minLengthSettable[symbology] == 1);
+  session.ui.ShowControl(page, kMaxLengthField, caps.maxLengthSettable[symbology] == 1);
+  SetLengthRange(session, page, symbology);
   session.ui.CheckButton(page, kCheckCharOutputBox, edit.checkCharOutput == 1);
-  session.ui.ShowControl(page, kCheckCharOutputBox, caps.checkCharOutputOffered[id] == 1);
-  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[id] != 0);
-  ShowStoredLengths(session, page, id);
-  session.ui.ShowControl(page, kOutputFormatList, caps.outputFormatOffered[id] == 1);
-  FillOutputFormats(session, page, id);
-  session.ui.ShowControl(page, kCheckCharModeList, caps.checkCharModeOffered[id] == 1);
-  FillCheckCharModes(session, page, id);
+  session.ui.ShowControl(page, kCheckCharOutputBox, caps.checkCharOutputOffered[symbology] == 1);
+  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[symbology] != 0);
+  ShowStoredLengths(session, page, symbology);
+  session.ui.ShowControl(page, kOutputFormatList, caps.outputFormatOffered[symbology] == 1);
+  FillOutputFormats(session, page, symbology);
+  session.ui.ShowControl(page, kCheckCharModeList, caps.checkCharModeOffered[symbology] == 1);
+  FillCheckCharModes(session, page, symbology);
 }
 
-void ShowSubtype(Session& session, ui::Hwnd page, int id) {
+void ShowSubtype(Session& session, ui::Hwnd page, int symbology) {
   std::u16string text;
-  if (id >= settings::kFirstDataBar) {
+  if (symbology >= settings::kFirstDataBar) {
     // By appends: GCC 12 at -O2 sees a false restrict overlap in the concatenation.
     text = u"(";
-    text += settings::dataBarSubtypeNames[id - settings::kFirstDataBar];
+    text += settings::dataBarSubtypeNames[symbology - settings::kFirstDataBar];
     text += u")";
   }
   session.ui.SetText(page, kSubtypeText, text);
 }
 
-void StoreEnabled(Session& session, ui::Hwnd page, int id) {
+// The 読取有効 box into entry `entry` of the enable checks and of the editing copies.
+void StoreEnabled(Session& session, ui::Hwnd page, int entry) {
   const bool ticked = session.ui.IsButtonChecked(page, kReadEnabledBox);
-  session.settings.enableChecks[id] = ticked ? 1 : 0;
-  session.settings.edits[id].enabled = ticked ? 1 : 0;
+  session.settings.enableChecks[entry] = ticked ? 1 : 0;
+  session.settings.edits[entry].enabled = ticked ? 1 : 0;
 }
 
 void TakeSaveDuty(Session& session) {
@@ -214,7 +225,6 @@ void TakeSaveDuty(Session& session) {
 // The page as created: Code39 shown, with its lists filled as a refresh fills them; the offered
 // flags are not consulted and the subtype text stays as the template has it.
 void Create(Session& session, ui::Hwnd page) {
-  session.apply.defaultsJustRestored = 0;
   TakeSaveDuty(session);
   settings::UnpackSettings(session.settings);
   for (int p = 0; p < kSymbologyCount; ++p) {
@@ -239,26 +249,25 @@ void Create(Session& session, ui::Hwnd page) {
 // Another symbology chosen: the shown one's controls go into its editing copy first. A wrong
 // pair of lengths puts the list back and drops the lengths; the rest is stored.
 void Switch(Session& session, ui::Hwnd page) {
-  session.apply.defaultsJustRestored = 0;
   const settings::Capabilities& caps = session.capabilities;
-  const int id = session.symbology.currentSymbology;
-  settings::SymbologyEdit& edit = session.settings.edits[id];
+  const int symbology = session.symbology.currentSymbology;
+  settings::SymbologyEdit& edit = session.settings.edits[symbology];
   const Lengths lengths = ReadLengths(session, page);
   if (MinAboveMax(lengths)) {
     ShowLengthWarning(session, page);
-    session.ui.ListSelect(page, kSymbologyList, DisplayPositionOf(id));
-  } else if (caps.minLengthSettable[id] == 1) {
-    StoreLengths(session, id, lengths, edit);
+    session.ui.ListSelect(page, kSymbologyList, DisplayPositionOf(symbology));
+  } else if (caps.minLengthSettable[symbology] == 1) {
+    StoreLengths(session, symbology, lengths, edit);
   }
-  if (caps.outputFormatOffered[id] == 1) {
-    edit.outputFormat = SelectedOutputFormat(session, page, id);
+  if (caps.outputFormatOffered[symbology] == 1) {
+    edit.outputFormat = SelectedOutputFormat(session, page, symbology, edit.outputFormat);
   }
-  if (caps.checkCharModeOffered[id] == 1) {
-    edit.checkCharMode = SelectedCheckCharMode(session, page, id);
+  if (caps.checkCharModeOffered[symbology] == 1) {
+    edit.checkCharMode = SelectedCheckCharMode(session, page, symbology, edit.checkCharMode);
   }
-  StoreEnabled(session, page, id);
-  if (caps.checkCharOutputOffered[id] == 1) {
-    edit.checkCharOutput = session.ui.IsButtonChecked(page, kCheckCharOutputBox) ? 1 : 0;
+  StoreEnabled(session, page, symbology);
+  if (caps.checkCharOutputOffered[symbology] == 1) {
+    edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
   }
   const int shown = SelectedSymbology(session, page);
   session.symbology.currentSymbology = shown;
@@ -267,25 +276,25 @@ void Switch(Session& session, ui::Hwnd page) {
 }
 
 void OutputFormatChosen(Session& session, ui::Hwnd page) {
-  const int id = session.symbology.currentSymbology;
-  session.settings.edits[id].outputFormat = OutputFormatToStore(session, page, id);
-  session.apply.defaultsJustRestored = 0;
+  const int symbology = session.symbology.currentSymbology;
+  uint8_t& format = session.settings.edits[symbology].outputFormat;
+  format = OutputFormatToStore(session, page, symbology, format);
 }
 
 void CheckCharModeChosen(Session& session, ui::Hwnd page) {
-  const int id = session.symbology.currentSymbology;
-  session.settings.edits[id].checkCharMode = SelectedCheckCharMode(session, page, id);
-  session.apply.defaultsJustRestored = 0;
+  const int symbology = session.symbology.currentSymbology;
+  uint8_t& mode = session.settings.edits[symbology].checkCharMode;
+  mode = SelectedCheckCharMode(session, page, symbology, mode);
 }
 
 // The enable bit follows at once, and with it the length range; the spins keep their numbers,
 // and a length the person had not touched stays untouched.
 void EnableClicked(Session& session, ui::Hwnd page) {
-  const int id = session.symbology.currentSymbology;
-  StoreEnabled(session, page, id);
+  const int symbology = session.symbology.currentSymbology;
+  StoreEnabled(session, page, symbology);
   settings::PackSymbologyEnables(session.settings);
   const Lengths lengths = ReadLengths(session, page);
-  SetLengthRange(session, page, id);
+  SetLengthRange(session, page, symbology);
   SetLengths(session, page, lengths);
   const Lengths now = ReadLengths(session, page);
   Lengths& shown = session.symbology.lengthsShown;
@@ -295,7 +304,6 @@ void EnableClicked(Session& session, ui::Hwnd page) {
 
 // A wrong pair warns on every second scroll notification; an arrow press sends two.
 void SpinCheck(Session& session, ui::Hwnd page) {
-  session.apply.defaultsJustRestored = 0;
   if (!MinAboveMax(ReadLengths(session, page))) {
     return;
   }
@@ -312,33 +320,33 @@ void SpinCheck(Session& session, ui::Hwnd page) {
 // check-character output box, the visibility and the subtype text stay as the page was left.
 void Activate(Session& session, ui::Hwnd page) {
   TakeSaveDuty(session);
-  const int id = SelectedSymbology(session, page);
-  session.symbology.currentSymbology = id;
+  const int symbology = SelectedSymbology(session, page);
+  session.symbology.currentSymbology = symbology;
   settings::UnpackSettings(session.settings);
-  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[id] != 0);
-  SetLengthRange(session, page, id);
-  ShowStoredLengths(session, page, id);
+  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[symbology] != 0);
+  SetLengthRange(session, page, symbology);
+  ShowStoredLengths(session, page, symbology);
 }
 
-// The shown symbology's controls into its copy, then the copies into the record. A list without
-// a selection keeps the stored code.
+// The shown symbology's controls into its editing copy, the one the record index gives, then
+// the copies into the record. A list without a selection keeps the stored code.
 void TakeOver(Session& session, ui::Hwnd page) {
-  const int id = session.symbology.currentSymbology;
-  StoreEnabled(session, page, id);
+  const int symbology = session.symbology.currentSymbology;
+  const int index = settings::symbologyRecordIndex[symbology];
+  settings::SymbologyEdit& record = session.settings.edits[index];
+  StoreEnabled(session, page, index);
   const Lengths lengths = ReadLengths(session, page);
   if (lengths.min != kUnsettableLength && lengths.max != kUnsettableLength) {
-    StoreLengths(session, id, lengths, session.settings.edits[settings::symbologyRecordIndex[id]]);
+    StoreLengths(session, symbology, lengths, record);
   }
-  settings::SymbologyEdit& edit = session.settings.edits[id];
-  edit.outputFormat = OutputFormatToStore(session, page, id);
-  edit.checkCharMode = SelectedCheckCharMode(session, page, id);
-  edit.checkCharOutput = session.ui.IsButtonChecked(page, kCheckCharOutputBox) ? 1 : 0;
+  record.outputFormat = OutputFormatToStore(session, page, symbology, record.outputFormat);
+  record.checkCharMode = SelectedCheckCharMode(session, page, symbology, record.checkCharMode);
+  record.checkCharOutput = CheckCharOutputToStore(session, page, record.checkCharOutput);
   settings::PackSymbologyEnables(session.settings);
   settings::PackSymbologySettings(session.settings);
 }
 
 Answer Leave(Session& session, ui::Hwnd page) {
-  session.apply.defaultsJustRestored = 0;
   if (!LengthsAccepted(session, page)) {
     return Answer::Refuse;
   }
@@ -356,22 +364,31 @@ Answer Apply(Session& session, ui::Hwnd page) {
   return RunApplyStep(session, page, hooks);
 }
 
-// Every command of the symbology list is answered handled.
+// `handler` after clearing the restore-defaults flag, so that a later apply saves again.
+template <auto handler>
+auto ClearingRestored(Session& session, ui::Hwnd page) {
+  session.apply.defaultsJustRestored = 0;
+  return handler(session, page);
+}
+
+// Every event clears the restore-defaults flag but two that leave it as it is, ticking 読取有効
+// and becoming active, and the apply, which the flag guards. Every command of the symbology
+// list is answered handled.
 constexpr Command<Session> commands[] = {
-    {kSymbologyList, ui::CBN_SELCHANGE, Switch, Answer::Handled},
-    {kOutputFormatList, ui::CBN_SELCHANGE, OutputFormatChosen},
-    {kCheckCharModeList, ui::CBN_SELCHANGE, CheckCharModeChosen},
+    {kSymbologyList, ui::CBN_SELCHANGE, ClearingRestored<Switch>, Answer::Handled},
+    {kOutputFormatList, ui::CBN_SELCHANGE, ClearingRestored<OutputFormatChosen>},
+    {kCheckCharModeList, ui::CBN_SELCHANGE, ClearingRestored<CheckCharModeChosen>},
     {kReadEnabledBox, ui::BN_CLICKED, EnableClicked},
 };
 static_assert(OneRowPerControl<Session>(commands));
 
 constexpr PageEvents<Session> events{
-    .create = Answering<Create, Answer::Handled>,
+    .create = Answering<ClearingRestored<Create>, Answer::Handled>,
     .activate = Answering<Activate, Answer::Allow>,
-    .leave = Leave,
+    .leave = ClearingRestored<Leave>,
     .apply = Apply,
     .commands = commands,
-    .scroll = Answering<SpinCheck, Answer::NotHandled>,
+    .scroll = Answering<ClearingRestored<SpinCheck>, Answer::NotHandled>,
 };
 
 }  // namespace

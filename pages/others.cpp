@@ -18,9 +18,6 @@ namespace {
 
 using namespace resources::others;
 
-constexpr char16_t kEepromLibrary[] = u"eeprom.dll";
-constexpr char kEepromRead[] = "E2pRead";
-
 constexpr char16_t kDefaultsRestored[] = u"デフォルト設定に戻しました";
 constexpr char16_t kLogSaved[] = u"ログ情報取得しました";
 constexpr char16_t kLogFailed[] = u"ログ情報取得に失敗しました";

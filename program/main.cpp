@@ -9,9 +9,11 @@
 #include <string_view>
 
 #include "app/entry.h"
+#include "pages/others.h"
 #include "platform/kernel/kernel.h"
 #include "platform/ui/script/script_front_end.h"
 #include "platform/ui/ui.h"
+#include "program/ending_signals.h"
 #include "program/person_front_end.h"
 #include "resources/resources.h"
 #include "settings/binding/driver_library.h"
@@ -61,7 +63,13 @@ int AnswerOptions(int argc, char** argv) {
   }
   const std::string folder = kernel::PlatformLibraryFolder();
   std::string problem;
-  const bool found = kernel::Library::Load(folder, u"eeprom.dll", &problem) != nullptr;
+  // Used only as the その他 page uses it: loaded, with its read function.
+  const std::unique_ptr<kernel::Library> library =
+      kernel::Library::Load(folder, pages::kEepromLibrary, &problem);
+  const bool found = library != nullptr && library->Find(pages::kEepromRead) != nullptr;
+  if (library != nullptr && !found) {
+    problem = std::string("it has no ") + pages::kEepromRead;
+  }
   std::printf("skvset %s\nplatform library folder: %s\neeprom.dll: %s\n", SKV_VERSION,
               folder.c_str(), found ? "found" : ("not used: " + problem).c_str());
   return 0;
@@ -99,7 +107,9 @@ int main(int argc, char** argv) {
   if (choice == FrontEndChoice::Person) {
     frontEnd = program::MakePersonFrontEnd();
   } else {
-    frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr);
+    program::CatchEndingSignals();
+    frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr,
+                                                        program::EndingSignalArrived);
   }
   runtime.SetFrontEnd(frontEnd.get());
   program::ShareWindows(runtime, *objects);

@@ -1,5 +1,6 @@
 // The driver operations with C linkage. Each call resolves the state folder anew, reads the
-// terminal (for its faults and capabilities), does its work on the files and journals itself.
+// terminal (for its faults and capabilities) when it changed, does its work on the files and
+// journals itself.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +21,6 @@
 namespace skvread {
 namespace {
 
-// What the driver keeps per process: the scanner's open state and the call counts that the
-// forced results go by. The C interface has no handle to hang it on, so it lives here.
 // running.ini as this process last read or wrote it; its stamp says whether it still holds that.
 struct RunningCopy {
   std::string path;
@@ -38,6 +37,9 @@ struct TerminalCopy {
   Terminal terminal;
 };
 
+// What the driver keeps per process: the scanner's open state, the call counts that the forced
+// results go by, its journal and what it last read of its files. The C interface has no handle
+// to hang it on, so it lives here.
 struct ProcessState {
   std::mutex mutex;
   bool open = false;
@@ -266,9 +268,12 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   if (!WriteStateFile(context, kRunningFile, text, &error, known ? &copy.text : nullptr)) {
     return {SKV_ERROR_FILE, error};
   }
-  // Under the lock no other driver writes it, so what is there now is this text.
+  // Under the lock no other driver writes it, so what is there now is this text; a write of the
+  // bytes it held left its stamp as it was.
   const std::string path = PathIn(context.dir, kRunningFile);
-  copy = {path, files::StampOf(path), std::move(text), running, true};
+  const std::optional<files::Stamp> stamp =
+      known && text == copy.text ? copy.stamp : files::StampOf(path);
+  copy = {path, stamp, std::move(text), running, true};
   return {SKV_OK, {}};
 }
 

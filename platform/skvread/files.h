@@ -32,9 +32,10 @@ std::string NameKey(std::string_view name);
 // Makes the folder and its parents; the ones it makes are the user's alone.
 bool MakeFolders(const std::string& path, std::string* error);
 
-// True when the folder may serve, or does not exist. False with the reason for one that is not
-// a folder, not the user's own or open to others' writes.
-bool CheckFolder(const std::string& path, std::string* error);
+// Whether the folder may serve; kRefused with the reason for one that is not a folder, not the
+// user's own, not usable by its owner or open to others' writes.
+enum class FolderState { kUsable, kMissing, kRefused };
+FolderState CheckFolder(const std::string& path, std::string* error);
 
 enum class Opened { kOk, kMissing, kError };
 enum class Access { kRead, kAppend, kReadWrite };  // the last two create a missing file

@@ -94,10 +94,14 @@ std::optional<std::string> StateDirectory(bool create, std::string* error) {
   while (dir->size() > 1 && files::IsSeparator(dir->back())) {
     dir->pop_back();
   }
-  if (create && !files::MakeFolders(*dir, error)) {
-    return std::nullopt;
+  files::FolderState state = files::CheckFolder(*dir, error);
+  if (state == files::FolderState::kMissing && create) {
+    if (!files::MakeFolders(*dir, error)) {
+      return std::nullopt;
+    }
+    state = files::CheckFolder(*dir, error);
   }
-  if (!files::CheckFolder(*dir, error)) {
+  if (state == files::FolderState::kRefused) {
     return std::nullopt;
   }
   return dir;
@@ -313,6 +317,7 @@ bool Journal::Open(const std::string& dir, std::string* error) {
   file_.Close();
   dir_ = dir;
   opener_ = files::ProcessId();
+  end_ = -1;
   if (files::OpenStateFile(path, files::Access::kAppend, &file_, error) != Opened::kOk) {
     *error = "the journal " + path + " is refused: " + *error;
     return false;
@@ -324,7 +329,8 @@ void Journal::Append(std::string_view line) {
   if (!file_.IsOpen()) {
     return;
   }
-  if (static_cast<size_t>(std::max<int64_t>(file_.Size(), 0)) > kJournalLimit) {
+  int64_t size = file_.Size();
+  if (static_cast<size_t>(std::max<int64_t>(size, 0)) > kJournalLimit) {
     // Under the journal's own lock, and only when no other process moved it first: a second
     // move would put the fresh journal over the old one.
     const std::string path = PathIn(dir_, kJournalFile);
@@ -335,19 +341,23 @@ void Journal::Append(std::string_view line) {
     File fresh;
     if (files::OpenStateFile(path, files::Access::kAppend, &fresh, &ignored) == Opened::kOk) {
       file_ = std::move(fresh);  // lets go of the lock too
+      size = file_.Size();
+      end_ = -1;
     }
   }
   std::string text = EscapeControls(line) + "\n";
-  const int64_t size = file_.Size();
   char last = '\n';
   std::string why;
-  if (size > 0 && file_.ReadAt(static_cast<uint64_t>(size - 1), &last, 1, &why) == 1 &&
-      last != '\n') {
+  // Where the journal still ends with this process's own line, that line was whole.
+  if (size > 0 && size != end_ &&
+      file_.ReadAt(static_cast<uint64_t>(size - 1), &last, 1, &why) == 1 && last != '\n') {
     text.insert(0, 1, '\n');  // after a line that was cut
   }
   if (file_.Append(text, &why)) {
+    end_ = size >= 0 ? size + static_cast<int64_t>(text.size()) : -1;
     return;
   }
+  end_ = -1;
   // Noted where `skvread check` looks; on a full disk an empty note may be all there is.
   File note;
   const std::string notePath = PathIn(dir_, kJournalFailedFile);

@@ -80,6 +80,7 @@ class Journal {
  private:
   std::string dir_;
   int64_t opener_ = 0;  // a forked child opens its own
+  int64_t end_ = -1;    // where this process's last line ended, -1 when unknown
   files::File file_;
 };
 

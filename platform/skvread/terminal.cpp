@@ -37,19 +37,38 @@ constexpr std::array<LengthLimits, kSymbologyCount> builtInLengths = {{
     {1, 74},
 }};
 
-// The settings tool bounds symbologies 3, 15 and 16 by the limits of 2, 12 and 14.
-constexpr int LimitSource(int symbology) {
-  switch (symbology) {
-    case 3:
-      return 2;
-    case 15:
-      return 12;
-    case 16:
-      return 14;
-    default:
-      return symbology;
+// The default lengths, within the symbology's limits; WPC's also within those of WPC Addon.
+constexpr std::array<LengthLimits, kSymbologyCount> builtInDefaultLengths = {{
+    {2, 52},
+    {2, 63},
+    {10, 18},
+    {10, 13},
+    {9, 12},
+    {7, 7},
+    {2, 67},
+    {4, 94},
+    {1, 70},
+    {1, 98},
+    {1, 57},
+    {1, 65},
+    {14, 14},
+    {14, 14},
+    {1, 74},
+    {14, 14},
+    {1, 74},
+}};
+
+constexpr bool DefaultLengthsFit() {
+  for (int s = 0; s < kSymbologyCount; ++s) {
+    const LengthLimits own = builtInLengths[s];
+    const LengthLimits lengths = builtInDefaultLengths[s];
+    if (lengths.low < own.low || lengths.low > lengths.high || lengths.high > own.high) {
+      return false;
+    }
   }
+  return true;
 }
+static_assert(DefaultLengthsFit());
 
 struct CodeList {
   std::array<uint8_t, 15> codes;
@@ -511,12 +530,9 @@ RecordBytes BuiltInDefaults() {
             builtInDefaultValues[i].value);
   }
   for (int s = 0; s < kSymbologyCount; ++s) {
-    // Within the symbology's own limits and those the settings tool applies to it.
-    const LengthLimits own = builtInLengths[s];
-    const LengthLimits bound = builtInLengths[LimitSource(s)];
     uint8_t* entry = r.data() + EntryBase(s);
-    entry[1] = own.low > bound.low ? own.low : bound.low;
-    entry[2] = own.high < bound.high ? own.high : bound.high;
+    entry[1] = builtInDefaultLengths[s].low;
+    entry[2] = builtInDefaultLengths[s].high;
     entry[3] = builtInOutputFormats[s].codes[0];
     entry[4] = CheckCharModesOf(s).codes[0];
     entry[5] = 0;
@@ -578,20 +594,16 @@ std::string FormatTerminal(const Terminal& t) {
 
 std::vector<std::string> RecordProblems(const RecordBytes& record, const Terminal& t) {
   std::vector<std::string> problems;
-  const uint32_t enabled = ReadLe(record.data(), 4);
   for (int s = 0; s < kSymbologyCount; ++s) {
-    const int src = LimitSource(s);
-    const uint8_t low = t.available[EntryBase(src) + 1];
-    const uint8_t high = t.available[EntryBase(src) + 2];
-    uint8_t single = 0;
-    if (s == 0) {
-      single = t.available[kSingleCode39Byte];
-    } else if (s == 1) {
-      single = t.available[kSingleNw7Byte];
-    } else if (s == 7) {
-      single = t.available[kSingleItfByte];
-    }
-    const uint8_t lower = single != 0 && enabled == (1u << s) ? single : low;
+    // The terminal's own limits: the least it reads the symbology at (alone, where its single
+    // lower length is set) and the most.
+    const uint8_t low = t.available[EntryBase(s) + 1];
+    const uint8_t high = t.available[EntryBase(s) + 2];
+    const uint8_t single = s == 0   ? t.available[kSingleCode39Byte]
+                           : s == 1 ? t.available[kSingleNw7Byte]
+                           : s == 7 ? t.available[kSingleItfByte]
+                                    : 0;
+    const uint8_t lower = single != 0 && single < low ? single : low;
     const uint8_t* entry = record.data() + EntryBase(s);
     const std::string where = "[symbology." + std::to_string(s) + "] ";
     for (int k = 1; k <= 2; ++k) {

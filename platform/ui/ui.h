@@ -4,6 +4,7 @@
 // and message boxes. Front-ends (terminal, script, tests) feed input through the Input calls
 // and read what to show through Inspect; the pages cannot tell them apart.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -82,6 +83,8 @@ inline constexpr uint32_t PSCB_GETVERSION = 3;
 
 // Virtual key codes the runtime itself knows.
 inline constexpr int VK_ESCAPE = 27;
+// The key codes of the terminal's four trigger keys.
+inline constexpr std::array<int, 4> kTriggerKeyCodes = {229, 230, 233, 234};
 
 constexpr uintptr_t MakeWParam(uint16_t low, uint16_t high) {
   return static_cast<uintptr_t>(low) | (static_cast<uintptr_t>(high) << 16);

@@ -6,6 +6,9 @@
 // page edits, and the fields of pages never created, are checked against the loaded record on
 // their own.
 //
+// Visits are sessions of their own: tabs, OK and Yes, no control touched. Every record they
+// save is the loaded one but for the normalisations the pages make on purpose.
+//
 // SKV_SESSION_SEED (the first session's seed) and SKV_SESSION_COUNT choose the run. A failure
 // names its session's seed; SKV_SESSION_SEED=<seed> SKV_SESSION_COUNT=1 repeats it.
 
@@ -158,6 +161,15 @@ AllOptions RandomRecord(Rng& rng) {
     record.enabledSymbologies = 1u << alone[rng.Below(4)];
   }
   return record;
+}
+
+// Every symbology's minimum at most its maximum.
+void OrderLengths(AllOptions& record) {
+  for (settings::SymbologySettings& e : record.symbologies) {
+    if (e.minLength > e.maxLength) {
+      std::swap(e.minLength, e.maxLength);
+    }
+  }
 }
 
 void RandomAnswers(Rng& rng, FakeDriver& driver) {
@@ -494,10 +506,20 @@ struct Figures {
 
 class RandomSession : public ui::FrontEnd {
  public:
-  RandomSession(uint32_t seed, Figures& figures) : seed_(seed), rng_(seed), figures_(figures) {}
+  enum class Kind { Editing, Visit };
+
+  RandomSession(uint32_t seed, Figures& figures, Kind kind = Kind::Editing)
+      : seed_(seed), rng_(seed), figures_(figures), visit_(kind == Kind::Visit) {}
 
   void Run() {
     RandomAnswers(rng_, fake_);
+    if (visit_) {
+      // A stored minimum above the maximum is refused on confirming, and mending it is a touch.
+      OrderLengths(fake_.defaults);
+      if (fake_.settingsFile) {
+        OrderLengths(*fake_.settingsFile);
+      }
+    }
     rt_.SetFrontEnd(this);
     const int32_t loaded = settings::LoadSettings(fake_, settings_);
     ASSERT_EQ(loaded, 0);
@@ -576,7 +598,7 @@ class RandomSession : public ui::FrontEnd {
   void Answer(ui::Runtime& rt, const ui::WindowState& box) {
     int answer = ui::IDOK;
     if ((box.flags & 0x0F) == ui::MB_YESNO) {
-      answer = budget_ > 0 && rng_.Percent(10) ? ui::IDNO : ui::IDYES;
+      answer = !visit_ && budget_ > 0 && rng_.Percent(10) ? ui::IDNO : ui::IDYES;
     }
     if (!boxes_.empty()) {
       boxes_.back().answer = answer;
@@ -603,6 +625,14 @@ class RandomSession : public ui::FrontEnd {
   }
 
   void OnSheet(ui::Runtime& rt, const ui::WindowState& sheet) {
+    if (visit_) {
+      if (rng_.Percent(90)) {
+        rt.InputTab(rng_.Below(app::kPageCount));
+      } else {
+        rt.InputOk();
+      }
+      return;
+    }
     const int roll = rng_.Below(100);
     if (roll < 15) {
       rt.InputTab(rng_.Below(app::kPageCount));
@@ -661,6 +691,7 @@ class RandomSession : public ui::FrontEnd {
       const int lo = SpinPosition(page, kMinLengthSpin) & 0xFF;
       const int hi = SpinPosition(page, kMaxLengthSpin) & 0xFF;
       if (lo > hi) {
+        EXPECT_FALSE(visit_) << "seed " << seed_ << ": a visit shows a minimum above the maximum";
         // Arrows to the ends of the range always mend the pair.
         const bool down = ++mends_ % 2 == 0;
         EXPECT_TRUE(rt.InputSpin(down ? kMinLengthSpin : kMaxLengthSpin, down ? -1 : 1))
@@ -794,6 +825,9 @@ class RandomSession : public ui::FrontEnd {
 
   // A record on its way to the driver: the model's, and the bytes nobody edits as loaded.
   void CheckWritten(const Step& s, const AllOptions& written) {
+    if (visit_) {
+      CheckVisited(s, written);
+    }
     EXPECT_EQ(std::memcmp(&written, &model_.record, sizeof written), 0)
         << Where(s) << ": the record differs from the model at byte "
         << FirstDiff(written, model_.record);
@@ -825,6 +859,23 @@ class RandomSession : public ui::FrontEnd {
     same(kOperation2, {{197, 198}, {224, 228}});
     same(kNotice, {{198, 200}, {228, 232}});
     same(kKeys, {{232, 236}});
+  }
+
+  // What a visit saves: the loaded record, but for the only changes the pages make on purpose,
+  // each of them made or not yet made. The Read keys page clears bit 0x0004 and the bits above
+  // 0x0100; the Code options page stores output format 0 for a symbology without output formats.
+  void CheckVisited(const Step& s, const AllOptions& written) {
+    AllOptions undone = written;
+    if (written.triggerKeys == (baseline_.triggerKeys & 0x01FBu)) {
+      undone.triggerKeys = baseline_.triggerKeys;
+    }
+    for (int j = 0; j < kSymbologies; ++j) {
+      if (!offer().FormatOffered(j) && written.symbologies[j].outputFormat == 0) {
+        undone.symbologies[j].outputFormat = baseline_.symbologies[j].outputFormat;
+      }
+    }
+    EXPECT_EQ(std::memcmp(&undone, &baseline_, sizeof undone), 0)
+        << Where(s) << ": a visit changed byte " << FirstDiff(undone, baseline_);
   }
 
   static int FirstDiff(const AllOptions& a, const AllOptions& b) {
@@ -943,6 +994,12 @@ class RandomSession : public ui::FrontEnd {
       const int p = Control(b, kCheckCharModeList).selection;
       return p >= 0 && p < o.ModeCount(id) ? o.ModeCode(id, p) : stored;
     }
+    // Box 1027 ticked or cleared; a box still showing the stored value keeps it.
+    uint8_t Output(uint8_t stored) const {
+      return Ticked(kCheckCharOutputBox) == (stored == 1) ? stored
+             : Ticked(kCheckCharOutputBox)                ? 1
+                                                          : 0;
+    }
     void StoreEnabled() const {
       m.checks[id] = Ticked(kReadEnabledBox) ? 1 : 0;
       edit().enabled = Ticked(kReadEnabledBox) ? 1 : 0;
@@ -963,7 +1020,7 @@ class RandomSession : public ui::FrontEnd {
       }
       edit().format = o.FormatOffered(id) ? Format(edit().format) : 0;
       edit().mode = Mode(edit().mode);
-      edit().output = Ticked(kCheckCharOutputBox) ? 1 : 0;
+      edit().output = Output(edit().output);
       m.PackEnables();
       m.PackSettings();
     }
@@ -1069,7 +1126,7 @@ class RandomSession : public ui::FrontEnd {
     }
     shown.StoreEnabled();
     if (shown.o.OutputOffered(id)) {
-      shown.edit().output = shown.Ticked(kCheckCharOutputBox) ? 1 : 0;
+      shown.edit().output = shown.Output(shown.edit().output);
     }
     model_.current = shown.Wrong() ? id : Control(s.before, kSymbologyList).selection;
     CheckRefresh(s, model_.current);
@@ -1151,13 +1208,11 @@ class RandomSession : public ui::FrontEnd {
     const ui::ControlState& modes = Control(after, kCheckCharModeList);
     EXPECT_EQ(modes.visible, o.ModeOffered(id)) << Where(s);
     EXPECT_EQ(static_cast<int>(modes.items.size()), o.ModeCount(id)) << Where(s);
-    int mode = 0;
-    if (o.ModeCount(id) >= 2) {
-      for (int i = 23; i >= 0; --i) {
-        mode = o.ModeCode(id, i) == e.mode ? i : mode;
-      }
+    int mode = -1;  // nor does a mode the driver does not list
+    for (int i = o.ModeCount(id) - 1; i >= 0; --i) {
+      mode = o.ModeCode(id, i) == e.mode ? i : mode;
     }
-    EXPECT_EQ(modes.selection, mode < o.ModeCount(id) ? mode : -1) << Where(s);
+    EXPECT_EQ(modes.selection, mode) << Where(s);
     static const char16_t* subtypes[] = {u"(RSS-14)", u"(RSS Limited)", u"(RSS Expanded)",
                                          u"(RSS-14 Stacked)", u"(RSS Expanded Stacked)"};
     EXPECT_EQ(Control(after, kSubtypeText).text, id >= 12 ? subtypes[id - 12] : u"") << Where(s);
@@ -1248,7 +1303,7 @@ class RandomSession : public ui::FrontEnd {
       if (row.bound < 0) {
         position = value < static_cast<uint32_t>(list.items.size()) ? static_cast<int>(value) : -1;
       } else {
-        position = row.bound;
+        position = -1;  // no match selects nothing
         for (int k = row.bound - 1; k >= 0; --k) {
           const uint32_t v = row.choices->At(k);
           position = (row.choices->byte != nullptr ? (v & 0xFF) == (value & 0xFF) : v == value)
@@ -1433,6 +1488,7 @@ class RandomSession : public ui::FrontEnd {
   const uint32_t seed_;
   Rng rng_;
   Figures& figures_;
+  const bool visit_;
   FakeDriver fake_;
   settings::Settings settings_;
   settings::Capabilities capabilities_{};
@@ -1457,13 +1513,14 @@ class RandomSession : public ui::FrontEnd {
   int depth_ = 0;
 };
 
-TEST(RandomSessions, EveryPageStoresWhatItShowedAndNothingElseChanges) {
+// Sessions of kind `kind` as the environment chooses them, stopping at the first that fails.
+void RunSessions(RandomSession::Kind kind) {
   const uint32_t first = EnvNumber("SKV_SESSION_SEED", 1);
   const uint32_t count = EnvNumber("SKV_SESSION_COUNT", 2000);
   Figures figures;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t seed = first + i;
-    RandomSession(seed, figures).Run();
+    RandomSession(seed, figures, kind).Run();
     if (::testing::Test::HasFailure()) {
       ADD_FAILURE() << "session with seed " << seed
                     << " failed; repeat it with SKV_SESSION_SEED=" << seed
@@ -1481,5 +1538,11 @@ TEST(RandomSessions, EveryPageStoresWhatItShowedAndNothingElseChanges) {
   }
   std::printf("\n");
 }
+
+TEST(RandomSessions, EveryPageStoresWhatItShowedAndNothingElseChanges) {
+  RunSessions(RandomSession::Kind::Editing);
+}
+
+TEST(RandomSessions, AVisitSavesTheLoadedRecord) { RunSessions(RandomSession::Kind::Visit); }
 
 }  // namespace

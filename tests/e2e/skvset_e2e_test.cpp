@@ -461,61 +461,64 @@ TEST_P(BehaviourPages, ShowWhatTheTerminalOffersAndSaveTheChange) {
 }
 
 const BehaviourCase kBehaviourCases[] = {
-    {"ScannerOperation",
-     "[values]\nreadMode = 0,1\nswingAngleMode =\nlaserFocus =\noutputDestination =\n"
-     "suffixCode =\ndecodeLevel = -1,5\nreadMethod =\nfilterMode = 0,1,2,3\nreadTimeout =\n",
-     {},
-     "tab 2\nshow\nselect 1032 1\nselect 1072 3\nselect 1038 0\ntype 1043 25\n"
-     "type 1042 x\n",
-     {"control 1032 list shown at=6,6 sel=0 items=\"単発読み\",\"連続読み\"",
-      "control 1083 list hidden at=-1,-1 sel=-1 items=",
-      "control 1038 list shown at=6,18 sel=-1 items=",
-      "control 1072 list shown at=6,30 sel=0 items=\"ﾌｨﾙﾀ ｵﾌ\",\"ｿﾌﾄﾌｨﾙﾀ ｵﾝ\",\"ﾊｰﾄﾞﾌｨﾙﾀ ｵﾝ\","
-      "\"ｿﾌﾄ+ﾊｰﾄﾞﾌｨﾙﾀ ｵﾝ\"",
-      "control 1039 static hidden at=69,105 text=\"ﾀｲﾑｱｳﾄ時間\"",
-      "control 1044 edit hidden at=70,122 text=\"5\"",
-      "control 1062 updown hidden at=82,109 pos=5 range=1,9"},
-     "list 1038 has no position 0",
-     {{"readMode", 1},
-      {"filterMode", 3},
-      {"decodeLevel", 0},
-      {"readCount", 25},
-      {"verifyCount", 0},
-      {"readTimeout", 5}}},
-    {"ScannerOperation2",
-     "[values]\ngainMode = 0,128\ndecoderLearning =\n",
-     {},
-     "tab 3\nshow\nselect 1085 1\n",
-     {"control 1085 list shown at=6,6 sel=0 items=\"ｹﾞｲﾝ ﾓｰﾄﾞ0\",\"ｹﾞｲﾝ ﾓｰﾄﾞ1\"",
-      "control 1086 list hidden at=6,18 sel=-1 items=",
-      "control 1089 static hidden at=2,9 text=\"設定可能なパラメータはありません\""},
-     "",
-     {{"gainMode", 1}, {"decoderLearning", 0}}},
-    {"ScannerOperation2NothingToSet",
-     "[values]\ngainMode =\ndecoderLearning =\n",
-     {{"gainMode", "128"}},
-     "tab 3\nshow\nselect 1085 0\n",
-     {"control 1085 list hidden at=6,6 sel=-1 items=",
-      "control 1089 static shown at=2,9 text=\"設定可能なパラメータはありません\""},
-     "control 1085 is hidden",
-     {{"gainMode", 128}}},
-    {"ReadNotification",
-     "[values]\nvibrator = 0\n",
-     {},
-     "tab 4\nshow\nselect 1029 2\n",
-     {"control 1029 list shown at=6,6 sel=1 items=\"LED ｵﾌ\",\"LED ｵﾝ\",\"LED ｵﾝ (ｴﾗｰ時除く)\"",
-      "control 1074 list hidden at=6,30 sel=0 items=\"ﾊﾞｲﾌﾞﾚｰﾀｰ ｵﾌ\",\"ﾊﾞｲﾌﾞﾚｰﾀｰ ｵﾝ\""},
-     "",
-     {{"led", 2}, {"buzzer", 1}, {"vibrator", 0}}},
-    {"ReadKeys",
-     "[keys]\navailable = 0x0003\n",
-     {{"triggerKeys", "0x0005"}},
-     "tab 5\nshow\nclick 1076\n",
-     {"control 1075 check shown at=10,17 checked=1 text=\"左ﾄﾘｶﾞｰｷｰ\"",
-      "control 1076 check shown at=10,30 checked=0 text=\"右ﾄﾘｶﾞｰｷｰ\"",
-      "control 1078 check hidden at=10,43 checked=0 text=\"左ｷｰ\""},
-     "",
-     {{"triggerKeys", 0x0003}}},
+    {.name = "ScannerOperation",
+     .terminal =
+         "[values]\nreadMode = 0,1\nswingAngleMode =\nlaserFocus =\noutputDestination =\n"
+         "suffixCode =\ndecodeLevel = -1,5\nreadMethod =\nfilterMode = 0,1,2,3\nreadTimeout =\n",
+     .loaded = {},
+     .script = "tab 2\nshow\nselect 1032 1\nselect 1072 3\nselect 1038 0\ntype 1043 25\n"
+               "type 1042 x\n",
+     .shown =
+         {"control 1032 list shown at=6,6 sel=0 items=\"単発読み\",\"連続読み\"",
+          "control 1083 list hidden at=-1,-1 sel=-1 items=",
+          "control 1038 list shown at=6,18 sel=-1 items=",
+          "control 1072 list shown at=6,30 sel=0 items=\"ﾌｨﾙﾀ ｵﾌ\",\"ｿﾌﾄﾌｨﾙﾀ ｵﾝ\",\"ﾊｰﾄﾞﾌｨﾙﾀ ｵﾝ\","
+          "\"ｿﾌﾄ+ﾊｰﾄﾞﾌｨﾙﾀ ｵﾝ\"",
+          "control 1039 static hidden at=69,105 text=\"ﾀｲﾑｱｳﾄ時間\"",
+          "control 1044 edit hidden at=70,122 text=\"5\"",
+          "control 1062 updown hidden at=82,109 pos=5 range=1,9"},
+     .error = "list 1038 has no position 0",
+     .saved = {{"readMode", 1},
+               {"filterMode", 3},
+               {"decodeLevel", 0},
+               {"readCount", 25},
+               {"verifyCount", 0},
+               {"readTimeout", 5}}},
+    {.name = "ScannerOperation2",
+     .terminal = "[values]\ngainMode = 0,128\ndecoderLearning =\n",
+     .loaded = {},
+     .script = "tab 3\nshow\nselect 1085 1\n",
+     .shown = {"control 1085 list shown at=6,6 sel=0 items=\"ｹﾞｲﾝ ﾓｰﾄﾞ0\",\"ｹﾞｲﾝ ﾓｰﾄﾞ1\"",
+               "control 1086 list hidden at=6,18 sel=-1 items=",
+               "control 1089 static hidden at=2,9 text=\"設定可能なパラメータはありません\""},
+     .error = "",
+     .saved = {{"gainMode", 1}, {"decoderLearning", 0}}},
+    {.name = "ScannerOperation2NothingToSet",
+     .terminal = "[values]\ngainMode =\ndecoderLearning =\n",
+     .loaded = {{"gainMode", "128"}},
+     .script = "tab 3\nshow\nselect 1085 0\n",
+     .shown = {"control 1085 list hidden at=6,6 sel=-1 items=",
+               "control 1089 static shown at=2,9 text=\"設定可能なパラメータはありません\""},
+     .error = "control 1085 is hidden",
+     .saved = {{"gainMode", 128}}},
+    {.name = "ReadNotification",
+     .terminal = "[values]\nvibrator = 0\n",
+     .loaded = {},
+     .script = "tab 4\nshow\nselect 1029 2\n",
+     .shown =
+         {"control 1029 list shown at=6,6 sel=1 items=\"LED ｵﾌ\",\"LED ｵﾝ\",\"LED ｵﾝ (ｴﾗｰ時除く)\"",
+          "control 1074 list hidden at=6,30 sel=0 items=\"ﾊﾞｲﾌﾞﾚｰﾀｰ ｵﾌ\",\"ﾊﾞｲﾌﾞﾚｰﾀｰ ｵﾝ\""},
+     .error = "",
+     .saved = {{"led", 2}, {"buzzer", 1}, {"vibrator", 0}}},
+    {.name = "ReadKeys",
+     .terminal = "[keys]\navailable = 0x0003\n",
+     .loaded = {{"triggerKeys", "0x0005"}},
+     .script = "tab 5\nshow\nclick 1076\n",
+     .shown = {"control 1075 check shown at=10,17 checked=1 text=\"左ﾄﾘｶﾞｰｷｰ\"",
+               "control 1076 check shown at=10,30 checked=0 text=\"右ﾄﾘｶﾞｰｷｰ\"",
+               "control 1078 check hidden at=10,43 checked=0 text=\"左ｷｰ\""},
+     .error = "",
+     .saved = {{"triggerKeys", 0x0003}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, BehaviourPages, ::testing::ValuesIn(kBehaviourCases),
@@ -570,6 +573,9 @@ const char kSettingFailed[] = "設定が失敗しました";
 const std::vector<std::string> kCalibration = {"SKVGetScanningKey", "SKVSetScanningKey",
                                                "SKVOpen",           "SKVSaveCalibration",
                                                "SKVSetScanningKey", "SKVClose"};
+// Opened and closed again without a calibration.
+const std::vector<std::string> kCalibrationClosed = {"SKVGetScanningKey", "SKVSetScanningKey",
+                                                     "SKVOpen", "SKVSetScanningKey", "SKVClose"};
 const std::vector<std::string> kRestore = {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode",
                                            "SKVSaveConfigFileEx", "SKVSetDecodeLearningMode",
                                            "SKVSetAllOptions"};
@@ -577,111 +583,127 @@ const std::vector<std::string> kLog = {"SKVOpen", "SKVSaveLogFile", "SKVClose"};
 
 // Each script ends with a show: the sheet is still there unless the action closed it.
 const MaintenanceCase kMaintenanceCases[] = {
-    {"Calibration",
-     "",
-     "tab 6\nclick 1047\nkey 231\nkey 229\nanswer ok\nshow\n",
-     {DriverBox(kCalibrated, 64)},
-     kCalibration},
-    {"CalibrationFails",
-     "[faults]\nSKVSaveCalibration = -1\n",
-     "tab 6\nclick 1047\nkey 234\nanswer ok\nshow\n",
-     {DriverBox(kSettingFailed, 16)},
-     kCalibration},
-    {"CalibrationCannotReadTheKey",
-     "[faults]\nSKVGetScanningKey = -2 x1\n",
-     "tab 6\nclick 1047\nanswer ok\nshow\n",
-     {DriverBox(kSettingFailed, 16)},
-     {"SKVGetScanningKey", "SKVClose"}},
-    {"CalibrationCannotSwitchTheKeysOff",
-     "[faults]\nSKVSetScanningKey = -2 x1\n",
-     "tab 6\nclick 1047\nanswer ok\nshow\n",
-     {DriverBox(kSettingFailed, 16)},
-     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVSetScanningKey", "SKVClose"}},
-    {"CalibrationCannotOpen",
-     "[faults]\nSKVOpen = -1\n",
-     "tab 6\nclick 1047\nanswer ok\nshow\n",
-     {DriverBox(kSettingFailed, 16)},
-     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
+    {.name = "Calibration",
+     .terminalIni = "",
+     .script = "tab 6\nclick 1047\nkey 231\nkey 229\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kCalibrated, 64)},
+     .calls = kCalibration},
+    {.name = "CalibrationFails",
+     .terminalIni = "[faults]\nSKVSaveCalibration = -1\n",
+     .script = "tab 6\nclick 1047\nkey 234\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = kCalibration},
+    {.name = "CalibrationCannotReadTheKey",
+     .terminalIni = "[faults]\nSKVGetScanningKey = -2 x1\n",
+     .script = "tab 6\nclick 1047\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = {"SKVGetScanningKey", "SKVClose"}},
+    {.name = "CalibrationCannotSwitchTheKeysOff",
+     .terminalIni = "[faults]\nSKVSetScanningKey = -2 x1\n",
+     .script = "tab 6\nclick 1047\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = {"SKVGetScanningKey", "SKVSetScanningKey", "SKVSetScanningKey", "SKVClose"}},
+    {.name = "CalibrationCannotOpen",
+     .terminalIni = "[faults]\nSKVOpen = -1\n",
+     .script = "tab 6\nclick 1047\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = kCalibrationClosed},
     // The end of the input closes the dialog by its close request, then the sheet.
-    {"CalibrationOpenAtTheEnd",
-     "",
-     "tab 6\nshow\nclick 1047\n",
-     {},
-     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
-    {"CalibrationCancelled",
-     "",
-     "tab 6\nclick 1047\nclose\nshow\n",
-     {},
-     {"SKVGetScanningKey", "SKVSetScanningKey", "SKVOpen", "SKVSetScanningKey", "SKVClose"}},
-    {"RestoreDefaults",
-     "",
-     "tab 6\nclick 1046\nanswer ok\nshow\n",
-     {DriverBox("デフォルト設定に戻しました", 64)},
-     kRestore,
-     nullptr,
-     true},
+    {.name = "CalibrationOpenAtTheEnd",
+     .terminalIni = "",
+     .script = "tab 6\nshow\nclick 1047\n",
+     .boxes = {},
+     .calls = kCalibrationClosed},
+    // The key cannot be put back: the scanning keys stay off, and the user is told.
+    {.name = "CalibrationCannotPutTheKeyBack",
+     .terminalIni = "[faults]\nSKVSetScanningKey = -5 after1\n",
+     .script = "tab 6\nclick 1047\nclose\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = kCalibrationClosed},
+    {.name = "CalibrationCannotPutTheKeyBackAfterASuccess",
+     .terminalIni = "[faults]\nSKVSetScanningKey = -5 after1\n",
+     .script = "tab 6\nclick 1047\nkey 229\nanswer ok\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kCalibrated, 64), DriverBox(kSettingFailed, 16)},
+     .calls = kCalibration},
+    {.name = "CalibrationCannotPutTheKeyBackAtTheEnd",
+     .terminalIni = "[faults]\nSKVSetScanningKey = -5 after1\n",
+     .script = "tab 6\nshow\nclick 1047\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = kCalibrationClosed},
+    {.name = "CalibrationCancelled",
+     .terminalIni = "",
+     .script = "tab 6\nclick 1047\nclose\nshow\n",
+     .boxes = {},
+     .calls = kCalibrationClosed},
+    {.name = "RestoreDefaults",
+     .terminalIni = "",
+     .script = "tab 6\nclick 1046\nanswer ok\nshow\n",
+     .boxes = {DriverBox("デフォルト設定に戻しました", 64)},
+     .calls = kRestore,
+     .shows = nullptr,
+     .sheetCloses = true},
     // The start-up load runs as usual; the reload fails and the sheet stays.
-    {"RestoreDefaultsReloadFails",
-     "[faults]\nSKVLoadConfigFileEx = -1 after1\n",
-     "tab 6\nclick 1046\nanswer ok\nshow\n",
-     {DriverBox(kSettingFailed, 16)},
-     {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode"}},
-    {"RestoreDefaultsLearningModeReadFails",
-     "[faults]\nSKVGetDecodeLearningMode = -1 after1\n",
-     "tab 6\nclick 1046\nanswer ok\nshow\n",
-     {DriverBox("デフォルト設定に戻しました", 64)},
-     kRestore,
-     nullptr,
-     true},
-    {"RestoreDefaultsSaveFails",
-     "[faults]\nSKVSaveConfigFileEx = -1\n",
-     "tab 6\nclick 1046\nanswer ok\nshow\n",
-     {DriverBox(kSettingFailed, 16)},
-     {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode", "SKVSaveConfigFileEx"},
-     nullptr,
-     true},
-    {"RestoreDefaultsSetLearningModeFails",
-     "[faults]\nSKVSetDecodeLearningMode = -3\n",
-     "tab 6\nclick 1046\nanswer ok\nshow\n",
-     {DriverBox(kSettingFailed, 16)},
-     {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode", "SKVSaveConfigFileEx",
-      "SKVSetDecodeLearningMode"},
-     nullptr,
-     true},
-    {"RestoreDefaultsApplyFails",
-     "[faults]\nSKVSetAllOptions = -5\n",
-     "tab 6\nclick 1046\nanswer ok\nshow\n",
-     {DriverBox(kSettingFailed, 16)},
-     kRestore,
-     nullptr,
-     true},
-    {"DriverLog",
-     "",
-     "tab 6\nclick 1073\nanswer ok\nshow\n",
-     {DriverBox("ログ情報取得しました", 64)},
-     kLog},
-    {"DriverLogFails",
-     "[faults]\nSKVSaveLogFile = -1\nSKVOpen = -1\n",
-     "tab 6\nclick 1073\nanswer ok\nshow\n",
-     {DriverBox("ログ情報取得に失敗しました", 16)},
-     kLog},
-    {"DriverLogCloseFails",
-     "[faults]\nSKVClose = -1\n",
-     "tab 6\nclick 1073\nanswer ok\nshow\n",
-     {DriverBox("ログ情報取得しました", 64)},
-     kLog},
-    {"Version",
-     "[info]\ndriverVersion = Test driver 9\nfirmwareVersion = FW ９\n",
-     "tab 7\nshow\ntab 6\ntab 7\nshow\n",
-     {},
-     {"SKVGetScannerInfo"},
-     "control 1088 static shown at=8,71 text=\"FW ９\""},
-    {"VersionWithoutAnswer",
-     "[faults]\nSKVGetScannerInfo = -1\n",
-     "tab 7\nshow\n",
-     {},
-     {"SKVGetScannerInfo"},
-     "control 1087 static shown at=8,45 text=\"Laser Scannerer Driver\""},
+    {.name = "RestoreDefaultsReloadFails",
+     .terminalIni = "[faults]\nSKVLoadConfigFileEx = -1 after1\n",
+     .script = "tab 6\nclick 1046\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode"}},
+    {.name = "RestoreDefaultsLearningModeReadFails",
+     .terminalIni = "[faults]\nSKVGetDecodeLearningMode = -1 after1\n",
+     .script = "tab 6\nclick 1046\nanswer ok\nshow\n",
+     .boxes = {DriverBox("デフォルト設定に戻しました", 64)},
+     .calls = kRestore,
+     .shows = nullptr,
+     .sheetCloses = true},
+    {.name = "RestoreDefaultsSaveFails",
+     .terminalIni = "[faults]\nSKVSaveConfigFileEx = -1\n",
+     .script = "tab 6\nclick 1046\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode", "SKVSaveConfigFileEx"},
+     .shows = nullptr,
+     .sheetCloses = true},
+    {.name = "RestoreDefaultsSetLearningModeFails",
+     .terminalIni = "[faults]\nSKVSetDecodeLearningMode = -3\n",
+     .script = "tab 6\nclick 1046\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = {"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode", "SKVSaveConfigFileEx",
+               "SKVSetDecodeLearningMode"},
+     .shows = nullptr,
+     .sheetCloses = true},
+    {.name = "RestoreDefaultsApplyFails",
+     .terminalIni = "[faults]\nSKVSetAllOptions = -5\n",
+     .script = "tab 6\nclick 1046\nanswer ok\nshow\n",
+     .boxes = {DriverBox(kSettingFailed, 16)},
+     .calls = kRestore,
+     .shows = nullptr,
+     .sheetCloses = true},
+    {.name = "DriverLog",
+     .terminalIni = "",
+     .script = "tab 6\nclick 1073\nanswer ok\nshow\n",
+     .boxes = {DriverBox("ログ情報取得しました", 64)},
+     .calls = kLog},
+    {.name = "DriverLogFails",
+     .terminalIni = "[faults]\nSKVSaveLogFile = -1\nSKVOpen = -1\n",
+     .script = "tab 6\nclick 1073\nanswer ok\nshow\n",
+     .boxes = {DriverBox("ログ情報取得に失敗しました", 16)},
+     .calls = kLog},
+    {.name = "DriverLogCloseFails",
+     .terminalIni = "[faults]\nSKVClose = -1\n",
+     .script = "tab 6\nclick 1073\nanswer ok\nshow\n",
+     .boxes = {DriverBox("ログ情報取得しました", 64)},
+     .calls = kLog},
+    {.name = "Version",
+     .terminalIni = "[info]\ndriverVersion = Test driver 9\nfirmwareVersion = FW ９\n",
+     .script = "tab 7\nshow\ntab 6\ntab 7\nshow\n",
+     .boxes = {},
+     .calls = {"SKVGetScannerInfo"},
+     .shows = "control 1088 static shown at=8,71 text=\"FW ９\""},
+    {.name = "VersionWithoutAnswer",
+     .terminalIni = "[faults]\nSKVGetScannerInfo = -1\n",
+     .script = "tab 7\nshow\n",
+     .boxes = {},
+     .calls = {"SKVGetScannerInfo"},
+     .shows = "control 1087 static shown at=8,45 text=\"Laser Scannerer Driver\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actions, Maintenance, ::testing::ValuesIn(kMaintenanceCases),
@@ -695,6 +717,68 @@ TEST_F(SkvsetProcess, CalibrationPutsTheScanningKeyBack) {
   EXPECT_TRUE(AnyLineStartsWith(running, "; scanningKey = 1")) << Skvread({"show", "running"});
   EXPECT_TRUE(AnyLineStartsWith(running, "; calibrationCount = 1")) << Skvread({"show", "running"});
 }
+
+struct SignalCase {
+  const char* name;
+  int sig;
+  bool putBackFails;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalWhileCalibrating : public SkvsetProcess,
+                               public ::testing::WithParamInterface<SignalCase> {};
+
+// A signal that ends the program while the dialog is open closes the dialog first: the scanning
+// key goes back, and a put-back that fails is reported.
+TEST_P(SignalWhileCalibrating, ClosesTheDialogFirst) {
+  const SignalCase& c = GetParam();
+  if (c.putBackFails) {
+    WriteFile(HomeFile("terminal.ini"), "[faults]\nSKVSetScanningKey = -5 after1\n");
+  }
+  Child tool = StartSkvset();
+  Write(tool, "tab 6\nclick 1047\nshow\n");
+  std::string line;
+  while (ReadLine(tool.out, line) && line.rfind("window dialog", 0) != 0) {
+  }
+  ASSERT_EQ(line.rfind("window dialog", 0), 0u) << "the dialog did not show";
+  EXPECT_TRUE(AnyLineStartsWith(Lines(Skvread({"show", "running"})), "; scanningKey = 0"));
+  // Standard input stays open, so that only the signal can end the program.
+  const int input = dup(tool.in);
+  ASSERT_EQ(kill(tool.pid, c.sig), 0);
+  const test_support::Finished done = Finish(tool);
+  close(input);
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.err, "");
+  const std::string running = Skvread({"show", "running"});
+  EXPECT_TRUE(
+      AnyLineStartsWith(Lines(running), c.putBackFails ? "; scanningKey = 0" : "; scanningKey = 1"))
+      << running;
+  std::vector<std::string> boxes;
+  for (const std::string& out : Lines(done.out)) {
+    if (out.rfind("msgbox ", 0) == 0) {
+      boxes.push_back(out);
+    }
+  }
+  EXPECT_EQ(boxes, c.putBackFails ? std::vector<std::string>{DriverBox(kSettingFailed, 16)}
+                                  : std::vector<std::string>{})
+      << done.out;
+  const std::vector<std::string> calls = JournalOf(tool.pid);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"SKVSetScanningKey", "SKVClose"}));
+}
+
+const SignalCase kSignalCases[] = {
+    {.name = "Sigint", .sig = SIGINT, .putBackFails = false},
+    {.name = "Sigterm", .sig = SIGTERM, .putBackFails = false},
+    {.name = "Sighup", .sig = SIGHUP, .putBackFails = false},
+    {.name = "Sigquit", .sig = SIGQUIT, .putBackFails = false},
+    {.name = "SigtermPutBackFails", .sig = SIGTERM, .putBackFails = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileCalibrating, ::testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkvsetProcess, RestoreDefaultsWritesTheTerminalsDefaults) {
   WriteSettingsWithEnables("0x0001FFFF");

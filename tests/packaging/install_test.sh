@@ -82,9 +82,10 @@ grep -qx 'enabledSymbologies = 0x0001FFFE' "$state/settings.ini" 2>/dev/null ||
   fail "settings.ini was not written with Code39 off"
 SKVREAD_HOME=$state "$prefix/bin/skvread" check >/dev/null || fail "the installed skvread finds fault"
 
-# A folder that is missing, or that others could have written to, is never loaded from.
+# A folder that is missing, or that others could have written to, is never loaded from; a
+# library without the function the その他 page reads it with is not used.
 cases=("group-writable:chmod g+w" "others-writable:chmod o+w" "not-a-folder:swap-file"
-  "missing:remove" "file-others-writable:chmod-file o+w")
+  "missing:remove" "file-others-writable:chmod-file o+w" "without-its-read-function:swap-library")
 if [ "$(id -u)" -eq 0 ]; then
   cases+=("owned-by-another-user:chown 4242")
 fi
@@ -98,6 +99,7 @@ for entry in "${cases[@]}"; do
     chown*) chown "${action#chown }" "$folder" ;;
     remove) rm -rf "$folder" ;;
     swap-file) rm -rf "$folder" && cp "$scratch/saved/eeprom.dll" "$folder" ;;
+    swap-library) cp "$build/tests/pages/eeprom_without_read/eeprom.dll" "$folder/eeprom.dll" ;;
   esac
   expect_version "$skvset" no "$name"
   rm -rf "$folder"

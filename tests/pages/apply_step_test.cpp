@@ -185,111 +185,120 @@ Step AnswerOwned(Harness& h, int answer, bool bySheet, int pageIndex) {
 }
 
 const ApplyCase kApplyCases[] = {
-    {"YesSavesOncePerTakingPage",
-     {Kind::ReadCodes, Kind::Editing, Kind::Editing},
-     nullptr,
-     [](Harness& h) {
-       return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0)};
-     },
-     {kQuestion},
-     {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "read2", "saved2", "2->0"},
-     3,
-     pages::SaveState::Yes,
-     0,
-     1},
-    {"NoSavesNothingNowOrLater",
-     {Kind::ReadCodes, Kind::Editing, Kind::StayOnce},
-     nullptr,
-     [](Harness& h) {
-       return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDNO, true, 0), Ok()};
-     },
-     {kQuestion},
-     {"apply0", "0->0", "apply1", "1->0", "apply2", "2->2", "apply0", "0->0", "apply1", "1->0",
-      "apply2", "2->0"},
-     0,
-     pages::SaveState::No,
-     0,
-     1},
-    {"SecondConfirmationDoesNotAskAgain",
-     {Kind::ReadCodes, Kind::Editing, Kind::StayOnce},
-     nullptr,
-     [](Harness& h) {
-       return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0), Ok()};
-     },
-     {kQuestion},
-     // The Read codes page keeps its token after its first save; both pages save again.
+    {.name = "YesSavesOncePerTakingPage",
+     .pages = {Kind::ReadCodes, Kind::Editing, Kind::Editing},
+     .setUp = nullptr,
+     .steps =
+         [](Harness& h) {
+           return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0)};
+         },
+     .boxes = {kQuestion},
+     .log = {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "read2", "saved2",
+             "2->0"},
+     .saves = 3,
+     .saveStateAfter = pages::SaveState::Yes,
+     .defaultsAfter = 0,
+     .sheetResult = 1},
+    {.name = "NoSavesNothingNowOrLater",
+     .pages = {Kind::ReadCodes, Kind::Editing, Kind::StayOnce},
+     .setUp = nullptr,
+     .steps =
+         [](Harness& h) {
+           return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDNO, true, 0), Ok()};
+         },
+     .boxes = {kQuestion},
+     .log = {"apply0", "0->0", "apply1", "1->0", "apply2", "2->2", "apply0", "0->0", "apply1",
+             "1->0", "apply2", "2->0"},
+     .saves = 0,
+     .saveStateAfter = pages::SaveState::No,
+     .defaultsAfter = 0,
+     .sheetResult = 1},
+    {.name = "SecondConfirmationDoesNotAskAgain",
+     .pages = {Kind::ReadCodes, Kind::Editing, Kind::StayOnce},
+     .setUp = nullptr,
+     .steps =
+         [](Harness& h) {
+           return std::vector<Step>{Tab(1), Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0), Ok()};
+         },
+     .boxes = {kQuestion},
+     .log =  // The Read codes page keeps its token after its first save; both pages save again.
      {"apply0", "0->0", "apply1", "read1", "saved1", "1->0", "apply2", "2->2", "apply0", "0->0",
       "apply1", "read1", "saved1", "1->0", "apply2", "2->0"},
-     4,
-     pages::SaveState::Yes,
-     0,
-     1},
-    {"FailingSaveKeepsThePageAndRetriesWithoutAsking",
-     {Kind::ReadCodes, Kind::Editing},
-     [](Harness& h) { h.driver.Script("SKVSaveConfigFileEx", {-1}); },
-     [](Harness& h) {
-       return std::vector<Step>{Tab(1), Ok(), AnswerOwned(h, ui::IDYES, true, 0),
-                                AnswerOwned(h, ui::IDOK, false, 0), Ok()};
-     },
-     {kQuestion, kWriteFailed},
-     {"apply0", "0->2", "apply0", "0->0", "apply1", "read1", "saved1", "1->0"},
-     3,
-     pages::SaveState::Yes,
-     0,
-     1},
-    {"RefusingValidateStaysAfterTheQuestion",
-     {Kind::ReadCodes, Kind::Refusing},
-     nullptr,
-     [](Harness& h) {
-       // Another symbology page took the token.
-       return std::vector<Step>{Tab(1),
-                                [&h](ui::Runtime&) { h.symbology.readCodesSavesOnApply = 0; }, Ok(),
-                                AnswerOwned(h, ui::IDYES, true, 0), Close()};
-     },
-     {kQuestion},
-     {"apply0", "0->0", "apply1", "refuse1", "1->2"},
-     0,
-     pages::SaveState::Yes,
-     0,
-     0},
-    {"DefaultsJustRestoredSavesNothingButTheShortStepAsks",
-     {Kind::ReadCodes, Kind::Editing, Kind::Short},
-     nullptr,
-     [](Harness& h) {
-       return std::vector<Step>{Tab(1), Tab(2),
-                                [&h](ui::Runtime&) { h.apply.defaultsJustRestored = 1; }, Ok(),
-                                AnswerOwned(h, ui::IDYES, true, 2)};
-     },
-     {kQuestion},
-     {"apply0", "0->0", "apply1", "1->0", "apply2", "2->0"},
-     0,
-     pages::SaveState::Yes,
-     0,
-     1},
-    {"PageNeverShownTakesNoPart",
-     {Kind::ReadCodes, Kind::Editing, Kind::Editing},
-     nullptr,
-     [](Harness& h) {
-       return std::vector<Step>{Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0)};
-     },
-     {kQuestion},
-     {"apply0", "0->0", "apply2", "read2", "saved2", "2->0"},
-     2,
-     pages::SaveState::Yes,
-     0,
-     1},
-    {"ReadCodesSavesWhenItHoldsTheToken",
-     {Kind::ReadCodes, Kind::Editing},
-     nullptr,
-     [](Harness& h) {
-       return std::vector<Step>{Ok(), AnswerOwned(h, ui::IDYES, true, 0)};
-     },
-     {kQuestion},
-     {"apply0", "0->0"},
-     1,
-     pages::SaveState::Yes,
-     0,
-     1},
+     .saves = 4,
+     .saveStateAfter = pages::SaveState::Yes,
+     .defaultsAfter = 0,
+     .sheetResult = 1},
+    {.name = "FailingSaveKeepsThePageAndRetriesWithoutAsking",
+     .pages = {Kind::ReadCodes, Kind::Editing},
+     .setUp = [](Harness& h) { h.driver.Script("SKVSaveConfigFileEx", {-1}); },
+     .steps =
+         [](Harness& h) {
+           return std::vector<Step>{Tab(1), Ok(), AnswerOwned(h, ui::IDYES, true, 0),
+                                    AnswerOwned(h, ui::IDOK, false, 0), Ok()};
+         },
+     .boxes = {kQuestion, kWriteFailed},
+     .log = {"apply0", "0->2", "apply0", "0->0", "apply1", "read1", "saved1", "1->0"},
+     .saves = 3,
+     .saveStateAfter = pages::SaveState::Yes,
+     .defaultsAfter = 0,
+     .sheetResult = 1},
+    {.name = "RefusingValidateStaysAfterTheQuestion",
+     .pages = {Kind::ReadCodes, Kind::Refusing},
+     .setUp = nullptr,
+     .steps =
+         [](Harness& h) {
+           // Another symbology page took the token.
+           return std::vector<Step>{Tab(1),
+                                    [&h](ui::Runtime&) { h.symbology.readCodesSavesOnApply = 0; },
+                                    Ok(), AnswerOwned(h, ui::IDYES, true, 0), Close()};
+         },
+     .boxes = {kQuestion},
+     .log = {"apply0", "0->0", "apply1", "refuse1", "1->2"},
+     .saves = 0,
+     .saveStateAfter = pages::SaveState::Yes,
+     .defaultsAfter = 0,
+     .sheetResult = 0},
+    {.name = "DefaultsJustRestoredSavesNothingButTheShortStepAsks",
+     .pages = {Kind::ReadCodes, Kind::Editing, Kind::Short},
+     .setUp = nullptr,
+     .steps =
+         [](Harness& h) {
+           return std::vector<Step>{Tab(1), Tab(2),
+                                    [&h](ui::Runtime&) { h.apply.defaultsJustRestored = 1; }, Ok(),
+                                    AnswerOwned(h, ui::IDYES, true, 2)};
+         },
+     .boxes = {kQuestion},
+     .log = {"apply0", "0->0", "apply1", "1->0", "apply2", "2->0"},
+     .saves = 0,
+     .saveStateAfter = pages::SaveState::Yes,
+     .defaultsAfter = 0,
+     .sheetResult = 1},
+    {.name = "PageNeverShownTakesNoPart",
+     .pages = {Kind::ReadCodes, Kind::Editing, Kind::Editing},
+     .setUp = nullptr,
+     .steps =
+         [](Harness& h) {
+           return std::vector<Step>{Tab(2), Ok(), AnswerOwned(h, ui::IDYES, true, 0)};
+         },
+     .boxes = {kQuestion},
+     .log = {"apply0", "0->0", "apply2", "read2", "saved2", "2->0"},
+     .saves = 2,
+     .saveStateAfter = pages::SaveState::Yes,
+     .defaultsAfter = 0,
+     .sheetResult = 1},
+    {.name = "ReadCodesSavesWhenItHoldsTheToken",
+     .pages = {Kind::ReadCodes, Kind::Editing},
+     .setUp = nullptr,
+     .steps =
+         [](Harness& h) {
+           return std::vector<Step>{Ok(), AnswerOwned(h, ui::IDYES, true, 0)};
+         },
+     .boxes = {kQuestion},
+     .log = {"apply0", "0->0"},
+     .saves = 1,
+     .saveStateAfter = pages::SaveState::Yes,
+     .defaultsAfter = 0,
+     .sheetResult = 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyProtocol, ::testing::ValuesIn(kApplyCases),

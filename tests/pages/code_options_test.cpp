@@ -443,16 +443,33 @@ const SequenceCase kSequences[] = {
      0,
      {}},
 
-    // A single check-character mode is selected without comparing, at creation and on a switch.
-    {"SingleCheckCharMode",
+    // A check-character mode the driver does not list selects nothing, a single one as well as
+    // one of several, at creation and on a switch, and a visit keeps it.
+    {"MissingCheckCharModeSelectsNothingAndIsKept",
      [](Harness& h) {
        Offer(ListsOf(h.driver, kCode39).checkCharModes, {1});
        Offer(ListsOf(h.driver, kNw7).checkCharModes, {1});
+       Offer(ListsOf(h.driver, kIdf).checkCharModes, {0, 1});
+       h.settings.options.symbologies[kNw7].checkCharMode = 1;
+       h.settings.options.symbologies[kIdf].checkCharMode = 3;
      },
-     {Tab(kCodeOptions), Items(kCheckCharModeList, {kCheck}), Sel(kCheckCharModeList, 0),
+     {Tab(kCodeOptions), Items(kCheckCharModeList, {kCheck}), Sel(kCheckCharModeList, -1),
       Select(kSymbologyList, kNw7), Items(kCheckCharModeList, {kCheck}), Sel(kCheckCharModeList, 0),
       Tab(kReadCodes), Record(kNw7, {2, 63, 0, 1, 0}), Tab(kCodeOptions),
-      Select(kSymbologyList, kCode39), Tab(kReadCodes), Record(kCode39, {2, 52, 0, 1, 0}), Close()},
+      Select(kSymbologyList, kCode39), Sel(kCheckCharModeList, -1), Select(kSymbologyList, kIdf),
+      Sel(kCheckCharModeList, -1), Tab(kReadCodes), Record(kIdf, {2, 67, 0, 3, 0}),
+      Record(kCode39, {2, 52, 0, 0, 0}), Close()},
+     0,
+     {}},
+
+    // Box 1027 shows a stored 2 as cleared: a visit keeps the 2, a tick stores 1.
+    {"CheckCharOutputTheBoxCannotShowIsKept",
+     [](Harness& h) { h.settings.options.symbologies[kCode39].checkCharOutput = 2; },
+     {Tab(kCodeOptions), Checked(kCheckCharOutputBox, false), Tab(kReadCodes),
+      Record(kCode39, {2, 52, 0, 0, 2}), Tab(kCodeOptions), Select(kSymbologyList, kNw7),
+      Copy(kCode39, {2, 52, 0, 0, 2}), Select(kSymbologyList, kCode39),
+      Checked(kCheckCharOutputBox, false), Click(kCheckCharOutputBox), Tab(kReadCodes),
+      Record(kCode39, {2, 52, 0, 0, 1}), Close()},
      0,
      {}},
 

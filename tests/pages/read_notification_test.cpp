@@ -81,99 +81,105 @@ TEST_P(ReadNotification, ShowsTheStoredChoicesAndStoresTheChosenOnes) {
 }
 
 const Case kCases[] = {
-    {"LedExceptOnErrorsThenOff",
-     [](BehaviourHarness& h) { h.settings.options.led = 2; },
-     {true, true, true},
-     {2, 1, 0},
-     kLedList,
-     0,
-     {0, 1, 0}},
-    {"BuzzerOff",
-     [](BehaviourHarness&) {},
-     {true, true, true},
-     {1, 1, 0},
-     kBuzzerList,
-     0,
-     {1, 0, 0}},
-    {"VibratorOn",
-     [](BehaviourHarness&) {},
-     {true, true, true},
-     {1, 1, 0},
-     kVibratorList,
-     1,
-     {1, 1, 1}},
-    {"VibratorWithOneValueIsHidden",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.vibrator, {0});
-       h.settings.options.vibrator = 1;
-     },
-     {true, true, false},
-     {1, 1, 1},
-     0,
-     0,
-     {1, 1, 1}},
-    {"VibratorWithAnEmptyFirstEntryIsHidden",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.vibrator, {-1, 1, 0, 1});
-     },
-     {true, true, false},
-     {1, 1, 0},
-     0,
-     0,
-     {1, 1, 0}},
-    {"VibratorLooksAtItsFirstTwoEntriesOnly",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.vibrator, {0, 1});
-     },
-     {true, true, true},
-     {1, 1, 0},
-     0,
-     0,
-     {1, 1, 0}},
-    {"NoLedLeavesTheTopRowEmpty",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.led, {});
-       h.settings.options.led = 2;
-     },
-     {false, true, true},
-     {2, 1, 0},
-     0,
-     0,
-     {2, 1, 0}},
-    {"LedOfferedByItsLastEntry",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.led, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2});
-     },
-     {true, true, true},
-     {1, 1, 0},
-     0,
-     0,
-     {1, 1, 0}},
-    {"NothingOffered",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.led, {});
-       SetList(h.driver.lists.buzzer, {});
-       SetList(h.driver.lists.vibrator, {});
-     },
-     {false, false, false},
-     {1, 1, 0},
-     0,
-     0,
-     {1, 1, 0}},
-    {"BuzzerFiveHasNoChoiceAndIsKept",
-     [](BehaviourHarness& h) { h.settings.options.buzzer = 5; },
-     {true, true, true},
-     {1, -1, 0},
-     0,
-     0,
-     {1, 5, 0}},
-    {"VibratorHugeHasNoChoiceAndIsKept",
-     [](BehaviourHarness& h) { h.settings.options.vibrator = 0xFFFFFFFF; },
-     {true, true, true},
-     {1, 1, -1},
-     0,
-     0,
-     {1, 1, 0xFFFFFFFF}},
+    {.name = "LedExceptOnErrorsThenOff",
+     .prepare = [](BehaviourHarness& h) { h.settings.options.led = 2; },
+     .visible = {true, true, true},
+     .selection = {2, 1, 0},
+     .chooseList = kLedList,
+     .choosePosition = 0,
+     .stored = {0, 1, 0}},
+    {.name = "BuzzerOff",
+     .prepare = [](BehaviourHarness&) {},
+     .visible = {true, true, true},
+     .selection = {1, 1, 0},
+     .chooseList = kBuzzerList,
+     .choosePosition = 0,
+     .stored = {1, 0, 0}},
+    {.name = "VibratorOn",
+     .prepare = [](BehaviourHarness&) {},
+     .visible = {true, true, true},
+     .selection = {1, 1, 0},
+     .chooseList = kVibratorList,
+     .choosePosition = 1,
+     .stored = {1, 1, 1}},
+    {.name = "VibratorWithOneValueIsHidden",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.vibrator, {0});
+           h.settings.options.vibrator = 1;
+         },
+     .visible = {true, true, false},
+     .selection = {1, 1, 1},
+     .chooseList = 0,
+     .choosePosition = 0,
+     .stored = {1, 1, 1}},
+    {.name = "VibratorWithAnEmptyFirstEntryIsHidden",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.vibrator, {-1, 1, 0, 1});
+         },
+     .visible = {true, true, false},
+     .selection = {1, 1, 0},
+     .chooseList = 0,
+     .choosePosition = 0,
+     .stored = {1, 1, 0}},
+    {.name = "VibratorLooksAtItsFirstTwoEntriesOnly",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.vibrator, {0, 1});
+         },
+     .visible = {true, true, true},
+     .selection = {1, 1, 0},
+     .chooseList = 0,
+     .choosePosition = 0,
+     .stored = {1, 1, 0}},
+    {.name = "NoLedLeavesTheTopRowEmpty",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.led, {});
+           h.settings.options.led = 2;
+         },
+     .visible = {false, true, true},
+     .selection = {2, 1, 0},
+     .chooseList = 0,
+     .choosePosition = 0,
+     .stored = {2, 1, 0}},
+    {.name = "LedOfferedByItsLastEntry",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.led, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2});
+         },
+     .visible = {true, true, true},
+     .selection = {1, 1, 0},
+     .chooseList = 0,
+     .choosePosition = 0,
+     .stored = {1, 1, 0}},
+    {.name = "NothingOffered",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.led, {});
+           SetList(h.driver.lists.buzzer, {});
+           SetList(h.driver.lists.vibrator, {});
+         },
+     .visible = {false, false, false},
+     .selection = {1, 1, 0},
+     .chooseList = 0,
+     .choosePosition = 0,
+     .stored = {1, 1, 0}},
+    {.name = "BuzzerFiveHasNoChoiceAndIsKept",
+     .prepare = [](BehaviourHarness& h) { h.settings.options.buzzer = 5; },
+     .visible = {true, true, true},
+     .selection = {1, -1, 0},
+     .chooseList = 0,
+     .choosePosition = 0,
+     .stored = {1, 5, 0}},
+    {.name = "VibratorHugeHasNoChoiceAndIsKept",
+     .prepare = [](BehaviourHarness& h) { h.settings.options.vibrator = 0xFFFFFFFF; },
+     .visible = {true, true, true},
+     .selection = {1, 1, -1},
+     .chooseList = 0,
+     .choosePosition = 0,
+     .stored = {1, 1, 0xFFFFFFFF}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadNotification, ::testing::ValuesIn(kCases),

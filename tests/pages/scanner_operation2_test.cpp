@@ -84,102 +84,127 @@ TEST_P(ScannerOperation2, ShowsWhatTheDriverOffersAndStoresTheChoice) {
 }
 
 const Case kCases[] = {
-    {"EverythingGainAutoLearningOn",
-     [](BehaviourHarness& h) {
-       h.settings.options.gainMode = 128;
-       h.settings.options.decoderLearning = 1;
-     },
-     {true, kGainModes, 4},
-     {true, kLearningModes, 1},
-     false,
-     2,
-     2,
-     1},
-    {"NothingOffered",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.gainMode, {});
-       SetList(h.driver.lists.decoderLearning, {});
-       h.settings.options.gainMode = 3;
-       h.settings.options.decoderLearning = 1;
-     },
-     {false, {}, -1},
-     {false, {}, -1},
-     true,
-     -1,
-     3,
-     1},
-    {"OnlyTheGainHidden",
-     [](BehaviourHarness& h) { SetList(h.driver.lists.gainMode, {}); },
-     {false, {}, -1},
-     {true, kLearningModes, 0},
-     false,
-     -1,
-     0,
-     0},
-    {"OnlyTheLearningHidden",
-     [](BehaviourHarness& h) { SetList(h.driver.lists.decoderLearning, {}); },
-     {true, kGainModes, 0},
-     {false, {}, -1},
-     false,
-     1,
-     1,
-     0},
-    {"TwoGainModesAutoHasNoChoice",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.gainMode, {0, 1});
-       h.settings.options.gainMode = 128;
-     },
-     {true, FirstGainModes(2), -1},
-     {true, kLearningModes, 0},
-     false,
-     -1,
-     128,
-     0},
-    {"DriverValuesAreNotSettingCodes",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.gainMode, {0, 128});
-     },
-     {true, FirstGainModes(2), 0},
-     {true, kLearningModes, 0},
-     false,
-     1,
-     1,
-     0},
-    {"EmptyFirstGainEntryHidesTheList",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.gainMode, {0xFF, 1, 2, 3});
-       SetList(h.driver.lists.decoderLearning, {});
-     },
-     {false, {}, -1},
-     {false, {}, -1},
-     true,
-     -1,
-     0,
-     0},
-    {"GainWithoutEndMarkListsEightTheLastThreeStoreZero",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.gainMode, {0, 1, 2, 3, 128, 5, 6, 7});
-       h.settings.options.gainMode = 3;
-     },
-     {true,
-      {kGainModes[0], kGainModes[1], kGainModes[2], kGainModes[3], kGainModes[4], u"", u"", u""},
-      3},
-     {true, kLearningModes, 0},
-     false,
-     7,
-     0,
-     0},
-    {"LearningOfferedByItsLastEntry",
-     [](BehaviourHarness& h) {
-       SetList(h.driver.lists.decoderLearning, {-1, -1, -1, -1, -1, -1, -1, 1});
-       h.settings.options.decoderLearning = 7;  // no choice: kept
-     },
-     {true, kGainModes, 0},
-     {true, kLearningModes, -1},
-     false,
-     -1,
-     0,
-     7},
+    {.name = "EverythingGainAutoLearningOn",
+     .prepare =
+         [](BehaviourHarness& h) {
+           h.settings.options.gainMode = 128;
+           h.settings.options.decoderLearning = 1;
+         },
+     .gain = {true, kGainModes, 4},
+     .learning = {true, kLearningModes, 1},
+     .notice = false,
+     .chooseGain = 2,
+     .gainStored = 2,
+     .learningStored = 1},
+    {.name = "NothingOffered",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.gainMode, {});
+           SetList(h.driver.lists.decoderLearning, {});
+           h.settings.options.gainMode = 3;
+           h.settings.options.decoderLearning = 1;
+         },
+     .gain = {false, {}, -1},
+     .learning = {false, {}, -1},
+     .notice = true,
+     .chooseGain = -1,
+     .gainStored = 3,
+     .learningStored = 1},
+    {.name = "OnlyTheGainHidden",
+     .prepare = [](BehaviourHarness& h) { SetList(h.driver.lists.gainMode, {}); },
+     .gain = {false, {}, -1},
+     .learning = {true, kLearningModes, 0},
+     .notice = false,
+     .chooseGain = -1,
+     .gainStored = 0,
+     .learningStored = 0},
+    {.name = "OnlyTheLearningHidden",
+     .prepare = [](BehaviourHarness& h) { SetList(h.driver.lists.decoderLearning, {}); },
+     .gain = {true, kGainModes, 0},
+     .learning = {false, {}, -1},
+     .notice = false,
+     .chooseGain = 1,
+     .gainStored = 1,
+     .learningStored = 0},
+    {.name = "TwoGainModesAutoHasNoChoice",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.gainMode, {0, 1});
+           h.settings.options.gainMode = 128;
+         },
+     .gain = {true, FirstGainModes(2), -1},
+     .learning = {true, kLearningModes, 0},
+     .notice = false,
+     .chooseGain = -1,
+     .gainStored = 128,
+     .learningStored = 0},
+    {.name = "DriverValuesAreNotSettingCodes",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.gainMode, {0, 128});
+         },
+     .gain = {true, FirstGainModes(2), 0},
+     .learning = {true, kLearningModes, 0},
+     .notice = false,
+     .chooseGain = 1,
+     .gainStored = 1,
+     .learningStored = 0},
+    {.name = "EmptyFirstGainEntryHidesTheList",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.gainMode, {0xFF, 1, 2, 3});
+           SetList(h.driver.lists.decoderLearning, {});
+         },
+     .gain = {false, {}, -1},
+     .learning = {false, {}, -1},
+     .notice = true,
+     .chooseGain = -1,
+     .gainStored = 0,
+     .learningStored = 0},
+    {.name = "GainWithoutEndMarkListsEightTheLastThreeStoreZero",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.gainMode, {0, 1, 2, 3, 128, 5, 6, 7});
+           h.settings.options.gainMode = 3;
+         },
+     .gain = {true,
+              {kGainModes[0], kGainModes[1], kGainModes[2], kGainModes[3], kGainModes[4], u"", u"",
+               u""},
+              3},
+     .learning = {true, kLearningModes, 0},
+     .notice = false,
+     .chooseGain = 7,
+     .gainStored = 0,
+     .learningStored = 0},
+    // A stored gain that matches no table value selects nothing, although the eight listed
+    // choices reach past the five compared, and a visit keeps it.
+    {.name = "GainWithoutEndMarkUnknownValueIsKept",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.gainMode, {0, 1, 2, 3, 128, 5, 6, 7});
+           h.settings.options.gainMode = 7;
+         },
+     .gain = {true,
+              {kGainModes[0], kGainModes[1], kGainModes[2], kGainModes[3], kGainModes[4], u"", u"",
+               u""},
+              -1},
+     .learning = {true, kLearningModes, 0},
+     .notice = false,
+     .chooseGain = -1,
+     .gainStored = 7,
+     .learningStored = 0},
+    {.name = "LearningOfferedByItsLastEntry",
+     .prepare =
+         [](BehaviourHarness& h) {
+           SetList(h.driver.lists.decoderLearning, {-1, -1, -1, -1, -1, -1, -1, 1});
+           h.settings.options.decoderLearning = 7;  // no choice: kept
+         },
+     .gain = {true, kGainModes, 0},
+     .learning = {true, kLearningModes, -1},
+     .notice = false,
+     .chooseGain = -1,
+     .gainStored = 0,
+     .learningStored = 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScannerOperation2, ::testing::ValuesIn(kCases),

@@ -13,6 +13,8 @@
 
 #include "platform/skvread/skvread.h"
 #include "settings/binding/driver_library.h"
+#include "settings/capabilities.h"
+#include "settings/catalogue.h"
 #include "settings/driver.h"
 #include "settings/records.h"
 #include "settings/settings.h"
@@ -261,6 +263,22 @@ TEST(FakeAgainstLibrary, FirstAnswersAreTheBuiltInTerminals) {
       << "value lists differ from byte 0x" << std::hex << (diff.first - fl);
   EXPECT_EQ(f.scanningKey, l.scanningKey);
   EXPECT_EQ(f.learningMode, l.learningMode);
+}
+
+// The library's own defaults fit the length controls of the tool, bounded by the tool's rule.
+TEST(LibraryDefaults, FitTheToolsLengthRanges) {
+  LibraryBackend library;
+  Capabilities caps{};
+  ASSERT_TRUE(DiscoverCapabilities(library.driver(), caps));
+  AllOptions defaults{};
+  ASSERT_EQ(library.driver().SKVLoadConfigFileEx(defaults, u""), 0);
+  for (int j = 0; j < kSymbologyCount; ++j) {
+    SCOPED_TRACE(j);
+    const LengthLimits range = LengthRange(caps, defaults.enabledSymbologies, j);
+    EXPECT_GE(defaults.symbologies[j].minLength, range.lower);
+    EXPECT_LE(defaults.symbologies[j].minLength, defaults.symbologies[j].maxLength);
+    EXPECT_LE(defaults.symbologies[j].maxLength, range.upper);
+  }
 }
 
 }  // namespace

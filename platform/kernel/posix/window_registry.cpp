@@ -143,10 +143,43 @@ pid_t ParseRegistration(std::string_view entry, std::string_view* stem) {
   return static_cast<pid_t>(pid);
 }
 
+// The registrations in the folder, by entry name and stem path, with those of processes that
+// are gone removed first.
+struct Registration {
+  std::string entry;
+  std::string stem;
+};
+std::vector<Registration> LiveRegistrations(const ObjectFolder& folder) {
+  std::vector<std::string> entries;
+  if (DIR* dir = opendir(folder.path().c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      entries.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  std::vector<Registration> live;
+  for (const std::string& entry : entries) {
+    std::string_view stemName;
+    const pid_t pid = ParseRegistration(entry, &stemName);
+    if (pid == 0) {
+      continue;
+    }
+    std::string stem = folder.path() + "/" + std::string(stemName);
+    if (kill(pid, 0) != 0 && errno == ESRCH) {
+      RemoveRegistration(stem);
+      continue;
+    }
+    live.push_back({entry, std::move(stem)});
+  }
+  return live;
+}
+
 }  // namespace
 
 std::unique_ptr<WindowRegistry> WindowRegistry::Register(const ObjectFolder& folder,
                                                          std::u16string_view title) {
+  // What a killed instance left goes at the next start, not at the next lookup only.
+  LiveRegistrations(folder);
   const std::string utf8 = text::ToUtf8(title);
   const pid_t pid = getpid();
   for (int slot = 0; slot < maxSlots; ++slot) {
@@ -201,24 +234,7 @@ namespace {
 // Finds a live registration of `title`; with `request`, also asks its process to come forward.
 bool ReachWindow(const ObjectFolder& folder, std::u16string_view title, bool request) {
   const std::string wanted = text::ToUtf8(title);
-  std::vector<std::string> entries;
-  if (DIR* dir = opendir(folder.path().c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      entries.emplace_back(entry->d_name);
-    }
-    closedir(dir);
-  }
-  for (const std::string& entry : entries) {
-    std::string_view stemName;
-    pid_t pid = ParseRegistration(entry, &stemName);
-    if (pid == 0) {
-      continue;
-    }
-    const std::string stem = folder.path() + "/" + std::string(stemName);
-    if (kill(pid, 0) != 0 && errno == ESRCH) {
-      RemoveRegistration(stem);
-      continue;
-    }
+  for (const auto& [entry, stem] : LiveRegistrations(folder)) {
     if (!entry.ends_with(titleSuffix)) {
       continue;
     }

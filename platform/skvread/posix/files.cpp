@@ -102,14 +102,14 @@ bool MakeFolders(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CheckFolder(const std::string& path, std::string* error) {
+FolderState CheckFolder(const std::string& path, std::string* error) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) {
-      return true;
+      return FolderState::kMissing;
     }
     *error = Errno("cannot examine the state folder " + path);
-    return false;
+    return FolderState::kRefused;
   }
   std::string unsafe;
   if (!S_ISDIR(st.st_mode)) {
@@ -123,9 +123,9 @@ bool CheckFolder(const std::string& path, std::string* error) {
   }
   if (!unsafe.empty()) {
     *error = "refusing the state folder: " + unsafe;
-    return false;
+    return FolderState::kRefused;
   }
-  return true;
+  return FolderState::kUsable;
 }
 
 int64_t File::Read(char* buffer, size_t size, std::string* error) {

@@ -213,16 +213,16 @@ bool MakeFolders(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CheckFolder(const std::string& path, std::string* error) {
+FolderState CheckFolder(const std::string& path, std::string* error) {
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (IsMissing(code)) {
-      return true;
+      return FolderState::kMissing;
     }
     *error = "cannot examine the state folder " + path + ": " + Reason(code);
-    return false;
+    return FolderState::kRefused;
   }
   std::string unsafe;
   PSID owner = nullptr;
@@ -238,7 +238,7 @@ bool CheckFolder(const std::string& path, std::string* error) {
                                        &owner, nullptr, &dacl, nullptr, &descriptor);
              code != ERROR_SUCCESS) {
     *error = "cannot examine the state folder " + path + ": " + Reason(code);
-    return false;
+    return FolderState::kRefused;
   } else if (user.sid == nullptr || owner == nullptr ||
              !(EqualSid(owner, user.sid) || IsMachineAccount(owner))) {
     unsafe = path + " belongs to another user";
@@ -248,9 +248,9 @@ bool CheckFolder(const std::string& path, std::string* error) {
   LocalFree(descriptor);
   if (!unsafe.empty()) {
     *error = "refusing the state folder: " + unsafe;
-    return false;
+    return FolderState::kRefused;
   }
-  return true;
+  return FolderState::kUsable;
 }
 
 int64_t File::Read(char* buffer, size_t size, std::string* error) {

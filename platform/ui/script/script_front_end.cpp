@@ -1,6 +1,7 @@
 #include "platform/ui/script/script_front_end.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -97,7 +98,7 @@ struct Outcome {
 };
 
 Outcome Refused(std::string reason) { return {Outcome::Kind::Refused, std::move(reason)}; }
-Outcome NotANumber(std::string_view word) { return Refused("not a number: " + QuoteBytes(word)); }
+std::string NotANumber(std::string_view word) { return "not a number: " + QuoteBytes(word); }
 Outcome Usage() { return {Outcome::Kind::Usage, {}}; }
 
 // The runtime's answer to input: delivered, or refused with the runtime's reason.
@@ -109,76 +110,50 @@ Outcome Deliver(ui::Runtime& runtime, bool accepted) {
   return Refused(reason.empty() ? std::string("refused") : reason);
 }
 
-// A command's words after its name, and for `type` its text as it stands.
+// A command's words after its name, the first as a number for the commands that take one, and
+// for `type` its text as it stands.
 struct Arguments {
   ui::Runtime& runtime;
   ScriptIo& io;
   std::span<const std::string_view> words;
+  int number;
   std::string_view text;
 };
 
-Outcome Tab(const Arguments& a) {
-  const std::optional<int> page = ParseNumber(a.words[0]);
-  if (!page) {
-    return NotANumber(a.words[0]);
-  }
-  return Deliver(a.runtime, a.runtime.InputTab(*page));
-}
+Outcome Tab(const Arguments& a) { return Deliver(a.runtime, a.runtime.InputTab(a.number)); }
 
-Outcome Click(const Arguments& a) {
-  const std::optional<int> id = ParseNumber(a.words[0]);
-  if (!id) {
-    return NotANumber(a.words[0]);
-  }
-  return Deliver(a.runtime, a.runtime.InputClick(*id));
-}
+Outcome Click(const Arguments& a) { return Deliver(a.runtime, a.runtime.InputClick(a.number)); }
 
 Outcome Select(const Arguments& a) {
-  const std::optional<int> id = ParseNumber(a.words[0]);
-  if (!id) {
-    return NotANumber(a.words[0]);
-  }
   const std::optional<int> position = ParseNumber(a.words[1]);
   if (!position) {
-    return NotANumber(a.words[1]);
+    return Refused(NotANumber(a.words[1]));
   }
-  return Deliver(a.runtime, a.runtime.InputSelect(*id, *position));
+  return Deliver(a.runtime, a.runtime.InputSelect(a.number, *position));
 }
 
 Outcome Type(const Arguments& a) {
-  const std::optional<int> id = ParseNumber(a.words[0]);
-  if (!id) {
-    return NotANumber(a.words[0]);
-  }
   const std::optional<std::u16string> text = text::FromUtf8(a.text);
   if (!text) {
     return Refused("text is not UTF-8");
   }
-  return Deliver(a.runtime, a.runtime.InputType(*id, *text));
+  return Deliver(a.runtime, a.runtime.InputType(a.number, *text));
 }
 
 Outcome Spin(const Arguments& a) {
-  const std::optional<int> id = ParseNumber(a.words[0]);
-  if (!id) {
-    return NotANumber(a.words[0]);
-  }
   if (a.words[1] != "up" && a.words[1] != "down") {
     return Usage();
   }
-  return Deliver(a.runtime, a.runtime.InputSpin(*id, a.words[1] == "up" ? 1 : -1));
+  return Deliver(a.runtime, a.runtime.InputSpin(a.number, a.words[1] == "up" ? 1 : -1));
 }
 
 // Key down, key up or both, of the code in the first word.
 template <bool down, bool up>
 Outcome Key(const Arguments& a) {
-  const std::optional<int> code = ParseNumber(a.words[0]);
-  if (!code) {
-    return NotANumber(a.words[0]);
-  }
-  if (down && !a.runtime.InputKeyDown(*code)) {
+  if (down && !a.runtime.InputKeyDown(a.number)) {
     return Deliver(a.runtime, false);
   }
-  return Deliver(a.runtime, !up || a.runtime.InputKeyUp(*code));
+  return Deliver(a.runtime, !up || a.runtime.InputKeyUp(a.number));
 }
 
 Outcome Ok(const Arguments& a) { return Deliver(a.runtime, a.runtime.InputOk()); }
@@ -290,25 +265,26 @@ Outcome Show(const Arguments& a) {
   return {Outcome::Kind::Printed, {}};
 }
 
-// A command, its words after the name (for `type`, the ID and then the text as it stands) and
-// what carries it out.
+// A command, its words after the name (for `type`, the ID and then the text as it stands),
+// whether the first is a number, and what carries it out.
 struct CommandSpec {
   std::string_view name;
   size_t arguments;
   std::string_view usage;
   Outcome (*handler)(const Arguments&);
+  bool numberFirst = false;
   bool takesText = false;
 };
 
 constexpr std::array kCommands{
-    CommandSpec{"tab", 1, "tab N", Tab},
-    CommandSpec{"click", 1, "click ID", Click},
-    CommandSpec{"select", 2, "select ID POS", Select},
-    CommandSpec{"type", 1, "type ID TEXT", Type, true},
-    CommandSpec{"spin", 2, "spin ID up|down", Spin},
-    CommandSpec{"key", 1, "key CODE", Key<true, true>},
-    CommandSpec{"keydown", 1, "keydown CODE", Key<true, false>},
-    CommandSpec{"keyup", 1, "keyup CODE", Key<false, true>},
+    CommandSpec{"tab", 1, "tab N", Tab, true},
+    CommandSpec{"click", 1, "click ID", Click, true},
+    CommandSpec{"select", 2, "select ID POS", Select, true},
+    CommandSpec{"type", 1, "type ID TEXT", Type, true, true},
+    CommandSpec{"spin", 2, "spin ID up|down", Spin, true},
+    CommandSpec{"key", 1, "key CODE", Key<true, true>, true},
+    CommandSpec{"keydown", 1, "keydown CODE", Key<true, false>, true},
+    CommandSpec{"keyup", 1, "keyup CODE", Key<false, true>, true},
     CommandSpec{"ok", 0, "ok", Ok},
     CommandSpec{"close", 0, "close", Close},
     CommandSpec{"answer", 1, "answer yes|no|ok", Answer},
@@ -342,7 +318,15 @@ std::optional<std::string> Execute(ui::Runtime& runtime, ScriptIo& io, std::stri
     fits = idEnd < line.size() && line[idEnd] == ' ';
     text = fits ? line.substr(idEnd + 1) : std::string_view();
   }
-  const Outcome outcome = fits ? command->handler(Arguments{runtime, io, rest, text}) : Usage();
+  if (!fits) {
+    return "usage: " + std::string(command->usage);
+  }
+  const std::optional<int> number =
+      command->numberFirst ? ParseNumber(rest[0]) : std::optional<int>(0);
+  if (!number) {
+    return NotANumber(rest[0]);
+  }
+  const Outcome outcome = command->handler(Arguments{runtime, io, rest, *number, text});
   switch (outcome.kind) {
     case Outcome::Kind::Usage:
       return "usage: " + std::string(command->usage);
@@ -358,9 +342,22 @@ std::optional<std::string> Execute(ui::Runtime& runtime, ScriptIo& io, std::stri
 
 class FileIo final : public ScriptIo {
  public:
-  FileIo(std::FILE* in, std::FILE* out, std::FILE* err) : in_(in), out_(out), err_(err) {}
+  FileIo(std::FILE* in, std::FILE* out, std::FILE* err, const std::function<bool()>& stopRequested)
+      : in_(in), out_(out), err_(err), stopRequested_(stopRequested) {}
 
-  int ReadByte() override { return std::getc(in_); }
+  // A read broken off by a signal goes on, unless the signal ends the program.
+  int ReadByte() override {
+    for (;;) {
+      const int c = std::getc(in_);
+      if (c != EOF || !std::ferror(in_) || errno != EINTR) {
+        return c;
+      }
+      std::clearerr(in_);
+      if (stopRequested_ && stopRequested_()) {
+        return EOF;
+      }
+    }
+  }
   void Write(std::string_view text) override { Put(out_, text); }
   void WriteError(std::string_view text) override { Put(err_, text); }
 
@@ -373,12 +370,15 @@ class FileIo final : public ScriptIo {
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;
+  const std::function<bool()>& stopRequested_;
 };
 
 }  // namespace
 
-ScriptFrontEnd::ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err)
-    : io_(std::make_unique<FileIo>(in, out, err)) {}
+ScriptFrontEnd::ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err,
+                               std::function<bool()> stopRequested)
+    : stopRequested_(std::move(stopRequested)),
+      io_(std::make_unique<FileIo>(in, out, err, stopRequested_)) {}
 
 ScriptFrontEnd::~ScriptFrontEnd() = default;
 
@@ -386,7 +386,13 @@ bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
   std::string line;
   while (!inputEnded_) {
     bool tooLong = false;
-    if (!ReadLine(*io_, line, tooLong)) {
+    const bool read = !Stopped() && ReadLine(*io_, line, tooLong);
+    if (Stopped()) {
+      // The quit closes what is open on its way, a dialog by its close request.
+      runtime.PostQuit(0);
+      return true;
+    }
+    if (!read) {
       inputEnded_ = true;
       break;
     }

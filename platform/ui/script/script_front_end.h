@@ -3,11 +3,9 @@
 // script errors on the error stream. At the end of input it closes what is open, top down.
 
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "platform/ui/ui.h"
 
@@ -17,8 +15,11 @@ class ScriptIo;  // script_io.h
 
 class ScriptFrontEnd : public ui::FrontEnd {
  public:
-  // Over C streams: the program's standard input, output and error.
-  ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err);
+  // Over C streams: the program's standard input, output and error. When `stopRequested` says
+  // so (a signal that ends the program has come, breaking off any read of `in`), the next wait
+  // ends the program through the runtime's quit.
+  ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err,
+                 std::function<bool()> stopRequested = {});
   // Over C++ streams; defined apart, so that a program that uses only the C streams links
   // none of the C++ streams and their locale.
   ScriptFrontEnd(std::istream& in, std::ostream& out, std::ostream& err);
@@ -28,9 +29,11 @@ class ScriptFrontEnd : public ui::FrontEnd {
   void MessageBoxOpened(ui::Runtime& runtime, ui::Hwnd box) override;
 
  private:
+  bool Stopped() const { return stopRequested_ && stopRequested_(); }
   // One step of closing at the end of input; false when nothing is left to close.
   bool CloseTop(ui::Runtime& runtime);
 
+  std::function<bool()> stopRequested_;
   std::unique_ptr<ScriptIo> io_;
   int lineNumber_ = 0;
   bool inputEnded_ = false;

@@ -141,8 +141,13 @@ void Runtime::Impl::RunModal(Hwnd hwnd, intptr_t quitResult) {
       return;
     }
     if (!self.RunOnce()) {
-      EndModal(hwnd, quitResult);
+      // The quit stays pending, so that a box the dialog's close opens ends at once too.
       self.PostQuit(quitCode);
+      // A dialog's close request is its way out, where it puts back what it set aside.
+      if (Window* open = Find(hwnd); open != nullptr && open->kind == WindowKind::Dialog) {
+        self.Send(hwnd, WM_CLOSE);
+      }
+      EndModal(hwnd, quitResult);
       return;
     }
   }
@@ -471,6 +476,7 @@ WindowState Runtime::Inspect(Hwnd hwnd) const {
   state.rect = window->rect;
   state.style = window->style;
   state.dialogTemplate = window->dialogTemplate;
+  state.controls.reserve(window->controls.size());
   for (const Control& control : window->controls) {
     ControlState controlState = control.state;
     if (controlState.kind == ControlKind::UpDown) {

@@ -88,7 +88,8 @@ struct Runtime::Impl {
 
   // Modal windows: Open pushes it, disables the owner's top-level window and deactivates the
   // sheet it covers; Close undoes that. RunModal runs the loop until the window ends, ending it
-  // with `quitResult` when it takes the quit request.
+  // with `quitResult` when it takes the quit request (a dialog is first sent its close request)
+  // and passing the request on.
   void OpenModal(Window& window);
   void CloseModal(Hwnd hwnd);
   void RunModal(Hwnd hwnd, intptr_t quitResult);

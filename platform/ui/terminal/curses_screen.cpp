@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace terminal {
 namespace {
@@ -111,6 +113,30 @@ attr_t ToCurses(uint8_t attr) {
   return out;
 }
 
+// The TERM value in quotes, a long one cut to its first 64 bytes with its length added.
+std::string TypeText(std::string_view term) {
+  constexpr size_t kShown = 64;
+  if (term.size() <= kShown) {
+    return "\"" + std::string(term) + "\"";
+  }
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(term[cut]) & 0xC0) == 0x80) {
+    --cut;  // not inside a UTF-8 sequence
+  }
+  return "\"" + std::string(term.substr(0, cut)) + "...\" (" + std::to_string(term.size()) +
+         " bytes)";
+}
+
+// Whether curses finds terminal descriptions at all: the one of the plainest terminal.
+bool DescriptionsInstalled() {
+  int status = 0;
+  if (setupterm("dumb", STDOUT_FILENO, &status) != OK) {
+    return false;
+  }
+  del_curterm(cur_term);
+  return true;
+}
+
 }  // namespace
 
 bool CursesScreen::Usable(std::string* error) {
@@ -123,11 +149,13 @@ bool CursesScreen::Usable(std::string* error) {
     *error = "TERM is not set, so the kind of terminal is unknown";
     return false;
   }
-  const std::string type = std::string("\"") + term + "\"";
+  const std::string type = TypeText(term);
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-    *error = status == -1 ? "no terminal descriptions are installed"
-                          : "the terminal type " + type + " is unknown here";
+    // curses says -1 for a name it refuses (one too long) as for a missing database.
+    *error = status == -1 && !DescriptionsInstalled()
+                 ? "no terminal descriptions are installed"
+                 : "the terminal type " + type + " is unknown here";
     return false;
   }
   const bool addressable = Capability("cup") != nullptr;
@@ -246,19 +274,40 @@ void CursesScreen::Resume() {
 void CursesScreen::Show(const Grid& grid) {
   const int rows = std::min(grid.height(), LINES);
   const int cols = std::min(grid.width(), COLS);
-  shown_.Update(grid, [rows, cols](int x, int y, const Cell& cell) {
+  // Cells that follow each other on a row go to curses as one string, copied in one call.
+  std::vector<cchar_t> run;
+  int runX = 0;
+  int runY = -1;
+  int nextX = 0;
+  auto flush = [&] {
+    if (!run.empty()) {
+      mvadd_wchnstr(runY, runX, run.data(), static_cast<int>(run.size()));
+      run.clear();
+    }
+  };
+  shown_.Update(grid, [&](int x, int y, const Cell& cell) {
     if (x >= cols || y >= rows) {
       return;
     }
-    if (x + 1 >= cols && CharWidth(cell.ch) == 2) {
-      mvaddch(y, x, ' ');
-      return;
+    if (y != runY || x != nextX) {
+      flush();
+      runX = x;
+      runY = y;
     }
     wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+    attr_t attr = ToCurses(cell.attr);
+    int width = CharWidth(cell.ch);
+    if (width == 2 && x + 1 >= cols) {
+      text[0] = L' ';  // half of a wide character does not fit
+      attr = A_NORMAL;
+      width = 1;
+    }
     cchar_t out;
-    setcchar(&out, text, ToCurses(cell.attr), 0, nullptr);
-    mvadd_wch(y, x, &out);
+    setcchar(&out, text, attr, 0, nullptr);
+    run.push_back(out);
+    nextX = x + width;
   });
+  flush();
   // Placed even where it is hidden, and shown by a terminal that cannot hide it.
   curs_set(grid.cursorVisible() ? 1 : 0);
   move(std::max(0, std::min(grid.cursorY(), rows - 1)),

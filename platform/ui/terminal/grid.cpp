@@ -110,13 +110,26 @@ std::vector<std::u32string> Wrap(std::u32string_view text, int width) {
 Grid::Grid(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      cells_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
+      cells_(static_cast<size_t>(width_) * static_cast<size_t>(height_)),
+      written_(static_cast<size_t>(height_), false) {}
 
 void Grid::Clear() {
-  std::fill(cells_.begin(), cells_.end(), Cell{});
+  for (int y = 0; y < height_; ++y) {
+    if (written_[static_cast<size_t>(y)]) {
+      Cell* row = cells_.data() + static_cast<size_t>(y) * width_;
+      std::fill(row, row + width_, Cell{});
+      written_[static_cast<size_t>(y)] = false;
+    }
+  }
   cursorX_ = 0;
   cursorY_ = 0;
   cursorVisible_ = false;
+}
+
+void Grid::Written(int y) {
+  if (y >= 0 && y < height_) {
+    written_[static_cast<size_t>(y)] = true;
+  }
 }
 
 void Grid::Set(int x, int y, char32_t ch, uint8_t attr, bool continuation) {
@@ -137,6 +150,7 @@ void Grid::Set(int x, int y, char32_t ch, uint8_t attr, bool continuation) {
 int Grid::Put(int x, int y, std::u32string_view text, uint8_t attr, int clipLeft, int clipRight) {
   clipLeft = std::max(clipLeft, 0);
   clipRight = std::min(clipRight, width_);
+  Written(y);
   for (char32_t ch : text) {
     int w = CharWidth(ch);
     if (w == 0) {
@@ -165,6 +179,7 @@ int Grid::Put(int x, int y, std::u32string_view text, uint8_t attr) {
 
 void Grid::Fill(int x, int y, int width, int height, char32_t ch, uint8_t attr) {
   for (int row = y; row < y + height; ++row) {
+    Written(row);
     for (int col = x; col < x + width; ++col) {
       Set(col, row, ch, attr, false);
     }
@@ -175,6 +190,7 @@ void Grid::AddAttr(int x, int y, int width, uint8_t attr) {
   if (y < 0 || y >= height_) {
     return;
   }
+  Written(y);
   for (int col = std::max(x, 0); col < std::min(x + width, width_); ++col) {
     cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(col)].attr |=
         attr;

@@ -34,7 +34,7 @@ static_assert(sizeof(Cell) == 4 && std::has_unique_object_representations_v<Cell
 // Columns a character takes on the terminal: 2 for CJK and full-width forms, 1 for half-width
 // katakana and the rest, 0 for controls and combining marks.
 int CharWidthFromTable(char32_t ch);
-inline int CharWidth(char32_t ch) {
+[[gnu::always_inline]] inline int CharWidth(char32_t ch) {
   return ch >= 0x20 && ch < 0x7F ? 1 : CharWidthFromTable(ch);  // printable ASCII without a search
 }
 int TextWidth(std::u32string_view text);
@@ -74,9 +74,13 @@ class Grid {
 
  private:
   void Set(int x, int y, char32_t ch, uint8_t attr, bool continuation);
+  void Written(int y);
   int width_;
   int height_;
   std::vector<Cell> cells_;
+  // Rows written since the last Clear; the others are blank, and a large screen's Clear passes
+  // them over.
+  std::vector<bool> written_;
   int cursorX_ = 0;
   int cursorY_ = 0;
   bool cursorVisible_ = false;

@@ -42,18 +42,18 @@ static_assert(Filled());
 
 // The names for a control with the focus.
 void FocusNames(const KeyContext& c, std::vector<std::u32string>& names) {
-  switch (c.focus) {
-    case FocusKind::Check:
+  switch (c.focus.value_or(ui::ControlKind::Static)) {
+    case ui::ControlKind::Check:
       names.emplace_back(U"Space 選択");
       return;
-    case FocusKind::Button:
+    case ui::ControlKind::Button:
       names.emplace_back(U"Space/Enter 実行");
       return;
-    case FocusKind::List:
+    case ui::ControlKind::List:
       names.emplace_back(U"↑↓ 選択");
       names.emplace_back(U"Space 開く");
       return;
-    case FocusKind::Field:
+    case ui::ControlKind::Edit:
       if (c.arrows) {
         // A typed number outside the range is not taken, so the range is part of the key.
         names.push_back(
@@ -61,7 +61,7 @@ void FocusNames(const KeyContext& c, std::vector<std::u32string>& names) {
       }
       names.emplace_back(U"BS 削除");
       return;
-    case FocusKind::None:
+    default:
       return;
   }
 }
@@ -90,7 +90,7 @@ std::vector<std::u32string> Names(const KeyContext& c) {
   FocusNames(c, names);
   if (c.scope == KeyScope::Sheet) {
     names.emplace_back(U"PgUp/PgDn ﾍﾟｰｼﾞ");
-    if (c.focus != FocusKind::Button) {
+    if (c.focus != ui::ControlKind::Button) {
       names.emplace_back(U"Enter OK");
     }
   } else {

@@ -2,9 +2,12 @@
 // What the front-end says about its keys: the key line on the bottom row, naming the keys that
 // act now, and the help box that F1 opens, listing every key.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/ui/dialog_template.h"
 
 namespace terminal {
 
@@ -18,15 +21,12 @@ enum class KeyScope : uint8_t {
   Help,      // the help box
 };
 
-// What the focused control is.
-enum class FocusKind : uint8_t { None, Check, Button, List, Field };
-
 struct KeyContext {
   KeyScope scope = KeyScope::Host;
-  FocusKind focus = FocusKind::None;
-  bool tabStops = false;  // Tab moves between controls
-  bool openList = false;  // the focused list is open
-  bool arrows = false;    // the focused field has up-down arrows, within [low, high]
+  std::optional<ui::ControlKind> focus;  // the focused control's kind, when one has the focus
+  bool tabStops = false;                 // Tab moves between controls
+  bool openList = false;                 // the focused list is open
+  bool arrows = false;                   // the focused field has up-down arrows, within [low, high]
   int low = 0;
   int high = 0;
 };

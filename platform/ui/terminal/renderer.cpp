@@ -45,10 +45,39 @@ struct Clip {
   bool HasRow(int y) const { return y >= top && y < bottom; }
 };
 
+// The end of a field's text that fits in `room` columns: a long text scrolls sideways with its
+// end in view. Only as much of it as fits is looked at, so a frame costs the field's width
+// whatever the text's length.
+std::u32string VisibleEnd(std::u16string_view text, int room) {
+  std::u32string shown;
+  int used = 0;
+  size_t start = text.size();
+  while (start > 0) {
+    size_t from = start - 1;
+    char32_t ch = text[from];
+    if (ch >= 0xDC00 && ch < 0xE000 && from > 0 && text[from - 1] >= 0xD800 &&
+        text[from - 1] < 0xDC00) {
+      --from;
+      ch = 0x10000 + ((static_cast<char32_t>(text[from]) - 0xD800) << 10) + (ch - 0xDC00);
+    } else if (ch >= 0xD800 && ch < 0xE000) {
+      ch = 0xFFFD;  // an unpaired surrogate, shown as ToUtf32 shows it
+    }
+    used += CharWidth(ch);
+    if (used > room) {
+      break;
+    }
+    shown.push_back(ch);
+    start = from;
+  }
+  std::reverse(shown.begin(), shown.end());
+  return shown;
+}
+
 class Painter {
  public:
-  Painter(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Frame& frame)
-      : runtime_(runtime), view_(view), grid_(grid), frame_(frame) {}
+  Painter(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Frame& frame,
+          Labels& labels)
+      : runtime_(runtime), view_(view), grid_(grid), frame_(frame), labels_(labels) {}
 
   void Window(ui::Hwnd hwnd, bool active, int bottom);
   void TaskBar(ui::Hwnd titled, int row);
@@ -94,6 +123,7 @@ class Painter {
   const ViewState& view_;
   Grid& grid_;
   Frame& frame_;
+  Labels& labels_;
   std::map<ui::Hwnd, ui::WindowState> states_;
 };
 
@@ -405,7 +435,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
 void Painter::CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
   const int right = r.x + r.width;
   Text(r.x, r.y, c.checked ? U"[x] " : U"[ ] ", focus, r.x, right, clip);
-  std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width - 4);
+  const std::vector<std::u32string>& lines = labels_.Wrapped(c.text, r.width - 4);
   for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
     int row = r.y + static_cast<int>(k);
     Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
@@ -485,12 +515,8 @@ int Painter::EditField(const ui::WindowState& window, int index, CellRect r, con
       fieldRight = arrows;
     }
   }
-  std::u32string text = text::ToUtf32(c.text);
   int room = fieldRight - r.x - 2;
-  // Scrolls sideways: the end of a long text stays in view.
-  while (!text.empty() && TextWidth(text) > room) {
-    text.erase(0, 1);
-  }
+  std::u32string text = VisibleEnd(c.text, room);
   Text(r.x, r.y, U"[", kPlain, r.x, fieldRight, clip);
   Text(r.x + 1, r.y, std::u32string(static_cast<size_t>(std::max(room, 0)), U' '),
        focus | kUnderline, r.x + 1, fieldRight - 1, clip);
@@ -517,7 +543,7 @@ int Painter::UpDownArrows(const ui::WindowState& window, const ui::ControlState&
 
 void Painter::StaticText(const ui::ControlState& c, CellRect r, const Clip& clip) {
   bool centred = (c.style & 0x0F) == ui::SS_CENTER;
-  std::vector<std::u32string> lines = Wrap(text::ToUtf32(c.text), r.width);
+  const std::vector<std::u32string>& lines = labels_.Wrapped(c.text, r.width);
   for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
     int x = r.x;
     if (centred) {
@@ -669,27 +695,12 @@ KeyContext Painter::Keys() {
     return keys;
   }
   const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
+  keys.focus = focused.kind;
   keys.openList = view_.openList == view_.focusIndex;
-  switch (focused.kind) {
-    case ui::ControlKind::Check:
-      keys.focus = FocusKind::Check;
-      break;
-    case ui::ControlKind::Button:
-      keys.focus = FocusKind::Button;
-      break;
-    case ui::ControlKind::List:
-      keys.focus = FocusKind::List;
-      break;
-    case ui::ControlKind::Edit:
-      keys.focus = FocusKind::Field;
-      if (const int updown = UpDownOf(controls, view_.focusIndex); updown >= 0) {
-        keys.arrows = true;
-        keys.low = controls[static_cast<size_t>(updown)].low;
-        keys.high = controls[static_cast<size_t>(updown)].high;
-      }
-      break;
-    default:
-      break;
+  if (const int updown = UpDownOf(controls, view_.focusIndex); updown >= 0) {
+    keys.arrows = true;
+    keys.low = controls[static_cast<size_t>(updown)].low;
+    keys.high = controls[static_cast<size_t>(updown)].high;
   }
   return keys;
 }
@@ -730,7 +741,23 @@ int UpDownOf(const std::vector<ui::ControlState>& controls, int index) {
   return -1;
 }
 
-Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {
+const std::vector<std::u32string>& Labels::Wrapped(const std::u16string& text, int width) {
+  // Labels are few, but a text that changes as it is shown would add one entry at each change.
+  constexpr size_t kMost = 512;
+  if (auto byText = wrapped_.find(text); byText != wrapped_.end()) {
+    if (auto byWidth = byText->second.find(width); byWidth != byText->second.end()) {
+      return byWidth->second;
+    }
+  }
+  if (count_ >= kMost) {
+    wrapped_.clear();
+    count_ = 0;
+  }
+  ++count_;
+  return wrapped_[text][width] = Wrap(text::ToUtf32(text), width);
+}
+
+Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels) {
   Frame frame;
   grid.Clear();
   if (grid.width() < kMinWidth || grid.height() < kMinHeight) {
@@ -744,7 +771,7 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid) {
   const bool taskBar = !shell::TaskBarHidden(runtime);
   const int taskRow = grid.height() - (keyLine ? 2 : 1);
   const int bottom = taskBar ? taskRow : taskRow + 1;
-  Painter painter(runtime, view, grid, frame);
+  Painter painter(runtime, view, grid, frame, labels);
   std::vector<ui::Hwnd> stack = runtime.WindowStack();
   const ui::Hwnd active = runtime.ActiveWindow();
   ui::Hwnd titled = ui::kNoWindow;

@@ -3,6 +3,8 @@
 // dialogs and message boxes as boxes over it, and the task bar. A page is laid out at 2 dialog
 // units per column and 8 per row. Also says what lies under each clickable cell.
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/ui/terminal/grid.h"
@@ -65,7 +67,19 @@ struct Frame {
   int helpTop = 0;        // the help box's first line shown, kept within its lines
 };
 
-Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid);
+// Labels as drawn, kept from frame to frame: a label is converted and wrapped once, not at
+// every frame that shows it.
+class Labels {
+ public:
+  const std::vector<std::u32string>& Wrapped(const std::u16string& text, int width);
+
+ private:
+  // By text, then by width; looked up without copying the text.
+  std::map<std::u16string, std::map<int, std::vector<std::u32string>>, std::less<>> wrapped_;
+  size_t count_ = 0;
+};
+
+Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels);
 
 // Where the sheet's page area starts.
 inline constexpr int kPageTop = 2;

@@ -41,12 +41,8 @@ void Catch(int sig) {
 
 bool SignalPipe::Open() {
   int fds[2];
-  if (pipe(fds) != 0) {
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
     return false;
-  }
-  for (int fd : fds) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   read_ = fds[0];
   write_ = fds[1];

@@ -22,19 +22,9 @@ namespace {
 // How long a lone Esc waits for the rest of a sequence.
 constexpr int kEscDelayMs = 50;
 
-struct TriggerKey {
-  Key key;
-  int code;
-};
-
-// The function keys stand in for the terminal's trigger keys.
-constexpr std::array kTriggerKeys{
-    TriggerKey{Key::F5, 229},
-    TriggerKey{Key::F6, 230},
-    TriggerKey{Key::F7, 233},
-    TriggerKey{Key::F8, 234},
-};
-static_assert(kTriggerKeys[0].code == 0xE5 && kTriggerKeys[3].code == 0xEA);
+// The function keys stand in for the terminal's trigger keys, in their order.
+constexpr std::array kTriggerFunctionKeys{Key::F5, Key::F6, Key::F7, Key::F8};
+static_assert(kTriggerFunctionKeys.size() == ui::kTriggerKeyCodes.size());
 
 int FirstTabStop(const std::vector<ui::ControlState>& controls) {
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -200,7 +190,7 @@ Frame TerminalFrontEnd::Draw(ui::Runtime& runtime, Grid& grid) {
   Sync(runtime);
   width_ = grid.width();
   height_ = grid.height();
-  Frame frame = Render(runtime, view_, grid);
+  Frame frame = Render(runtime, view_, grid, labels_);
   view_.helpTop = frame.helpTop;
   return frame;
 }
@@ -323,10 +313,10 @@ void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const Inp
 }
 
 bool TerminalFrontEnd::PressTrigger(ui::Runtime& runtime, Key key) {
-  for (const TriggerKey& trigger : kTriggerKeys) {
-    if (trigger.key == key) {
-      runtime.InputKeyDown(trigger.code);
-      runtime.InputKeyUp(trigger.code);
+  for (size_t i = 0; i < kTriggerFunctionKeys.size(); ++i) {
+    if (kTriggerFunctionKeys[i] == key) {
+      runtime.InputKeyDown(ui::kTriggerKeyCodes[i]);
+      runtime.InputKeyUp(ui::kTriggerKeyCodes[i]);
       return true;
     }
   }
@@ -364,9 +354,7 @@ bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
   switch (event.key) {
     case Key::Text:
       if (focused.kind == ui::ControlKind::Edit) {
-        std::u16string text = focused.text;
-        text::AppendUtf16(text, event.ch);
-        runtime.InputType(focused.id, text);  // refused beyond the field's limit
+        Type(runtime, focused, event.ch);
       } else if (event.ch == U' ' && (focused.kind == ui::ControlKind::Check ||
                                       focused.kind == ui::ControlKind::Button)) {
         runtime.InputClick(focused.id);
@@ -436,12 +424,35 @@ void TerminalFrontEnd::PressOnView(ui::Runtime& runtime, const Situation& s, Key
   }
 }
 
+void TerminalFrontEnd::Type(ui::Runtime& runtime, const ui::ControlState& field, char32_t first) {
+  std::u16string text = field.text;
+  bool changed = false;
+  auto add = [&](char32_t ch) {
+    const size_t size = text.size();
+    text::AppendUtf16(text, ch);
+    if (text.size() > ui::kEditTextLimit) {
+      text.resize(size);  // a character that does not fit is dropped, as the field drops it
+      return;
+    }
+    changed = true;
+  };
+  add(first);
+  // The characters queued behind it (a paste) go in with it: one change of the text for all.
+  while (!events_.empty() && events_.front().key == Key::Text) {
+    add(events_.front().ch);
+    events_.pop_front();
+  }
+  if (changed) {
+    runtime.InputType(field.id, text);
+  }
+}
+
 void TerminalFrontEnd::Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
   if (event.button != 0 || !event.pressed) {
     return;
   }
   Grid scratch(width_, height_);
-  Frame frame = Render(runtime, view_, scratch);
+  Frame frame = Render(runtime, view_, scratch, labels_);
   const Hit* hit = nullptr;
   for (auto it = frame.hits.rbegin(); it != frame.hits.rend(); ++it) {
     const CellRect& r = it->cells;
@@ -506,77 +517,94 @@ void TerminalFrontEnd::Click(ui::Runtime& runtime, const Situation& s, const Inp
   }
 }
 
+TerminalFrontEnd::Polled TerminalFrontEnd::Poll(ui::Runtime& runtime, int timeoutMs) {
+  std::array<pollfd, 3> fds{};
+  fds[0] = {signals_->fd(), POLLIN, 0};
+  fds[1] = {runtime.ForegroundRequestFd(), POLLIN, 0};
+  // Events not handled yet are enough to be getting on with; the rest waits in the terminal.
+  fds[2] = {events_.empty() ? STDIN_FILENO : -1, POLLIN, 0};
+  const int ready = poll(fds.data(), fds.size(), timeoutMs);
+  if (ready < 0) {
+    return errno == EINTR ? Polled::More : Polled::Gone;
+  }
+  if (ready == 0) {
+    return Polled::TimedOut;
+  }
+  if ((fds[0].revents & POLLIN) != 0) {
+    bool quit = false;
+    for (int sig : signals_->Take()) {
+      switch (sig) {
+        case SIGWINCH:
+          screen_->Resize();
+          break;
+        case SIGTSTP:
+          screen_->Suspend();
+          signals_->StopProcess();
+          break;
+        case SIGCONT:
+          screen_->Resume();
+          break;
+        default:
+          quit = true;
+          break;
+      }
+    }
+    if (quit) {
+      runtime.PostQuit(0);
+    }
+    return Polled::Acted;  // redrawn at the next wait
+  }
+  if ((fds[1].revents & POLLIN) != 0) {
+    // Brought forward by a second start: the whole screen again, and the bell.
+    if (runtime.TakeForegroundRequests() > 0) {
+      screen_->Repaint();
+      screen_->Bell();
+    }
+    return Polled::Acted;
+  }
+  if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+    return Polled::More;
+  }
+  std::array<char, 4096> buffer;
+  const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+    return Polled::More;
+  }
+  if (n <= 0) {
+    return Polled::Gone;  // the terminal is gone
+  }
+  std::vector<InputEvent> decoded;
+  decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded);
+  events_.insert(events_.end(), decoded.begin(), decoded.end());
+  return Polled::More;
+}
+
 bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
   if (!Open()) {
     return false;
   }
-  if (frame_.width() != screen_->width() || frame_.height() != screen_->height()) {
-    frame_ = Grid(screen_->width(), screen_->height());
+  // Between any two events: a signal first, then whatever input has come meanwhile.
+  Polled polled = Poll(runtime, 0);
+  if (polled == Polled::Acted || polled == Polled::Gone) {
+    return polled == Polled::Acted;
   }
-  Draw(runtime, frame_);
-  screen_->Show(frame_);
-  while (events_.empty()) {
-    std::array<pollfd, 3> fds{};
-    fds[0] = {STDIN_FILENO, POLLIN, 0};
-    fds[1] = {signals_->fd(), POLLIN, 0};
-    fds[2] = {runtime.ForegroundRequestFd(), POLLIN, 0};
-    const nfds_t count = fds[2].fd >= 0 ? 3 : 2;
-    int ready = poll(fds.data(), count, decoder_.Pending() ? kEscDelayMs : -1);
-    if (ready < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
+  if (events_.empty()) {
+    // A frame once the input that came is taken in: a paste is drawn once, not per key.
+    if (frame_.width() != screen_->width() || frame_.height() != screen_->height()) {
+      frame_ = Grid(screen_->width(), screen_->height());
     }
-    if (ready == 0) {
+    Draw(runtime, frame_);
+    screen_->Show(frame_);
+  }
+  while (events_.empty()) {
+    const bool pending = decoder_.Pending();
+    polled = Poll(runtime, pending ? kEscDelayMs : -1);
+    if (polled == Polled::Acted || polled == Polled::Gone) {
+      return polled == Polled::Acted;
+    }
+    if (polled == Polled::TimedOut && pending) {
       std::vector<InputEvent> decoded;
       decoder_.Timeout(decoded);
-      events_.insert(events_.end(), decoded.begin(), decoded.end());
-      continue;
-    }
-    if ((fds[1].revents & POLLIN) != 0) {
-      bool quit = false;
-      for (int sig : signals_->Take()) {
-        switch (sig) {
-          case SIGWINCH:
-            screen_->Resize();
-            break;
-          case SIGTSTP:
-            screen_->Suspend();
-            signals_->StopProcess();
-            break;
-          case SIGCONT:
-            screen_->Resume();
-            break;
-          default:
-            quit = true;
-            break;
-        }
-      }
-      if (quit) {
-        runtime.PostQuit(0);
-      }
-      return true;  // redrawn at the next wait
-    }
-    if (count == 3 && (fds[2].revents & POLLIN) != 0) {
-      // Brought forward by a second start: the whole screen again, and the bell.
-      if (runtime.TakeForegroundRequests() > 0) {
-        screen_->Repaint();
-        screen_->Bell();
-      }
-      return true;
-    }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      std::array<char, 4096> buffer;
-      ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-        continue;
-      }
-      if (n <= 0) {
-        return false;  // the terminal is gone
-      }
-      std::vector<InputEvent> decoded;
-      decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded);
       events_.insert(events_.end(), decoded.begin(), decoded.end());
     }
   }

@@ -48,6 +48,12 @@ class TerminalFrontEnd : public ui::FrontEnd {
     ui::WindowState viewState;
     ui::WindowState box;  // the message box when one is active
   };
+  enum class Polled { TimedOut, More, Acted, Gone };
+  // One look at the signals, the requests to come forward and (when no event is left) the
+  // terminal, waiting at most `timeoutMs` (-1: until one of them has something). More: input
+  // was taken in, or there is reason to look again; Acted: a signal or request was acted on;
+  // Gone: the terminal is.
+  Polled Poll(ui::Runtime& runtime, int timeoutMs);
   Situation Sync(ui::Runtime& runtime);
   void Press(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   // The steps of a key press, in the order they are tried; each true when it took the key.
@@ -57,12 +63,15 @@ class TerminalFrontEnd : public ui::FrontEnd {
   void PressOnView(ui::Runtime& runtime, const Situation& s, Key key);
   void Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  // Typed text for the focused field, and every typed character queued right behind it.
+  void Type(ui::Runtime& runtime, const ui::ControlState& field, char32_t first);
   // A key while the help box is open, or F1 that opens it.
   void Help(Key key);
   void MoveFocus(const Situation& s, int step);
   void Spin(ui::Runtime& runtime, const Situation& s, int index, int delta);
 
   std::unique_ptr<CursesScreen> screen_;
+  Labels labels_;
   Grid frame_{0, 0};  // kept from frame to frame: a large screen's cells are not allocated anew
   std::unique_ptr<SignalPipe> signals_;
   KeyDecoder decoder_;

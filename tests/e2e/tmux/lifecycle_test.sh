@@ -12,6 +12,8 @@
 #   ctrl-backslash Ctrl-\ (SIGQUIT) ends it cleanly the same way
 #   sigpipe        SIGPIPE ends it as the signal does, with the terminal given back first
 #   suspend        Ctrl-Z gives the terminal back while the job is stopped; fg takes it again
+#   paste          10,000 digits pasted into a number field are taken in and drawn; SIGTERM
+#                  during a second such paste ends it, restored and unsaved
 #   unusable       no terminal, an unknown TERM or one without cursor addressing: skvset ends
 #                  at once with the reason and a nonzero status, and never calls the driver
 set -u
@@ -194,6 +196,31 @@ phase_signal() {
   expect_nothing_saved
 }
 
+phase_paste() {
+  local pid digits
+  tmux_start
+  expect_first_page
+  pid=$(tmux_skvset_pid)
+  tmux_goto_page 2 "ｽｷｬﾅ動作"
+  step "Tab past the eight lists to the verify count field"
+  keys Tab Tab Tab Tab Tab Tab Tab Tab
+  # Ending in a run of digits found nowhere before it, so the field shows it only at the end.
+  digits=$(printf '1234567890%.0s' {1..999})9876543210
+  printf '%s' "$digits" | tmx load-buffer - 2>>"$tmux_scratch/tmux.err" ||
+    tmux_fail "tmux cannot take the digits into its buffer"
+  step "pasting ${#digits} digits into the field"
+  tmx paste-buffer -t "$tmux_pane"
+  # The field shows the end of what it holds.
+  tmux_expect "the field with the end of the paste" "tab:ｽｷｬﾅ動作" "has:[6543210]▲▼"
+  step "pasting them again, and SIGTERM to skvset (pid $pid) meanwhile"
+  tmx paste-buffer -t "$tmux_pane"
+  kill -s TERM "$pid" || tmux_fail "cannot send SIGTERM to skvset (pid $pid)"
+  tmux_wait_ended
+  [ "$tmux_status" = 0 ] || tmux_fail "after SIGTERM skvset ended with status $tmux_status, not 0"
+  tmux_check_restored
+  expect_nothing_saved
+}
+
 # The line settings of the pane's terminal.
 line_settings() { stty -a -F "$(tmx display -p -t "$tmux_pane" '#{pane_tty}')"; }
 
@@ -254,6 +281,7 @@ phase_unusable() {
 timeout 10 $skvset </dev/null 2>no-input.err; echo \$? >no-input.status
 TERM=skv-no-such-terminal timeout 10 $skvset 2>unknown.err; echo \$? >unknown.status
 TERM=dumb timeout 10 $skvset 2>dumb.err; echo \$? >dumb.status
+TERM=$(printf 'x%.0s' {1..5000}) timeout 10 $skvset 2>long.err; echo \$? >long.status
 echo done >status
 exec sleep 100000
 PANE
@@ -262,12 +290,13 @@ PANE
     2>>"$tmux_scratch/tmux.err") || tmux_fail "cannot start a tmux server with a session"
   local end=$((SECONDS + tmux_deadline))
   until [ -e "$tmux_scratch/status" ]; do
-    [ "$SECONDS" -lt "$end" ] || tmux_fail "the pane did not get through the three starts"
+    [ "$SECONDS" -lt "$end" ] || tmux_fail "the pane did not get through the four starts"
     sleep 0.1
   done
   local way status err
   for way in "no-input:must be a terminal" "unknown:\"skv-no-such-terminal\" is unknown" \
-    "dumb:\"dumb\" cannot move its cursor"; do
+    "dumb:\"dumb\" cannot move its cursor" \
+    "long:\"$(printf 'x%.0s' {1..64})...\" (5000 bytes) is unknown"; do
     status=$(cat "$tmux_scratch/${way%%:*}.status")
     err=$(cat "$tmux_scratch/${way%%:*}.err")
     step "${way%%:*}: status $status, $err"
@@ -288,6 +317,7 @@ case $phase in
   ctrl-backslash) phase_signal ctrl-backslash sheet ;;
   sigpipe) phase_signal PIPE question 141 ;;
   suspend) phase_suspend ;;
+  paste) phase_paste ;;
   unusable) phase_unusable ;;
   *)
     tmux_log "no phase '$phase'"

@@ -6,6 +6,8 @@
 # usage: maintenance_test.sh PHASE SKVSET SKVREAD
 #   calibration  Space on the calibration button, F5 and F6 in the dialog: one calibration, and
 #                the scanning key put back
+#   calibration-SIG  SIG (int, term, hup, quit) while the dialog is open: skvset ends as
+#                the dialog's close would, the scanning key put back
 #   defaults     Restore defaults: the driver's defaults in settings.ini, and the program ends
 #   log          the driver log: a driver-log file in the state folder
 #   version      the Version page shows terminal.ini's [info] texts
@@ -47,6 +49,22 @@ case $phase in
     [ "$(running_value calibrationCount)" = 1 ] || tmux_fail "calibrations: $(running_value calibrationCount), wanted 1"
     [ "$(running_value scanningKey)" = 1 ] || tmux_fail "the scanning key is $(running_value scanningKey), wanted 1 back"
     tmux_close_and_end
+    ;;
+  calibration-int | calibration-term | calibration-hup | calibration-quit)
+    sig=${phase#calibration-}
+    sig=${sig^^}
+    start
+    tmux_goto_page 6 "その他"
+    keys Space
+    tmux_expect "the calibration dialog" "has:┌ SKVｷｬﾘﾌﾞﾚｰｼｮﾝ" "has:ﾄﾘｶﾞｷｰを押すと"
+    [ "$(running_value scanningKey)" = 0 ] || tmux_fail "the scanning keys are on while the dialog is open"
+    step "SIG$sig to skvset"
+    kill -s "$sig" "$(tmux_skvset_pid)" || tmux_fail "cannot send SIG$sig to skvset"
+    tmux_wait_ended_ok
+    tmux_check_restored
+    [ "$(running_value scanningKey)" = 1 ] ||
+      tmux_fail "after SIG$sig the scanning key is $(running_value scanningKey), wanted 1 back"
+    tmux_check_state
     ;;
   defaults)
     start

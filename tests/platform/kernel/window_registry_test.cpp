@@ -1,5 +1,6 @@
 #include <poll.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,25 @@ TEST(WindowRegistryTest, DeadRegistrantIsNotFoundAndIsCleanedUp) {
   EXPECT_FALSE(kernel::WindowRegistry::Exists(folder, u"SKVSet"));
   EXPECT_FALSE(kernel::WindowRegistry::BringForward(folder, u"SKVSet"));
   EXPECT_EQ(Entries(temp.path()), std::vector<std::string>{});
+}
+
+// The next start's own registration removes what a killed one left, before anyone looks.
+TEST(WindowRegistryTest, TheNextRegistrationRemovesADeadRegistrantsFiles) {
+  TempFolder temp;
+  kernel::ObjectFolder folder = OpenFolder(temp);
+  Answers answers;
+  HelperProcess killed(temp.path(), "K", answers);
+  killed.Send("window-register SKVSet");
+  ASSERT_EQ(answers.Next(), "K registered");
+  const std::vector<std::string> left = Entries(temp.path());
+  killed.Kill();
+
+  auto window = kernel::WindowRegistry::Register(folder, u"SKVSet");
+  ASSERT_NE(window, nullptr);
+  for (const std::string& entry : Entries(temp.path())) {
+    EXPECT_EQ(std::count(left.begin(), left.end(), entry), 0) << entry << " is left";
+  }
+  EXPECT_TRUE(kernel::WindowRegistry::Exists(folder, u"SKVSet"));
 }
 
 TEST(WindowRegistryTest, RequestsAreCountedAndTaken) {

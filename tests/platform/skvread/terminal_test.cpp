@@ -132,28 +132,16 @@ TEST_F(BuiltInTerminal, OffersEverySetting) {
   EXPECT_FALSE(std::u16string(info.data() + 128).empty());
 }
 
-// Checked here on the answer itself, the way the settings tool bounds and fills its controls.
+// Checked here on the answer itself; that the tool's length controls take the defaults is
+// checked with the tool's own rule beside the driver contract.
 TEST_F(BuiltInTerminal, DefaultsAreValidAgainstTheTerminal) {
   const uint32_t enabled = U32(&defaults_[0]);
   EXPECT_EQ(enabled, 0x0001FFFFu);
   for (int j = 0; j < 17; ++j) {
     SCOPED_TRACE(j);
-    const int src = j == 3 ? 2 : j == 15 ? 12 : j == 16 ? 14 : j;
-    int low = available_[5 + 6 * src];
-    const int high = available_[6 + 6 * src];
-    const int single = j == 0   ? available_[194]
-                       : j == 1 ? available_[192]
-                       : j == 7 ? available_[190]
-                                : 0;
-    if (single != 0 && enabled == (1u << j)) {
-      low = single;
-    }
     const uint8_t* entry = &defaults_[4 + 6 * j];
-    EXPECT_GE(entry[1], low);
-    EXPECT_LE(entry[1], entry[2]);
-    EXPECT_LE(entry[2], high);
-    // The symbology's own limits hold as well.
     EXPECT_GE(entry[1], available_[5 + 6 * j]);
+    EXPECT_LE(entry[1], entry[2]);
     EXPECT_LE(entry[2], available_[6 + 6 * j]);
     // An offered output format, or 0 where none is offered.
     const std::vector<int> formats = ByteList(&lists_[72 * j], 24);
@@ -220,16 +208,18 @@ TEST_P(Misfits, RecordProblemsNameWhatTheTerminalDoesNotOffer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Misfits,
-    ::testing::Values(MisfitCase{"Code39TooShort", 4 + 1, 1, "[symbology.0] minLength 1"},
-                      MisfitCase{"WpcBoundByAddon", 4 + 6 * 3 + 1, 8, "[symbology.3] minLength"},
-                      MisfitCase{"MinAboveMax", 4 + 2, 1, "minLength is above"},
-                      MisfitCase{"Code128FormatNotOffered", 4 + 6 * 9 + 3, 1, "outputFormat 1"},
-                      MisfitCase{"IataMode", 4 + 6 * 11 + 4, 5, "checkCharMode 5"},
-                      MisfitCase{"CheckOutput", 4 + 6 * 2 + 5, 2, "checkCharOutput 2"},
-                      MisfitCase{"OutputDestination", 200, 1, "outputDestination 1"},
-                      MisfitCase{"ReadTimeout", 212, 10, "readTimeout 10"},
-                      MisfitCase{"DecodeLevel", 249, 2, "decodeLevel 512"},
-                      MisfitCase{"Keys", 233, 0x04, "triggerKeys"}),
+    ::testing::Values(
+        MisfitCase{"Code39ShorterThanAlone", 4 + 1, 0, "[symbology.0] minLength 0 is below 1"},
+        MisfitCase{"WpcTooShort", 4 + 6 * 3 + 1, 7, "[symbology.3] minLength 7 is below 8"},
+        MisfitCase{"UpcEAboveItsOwn", 4 + 6 * 5 + 2, 8, "[symbology.5] maxLength 8 is above 7"},
+        MisfitCase{"MinAboveMax", 4 + 2, 1, "minLength is above"},
+        MisfitCase{"Code128FormatNotOffered", 4 + 6 * 9 + 3, 1, "outputFormat 1"},
+        MisfitCase{"IataMode", 4 + 6 * 11 + 4, 5, "checkCharMode 5"},
+        MisfitCase{"CheckOutput", 4 + 6 * 2 + 5, 2, "checkCharOutput 2"},
+        MisfitCase{"OutputDestination", 200, 1, "outputDestination 1"},
+        MisfitCase{"ReadTimeout", 212, 10, "readTimeout 10"},
+        MisfitCase{"DecodeLevel", 249, 2, "decodeLevel 512"},
+        MisfitCase{"Keys", 233, 0x04, "triggerKeys"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // An empty value empties the pair like any list: neither length of the entry can be set.

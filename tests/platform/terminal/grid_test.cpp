@@ -95,6 +95,32 @@ TEST(Grid, AttributesAsText) {
   EXPECT_EQ(grid.AttrText(), "01:.2311\n");
 }
 
+TEST(Grid, ClearBlanksWhatEveryWriterWrote) {
+  struct Case {
+    const char* name;
+    std::function<void(Grid&)> write;
+  };
+  const std::vector<Case> cases{
+      {"text", [](Grid& g) { g.Put(1, 2, U"abあ", terminal::kBold); }},
+      {"fill", [](Grid& g) { g.Fill(0, 1, 3, 2, U'x', terminal::kReverse); }},
+      {"attribute", [](Grid& g) { g.AddAttr(0, 3, 4, terminal::kDim); }},
+  };
+  const Grid blank(4, 4);
+  for (const Case& c : cases) {
+    Grid grid(4, 4);
+    grid.Clear();
+    c.write(grid);
+    ASSERT_NE(grid.Text() + grid.AttrText(), blank.Text() + blank.AttrText()) << c.name;
+    grid.Clear();
+    EXPECT_EQ(grid.Text(), blank.Text()) << c.name;
+    EXPECT_EQ(grid.AttrText(), "") << c.name;
+    // Written again after the clear, and cleared again.
+    c.write(grid);
+    grid.Clear();
+    EXPECT_EQ(grid.Text() + grid.AttrText(), blank.Text()) << c.name;
+  }
+}
+
 // What a frame hands to the terminal: "x,y:c" per cell, with "*" after a non-plain attribute.
 std::vector<std::string> Handed(terminal::ShownFrame& shown, const Grid& grid) {
   std::vector<std::string> out;

@@ -401,6 +401,38 @@ TEST_F(ScreenTest, TypingStopsAtTheEditLimit) {
   runtime.PropertySheet(header);
 }
 
+// A field as long as an edit field holds shows the end of its text, as far as it fits whole:
+// a wide character that would stand half outside is left out, and an unpaired surrogate shows
+// as U+FFFD.
+TEST_F(ScreenTest, AFieldShowsTheEndOfALongText) {
+  struct Case {
+    std::u16string end;  // after enough '1's to fill the field's limit
+    std::string shown;   // the verify count field, 7 columns between its brackets
+  };
+  const Case cases[] = {
+      {u"abcdefg", "[abcdefg]"},
+      {u"漢a漢字a", "[a漢字a ]"},
+      {u"\xD800"
+       u"ab",
+       "[1111\uFFFDab]"},
+      {u"x\U00020B9F", "[1111x𠮟]"},
+  };
+  steps
+      .Then([&](Runtime& rt) {
+        Feed({Press(Key::PageDown), Press(Key::PageDown)});
+        const Hwnd page = rt.Inspect(rt.ActiveWindow()).pages[2];
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.shown);
+          std::u16string text(ui::kEditTextLimit - c.end.size(), u'1');
+          rt.SetText(page, kVerifyCountBox, text + c.end);
+          const std::string screenText = Screen().Text();
+          EXPECT_NE(screenText.find(c.shown + "▲▼"), std::string::npos) << screenText;
+        }
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
 // Below the smallest size only the request for a larger window shows, so no key or click may
 // tick, change page, or reach the sheet's OK and close; back at full size keys act again.
 TEST_F(ScreenTest, NothingActsWhileTheTerminalIsTooSmall) {

@@ -122,6 +122,24 @@ TEST_F(DialogTest, CloseRequest) {
   }
 }
 
+// A quit ends a dialog through its close request, as any way out does; the quit goes on to the
+// loops below, and a box the close opens is ended by it too.
+TEST_F(DialogTest, QuitSendsTheCloseRequestFirst) {
+  int boxResult = 0;
+  onMessage = [&](Hwnd hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+    if (message == WM_CLOSE) {
+      boxResult = runtime.MessageBox(hwnd, u"not put back", u"Cap", MB_OK | MB_ICONHAND);
+    }
+    return 0;
+  };
+  frontEnd.ThenQuit(3);
+  EXPECT_EQ(Run(), IDCANCEL);
+  EXPECT_THAT(log, ElementsAre("WM_INITDIALOG", "WM_CLOSE", "WM_DESTROY"));
+  ASSERT_EQ(frontEnd.boxes().size(), 1u);
+  EXPECT_EQ(boxResult, IDCANCEL);
+  EXPECT_FALSE(runtime.RunOnce());  // the quit is still there for the main loop
+}
+
 TEST_F(DialogTest, KeysReachTheDialogButNotThroughAMessageBox) {
   onMessage = [this](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
     if (message == WM_KEYDOWN && wParam == 229) {

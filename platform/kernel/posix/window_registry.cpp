@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <string>
@@ -158,6 +159,8 @@ std::vector<Registration> LiveRegistrations(const ObjectFolder& folder) {
     closedir(dir);
   }
   std::vector<Registration> live;
+  // A gone process's registration has several entries; it is removed once.
+  std::vector<std::string> removed;
   for (const std::string& entry : entries) {
     std::string_view stemName;
     const pid_t pid = ParseRegistration(entry, &stemName);
@@ -165,8 +168,12 @@ std::vector<Registration> LiveRegistrations(const ObjectFolder& folder) {
       continue;
     }
     std::string stem = folder.path() + "/" + std::string(stemName);
+    if (std::find(removed.begin(), removed.end(), stem) != removed.end()) {
+      continue;
+    }
     if (kill(pid, 0) != 0 && errno == ESRCH) {
       RemoveRegistration(stem);
+      removed.push_back(std::move(stem));
       continue;
     }
     live.push_back({entry, std::move(stem)});

@@ -127,10 +127,14 @@ std::string TypeText(std::string_view term) {
          " bytes)";
 }
 
+// The checks read descriptions only: given no terminal, curses leaves the modes and the size of
+// the real one alone, which the screen reads again when it opens.
+constexpr int kNoTerminal = -1;
+
 // Whether curses finds terminal descriptions at all: the one of the plainest terminal.
 bool DescriptionsInstalled() {
   int status = 0;
-  if (setupterm("dumb", STDOUT_FILENO, &status) != OK) {
+  if (setupterm("dumb", kNoTerminal, &status) != OK) {
     return false;
   }
   del_curterm(cur_term);
@@ -151,7 +155,7 @@ bool CursesScreen::Usable(std::string* error) {
   }
   const std::string type = TypeText(term);
   int status = 0;
-  if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+  if (setupterm(term, kNoTerminal, &status) != OK) {
     // curses says -1 for a name it refuses (one too long) as for a missing database.
     *error = status == -1 && !DescriptionsInstalled()
                  ? "no terminal descriptions are installed"

@@ -724,7 +724,18 @@ void Runtime::Post(Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lPara
   }
 }
 
-void Runtime::PostQuit(int exitCode) { PostQuitMessage(exitCode); }
+void Runtime::PostQuit(int exitCode) {
+  PostQuitMessage(exitCode);
+  // The dialog manager's loop ends a dialog on the quit without its close request, which is the
+  // dialog's way out (where it puts back what it set aside): send it first, the newest dialog
+  // first. The quit is already posted, so a box the close opens ends at once.
+  for (size_t i = impl_->entries.size(); i-- > 0;) {
+    const Entry& entry = impl_->entries[i];
+    if (entry.hwnd != nullptr && entry.kind == WindowKind::Dialog && !entry.ended) {
+      SendMessageW(entry.hwnd, WM_CLOSE, 0, 0);
+    }
+  }
+}
 
 intptr_t Runtime::DefWindowProc(Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   HWND real = impl_->Real(hwnd);

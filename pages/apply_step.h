@@ -23,7 +23,7 @@ struct PageHooks {
 };
 
 // Asks the save question owned by `owner` (the sheet); true when answered Yes. Leaves
-// saveState at 250 for the caller to settle.
+// saveState at QuestionOpen for the caller to settle.
 bool ConfirmSave(Session& session, ui::Hwnd owner);
 
 // How often a page looks again at a question still open, 100 ms apart, before it goes on

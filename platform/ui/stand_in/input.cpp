@@ -94,6 +94,27 @@ Hwnd Runtime::Impl::InputKeyTarget(int keyCode) {
   return target;
 }
 
+bool Runtime::Impl::InputEnd(int button) {
+  const Hwnd active = InputWindow();
+  if (active == kNoWindow) {
+    return false;
+  }
+  switch (Find(active)->kind) {
+    case WindowKind::Sheet:
+      if (button == IDOK) {
+        ApplyAll(active);
+      } else {
+        QueryCancel(active);
+      }
+      return true;
+    case WindowKind::Dialog:
+      self.Send(active, WM_COMMAND, MakeWParam(static_cast<uint16_t>(button), BN_CLICKED), 0);
+      return true;
+    default:
+      return Fail(input_rules::kNoSheetOrDialog);
+  }
+}
+
 bool Runtime::InputClick(int controlId) {
   Hwnd target = kNoWindow;
   Control* control = impl_->InputControl(controlId, ControlKind::Button, &target);
@@ -190,39 +211,9 @@ bool Runtime::InputTab(int page) {
   return true;
 }
 
-bool Runtime::InputOk() {
-  const Hwnd active = impl_->InputWindow();
-  if (active == kNoWindow) {
-    return false;
-  }
-  switch (impl_->Find(active)->kind) {
-    case WindowKind::Sheet:
-      impl_->ApplyAll(active);
-      return true;
-    case WindowKind::Dialog:
-      Send(active, WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
-      return true;
-    default:
-      return impl_->Fail(input_rules::kNoSheetOrDialog);
-  }
-}
+bool Runtime::InputOk() { return impl_->InputEnd(IDOK); }
 
-bool Runtime::InputClose() {
-  const Hwnd active = impl_->InputWindow();
-  if (active == kNoWindow) {
-    return false;
-  }
-  switch (impl_->Find(active)->kind) {
-    case WindowKind::Sheet:
-      impl_->QueryCancel(active);
-      return true;
-    case WindowKind::Dialog:
-      Send(active, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
-      return true;
-    default:
-      return impl_->Fail(input_rules::kNoSheetOrDialog);
-  }
-}
+bool Runtime::InputClose() { return impl_->InputEnd(IDCANCEL); }
 
 bool Runtime::InputAnswer(int answer) {
   Hwnd active = ActiveWindow();

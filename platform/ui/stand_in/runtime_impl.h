@@ -118,6 +118,9 @@ struct Runtime::Impl {
   Hwnd InputKeyTarget(int keyCode);
   // Control `id` of the target when it is of `kind` (a check box is a button too) and shown.
   Control* InputControl(int id, ControlKind kind, Hwnd* target);
+  // OK (IDOK) or close (IDCANCEL): the sheet applies or is asked to cancel, a dialog is sent
+  // the button's command.
+  bool InputEnd(int button);
 };
 
 }  // namespace ui

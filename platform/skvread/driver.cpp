@@ -130,6 +130,9 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
     line += ": " + outcome.detail;
   }
   process.journal.Append(line);
+  if (!files::MayHoldFilesOpen()) {
+    process.journal.Close();
+  }
   return outcome.result;
 }
 

@@ -38,7 +38,9 @@ enum class FolderState { kUsable, kMissing, kRefused };
 FolderState CheckFolder(const std::string& path, std::string* error);
 
 enum class Opened { kOk, kMissing, kError };
-enum class Access { kRead, kAppend, kReadWrite };  // the last two create a missing file
+// kAppend writes at the end and reads; the last two create a missing file (on POSIX 0600,
+// whatever the umask).
+enum class Access { kRead, kAppend, kReadWrite };
 
 // An open file; closed when it goes.
 class File {
@@ -122,6 +124,10 @@ Removed Remove(const std::string& path, std::string* error);
 
 // The names in a folder, none when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& dir);
+
+// True where a file held open does not keep other processes from removing or renaming it
+// (POSIX); on Windows it does, so the driver holds none open between its calls.
+bool MayHoldFilesOpen();
 
 int64_t ProcessId();
 // False only when no process has that id.

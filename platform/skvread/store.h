@@ -65,7 +65,8 @@ bool IsTemporaryFile(std::string_view name);
 // and returns their paths; those of running processes, and any without a process id, stay.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& dir);
 
-// journal.log, opened once and kept while it is the file at its place.
+// journal.log, opened once and kept while it is the file at its place (closed after each line
+// where the platform does not let it be held, see files::MayHoldFilesOpen).
 class Journal {
  public:
   // Ready for the journal of `dir`: the file already open while it is still there, else opened
@@ -76,6 +77,7 @@ class Journal {
   // It starts on a line of its own after a line that was cut. A journal past kJournalLimit is
   // moved to journal.log.1 first.
   void Append(std::string_view line);
+  void Close() { file_.Close(); }
 
  private:
   std::string dir_;

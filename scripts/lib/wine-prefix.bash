@@ -16,6 +16,8 @@ wine_prefix_prepare() {
   local this_setup
   this_setup="$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)"
   if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$done_mark" 2>/dev/null)" = "$this_setup" ]; then
+    # Wine's services up once, not again for each program that follows.
+    wineboot >/dev/null 2>&1
     return 0
   fi
   mkdir -p "$WINEPREFIX"

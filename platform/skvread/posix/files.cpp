@@ -414,6 +414,8 @@ std::vector<std::string> FolderEntries(const std::string& dir) {
   return names;
 }
 
+bool MayHoldFilesOpen() { return true; }
+
 int64_t ProcessId() { return getpid(); }
 
 bool ProcessRuns(int64_t pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }

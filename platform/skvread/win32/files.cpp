@@ -533,6 +533,8 @@ std::vector<std::string> FolderEntries(const std::string& dir) {
   return names;
 }
 
+bool MayHoldFilesOpen() { return false; }
+
 int64_t ProcessId() { return GetCurrentProcessId(); }
 
 bool ProcessRuns(int64_t pid) {

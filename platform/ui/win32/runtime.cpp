@@ -467,24 +467,48 @@ LRESULT CALLBACK Runtime::Impl::SheetProc(HWND hwnd, UINT message, WPARAM wParam
   return result;
 }
 
+// Messages as the thread's loops take them from the queue, for what those loops do otherwise than
+// the runtime promises.
+LRESULT CALLBACK Runtime::Impl::MessageHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* msg = reinterpret_cast<MSG*>(lParam);
+  Impl* impl = current;
+  if (code == HC_ACTION && wParam == PM_REMOVE && impl != nullptr &&
+      (impl->TakePageKey(*msg) || impl->CloseDialogOnQuit(*msg))) {
+    msg->message = WM_NULL;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp in the sheet: Wine's modal loop hands every
 // message to the dialog manager, which does not know them, so they go to the sheet's own handling
 // of a modeless sheet's messages (which lets a control that wants them keep them, and asks the
-// page to be left) and are taken from the queue.
-LRESULT CALLBACK Runtime::Impl::SheetKeysHook(int code, WPARAM wParam, LPARAM lParam) {
-  auto* msg = reinterpret_cast<MSG*>(lParam);
-  Impl* impl = current;
-  const bool pageKey = msg->message == WM_KEYDOWN &&
-                       (msg->wParam == VK_TAB || msg->wParam == VK_NEXT || msg->wParam == VK_PRIOR);
-  if (code == HC_ACTION && wParam == PM_REMOVE && pageKey && impl != nullptr &&
-      !impl->sheets.empty() && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
-    HWND sheet = impl->Real(impl->sheets.back()->hwnd);
-    if (sheet != nullptr && msg->hwnd != nullptr && GetAncestor(msg->hwnd, GA_ROOT) == sheet &&
-        SendMessageW(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(msg)) != FALSE) {
-      msg->message = WM_NULL;
-    }
+// page to be left).
+bool Runtime::Impl::TakePageKey(const MSG& msg) {
+  const bool pageKey = msg.message == WM_KEYDOWN &&
+                       (msg.wParam == VK_TAB || msg.wParam == VK_NEXT || msg.wParam == VK_PRIOR);
+  if (!pageKey || sheets.empty() || (GetKeyState(VK_CONTROL) & 0x8000) == 0) {
+    return false;
   }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
+  HWND sheet = Real(sheets.back()->hwnd);
+  return sheet != nullptr && msg.hwnd != nullptr && GetAncestor(msg.hwnd, GA_ROOT) == sheet &&
+         SendMessageW(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&msg)) != FALSE;
+}
+
+// A quit request that reaches a dialog's loop first sends the dialog its close request, its way
+// out, where it puts back what it set aside; the dialog manager would end it without a word. The
+// request stays pending, so that a box the close opens ends at once too, then the dialog's loop
+// and every loop around it.
+bool Runtime::Impl::CloseDialogOnQuit(const MSG& msg) {
+  if (msg.message != WM_QUIT || modalStack.empty()) {
+    return false;
+  }
+  const Entry* dialog = Find(modalStack.back());
+  if (dialog == nullptr || dialog->kind != WindowKind::Dialog || dialog->ended) {
+    return false;
+  }
+  PostQuitMessage(static_cast<int>(msg.wParam));
+  SendMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
+  return true;
 }
 
 // ---- Message boxes
@@ -554,10 +578,13 @@ Runtime::Runtime(const Module& module) : impl_(std::make_unique<Impl>(*this, mod
   input.hInstance = Instance();
   input.lpszClassName = kInputClass;
   RegisterClassW(&input);
+  impl_->messageHook =
+      SetWindowsHookExW(WH_GETMESSAGE, &Impl::MessageHook, nullptr, GetCurrentThreadId());
 }
 
 Runtime::~Runtime() {
   SetFrontEnd(nullptr);
+  UnhookWindowsHookEx(impl_->messageHook);
   for (Entry& entry : impl_->entries) {
     if (entry.hwnd != nullptr && !entry.foreign && entry.kind == WindowKind::Plain) {
       ::DestroyWindow(entry.hwnd);
@@ -697,7 +724,18 @@ void Runtime::Post(Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lPara
   }
 }
 
-void Runtime::PostQuit(int exitCode) { PostQuitMessage(exitCode); }
+void Runtime::PostQuit(int exitCode) {
+  PostQuitMessage(exitCode);
+  // The dialog manager's loop ends a dialog on the quit without its close request, which is the
+  // dialog's way out (where it puts back what it set aside): send it first, the newest dialog
+  // first. The quit is already posted, so a box the close opens ends at once.
+  for (size_t i = impl_->entries.size(); i-- > 0;) {
+    const Entry& entry = impl_->entries[i];
+    if (entry.hwnd != nullptr && entry.kind == WindowKind::Dialog && !entry.ended) {
+      SendMessageW(entry.hwnd, WM_CLOSE, 0, 0);
+    }
+  }
+}
 
 intptr_t Runtime::DefWindowProc(Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   HWND real = impl_->Real(hwnd);
@@ -841,10 +879,7 @@ intptr_t Runtime::PropertySheet(const SheetHeader& header) {
   desktop.pfnCallback = &Impl::SheetCallbackProc;
 
   impl_->sheets.push_back(&sheet);
-  HHOOK keys =
-      SetWindowsHookExW(WH_GETMESSAGE, &Impl::SheetKeysHook, nullptr, GetCurrentThreadId());
   const INT_PTR result = PropertySheetW(&desktop);
-  UnhookWindowsHookEx(keys);
   impl_->sheets.pop_back();
   impl_->PopModal(sheet.hwnd);
   if (Entry* entry = impl_->Find(sheet.hwnd)) {

@@ -79,6 +79,7 @@ struct Runtime::Impl {
   // A message box being opened, until the hook sees it.
   const PendingBox* pendingBox = nullptr;
   HHOOK boxHook = nullptr;
+  HHOOK messageHook = nullptr;  // the thread's messages as its loops take them
   // The platform's parameters of the message being dispatched to a plain window, for
   // DefWindowProc after translation.
   struct Dispatch {
@@ -109,7 +110,9 @@ struct Runtime::Impl {
   static int CALLBACK SheetCallbackProc(HWND hwnd, UINT message, LPARAM lParam);
   static LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK SheetKeysHook(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK MessageHook(int code, WPARAM wParam, LPARAM lParam);
+  bool TakePageKey(const MSG& msg);
+  bool CloseDialogOnQuit(const MSG& msg);
 
   intptr_t CallDialog(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void SheetInitialized(HWND sheet);

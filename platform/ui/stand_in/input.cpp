@@ -82,16 +82,16 @@ Control* Runtime::Impl::InputControl(int id, ControlKind kind, Hwnd* target) {
   return control;
 }
 
-Hwnd Runtime::Impl::InputKeyTarget(int keyCode) {
+bool Runtime::Impl::InputKey(uint32_t message, int keyCode) {
   const Hwnd target = InputTarget();
   if (target == kNoWindow) {
-    return kNoWindow;
+    return false;
   }
   if (const std::string refusal = input_rules::KeyRefusal(keyCode); !refusal.empty()) {
-    Fail(refusal);
-    return kNoWindow;
+    return Fail(refusal);
   }
-  return target;
+  self.Send(target, message, static_cast<uintptr_t>(keyCode), 0);
+  return true;
 }
 
 bool Runtime::Impl::InputEnd(int button) {
@@ -177,23 +177,9 @@ bool Runtime::InputSpin(int controlId, int delta) {
   return true;
 }
 
-bool Runtime::InputKeyDown(int keyCode) {
-  const Hwnd target = impl_->InputKeyTarget(keyCode);
-  if (target == kNoWindow) {
-    return false;
-  }
-  Send(target, WM_KEYDOWN, static_cast<uintptr_t>(keyCode), 0);
-  return true;
-}
+bool Runtime::InputKeyDown(int keyCode) { return impl_->InputKey(WM_KEYDOWN, keyCode); }
 
-bool Runtime::InputKeyUp(int keyCode) {
-  const Hwnd target = impl_->InputKeyTarget(keyCode);
-  if (target == kNoWindow) {
-    return false;
-  }
-  Send(target, WM_KEYUP, static_cast<uintptr_t>(keyCode), 0);
-  return true;
-}
+bool Runtime::InputKeyUp(int keyCode) { return impl_->InputKey(WM_KEYUP, keyCode); }
 
 bool Runtime::InputTab(int page) {
   const Hwnd active = impl_->InputWindow();

@@ -7,6 +7,21 @@
 namespace pages {
 namespace {
 
+// How often a page looks again at a question still open, 100 ms apart, before it goes on
+// without saving.
+constexpr int kQuestionOpenLooks = 10;
+
+// Asks the save question owned by `owner` (the sheet); true when answered Yes. Leaves
+// saveState at QuestionOpen for the caller to settle.
+bool ConfirmSave(Session& session, ui::Hwnd owner) {
+  session.apply.saveState = SaveState::QuestionOpen;
+  // The caption is the title, loaded again into the one title buffer.
+  session.instance.LoadString(resources::kTitleString, session.title.text, TitleBuffer::kSize);
+  const int answer = session.ui.MessageBox(owner, kSaveQuestion, session.title.text,
+                                           ui::MB_YESNO | ui::MB_ICONEXCLAMATION);
+  return answer == ui::IDYES;
+}
+
 // Settles saveState, asking the question when nobody has yet; true when the page goes on to
 // save. The question box is modal over the sheet, so no page's apply arrives while it is open,
 // and on this one thread nothing could close it during a wait: a question still open after a
@@ -32,15 +47,6 @@ bool DecideSave(Session& session, ui::Hwnd page) {
 }
 
 }  // namespace
-
-bool ConfirmSave(Session& session, ui::Hwnd owner) {
-  session.apply.saveState = SaveState::QuestionOpen;
-  // The caption is the title, loaded again into the one title buffer.
-  session.instance.LoadString(resources::kTitleString, session.title.text, TitleBuffer::kSize);
-  const int answer = session.ui.MessageBox(owner, kSaveQuestion, session.title.text,
-                                           ui::MB_YESNO | ui::MB_ICONEXCLAMATION);
-  return answer == ui::IDYES;
-}
 
 Answer RunApplyStep(Session& session, ui::Hwnd page, const PageHooks& hooks) {
   if (session.apply.defaultsJustRestored == 1) {

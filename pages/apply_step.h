@@ -22,14 +22,6 @@ struct PageHooks {
   std::function<bool()> maySave;
 };
 
-// Asks the save question owned by `owner` (the sheet); true when answered Yes. Leaves
-// saveState at 250 for the caller to settle.
-bool ConfirmSave(Session& session, ui::Hwnd owner);
-
-// How often a page looks again at a question still open, 100 ms apart, before it goes on
-// without saving.
-inline constexpr int kQuestionOpenLooks = 10;
-
 // The full step of an editing page: Allow, or Stay when the page refuses or the save fails.
 Answer RunApplyStep(Session& session, ui::Hwnd page, const PageHooks& hooks);
 

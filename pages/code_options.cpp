@@ -212,9 +212,7 @@ void ShowSubtype(Session& session, ui::Hwnd page, int symbology) {
 
 // The 読取有効 box into entry `entry` of the enable checks and of the editing copies.
 void StoreEnabled(Session& session, ui::Hwnd page, int entry) {
-  const bool ticked = session.ui.IsButtonChecked(page, kReadEnabledBox);
-  session.settings.enableChecks[entry] = ticked ? 1 : 0;
-  session.settings.edits[entry].enabled = ticked ? 1 : 0;
+  settings::SetEnabled(session.settings, entry, session.ui.IsButtonChecked(page, kReadEnabledBox));
 }
 
 void TakeSaveDuty(Session& session) {

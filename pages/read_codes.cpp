@@ -24,10 +24,8 @@ void Show(Session& session, ui::Hwnd page) {
 
 void ReadBoxes(Session& session, ui::Hwnd page) {
   for (int n = 0; n < settings::kSymbologyCount; ++n) {
-    const bool checked = session.ui.IsButtonChecked(page, resources::read_codes::SymbologyBox(n));
-    const int r = settings::symbologyRecordIndex[n];
-    session.settings.enableChecks[r] = checked ? 1 : 0;
-    session.settings.edits[r].enabled = checked ? 1 : 0;
+    settings::SetEnabled(session.settings, settings::symbologyRecordIndex[n],
+                         session.ui.IsButtonChecked(page, resources::read_codes::SymbologyBox(n)));
   }
 }
 

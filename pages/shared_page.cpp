@@ -1,5 +1,6 @@
 #include "pages/shared_page.h"
 
+#include <functional>
 #include <utility>
 
 #include "platform/shell/shell.h"
@@ -18,12 +19,7 @@ ui::WindowProc MakePage(Session& session, ui::WindowProc own) {
 }
 
 ui::WindowProc MakePage(Session& session, const PageEvents<Session>& events) {
-  return MakePage(
-      session,
-      [&session, &events](ui::Hwnd page, uint32_t message, uintptr_t wParam,
-                          intptr_t lParam) -> intptr_t {
-        return static_cast<intptr_t>(Dispatch(session, events, page, message, wParam, lParam));
-      });
+  return MakePage(session, std::ref(session), events);
 }
 
 int32_t NotifyCode(intptr_t lParam) {

@@ -130,13 +130,15 @@ Answer Dispatch(Self& self, const PageEvents<Self>& events, ui::Hwnd page, uint3
   return handler == nullptr ? Answer::NotHandled : handler(self, page);
 }
 
-// The page that answers `events` (a table that outlives it) with `self` as its state.
-template <typename Self>
-ui::WindowProc MakePage(Session& session, Self self, const PageEvents<Self>& events) {
+// The page that answers `events` (a table that outlives it) with `state` as what it keeps: a
+// `Self` of its own, or a std::reference_wrapper to one kept elsewhere.
+template <typename Self, typename State>
+ui::WindowProc MakePage(Session& session, State state, const PageEvents<Self>& events) {
   return MakePage(
       session,
-      [self = std::move(self), &events](ui::Hwnd page, uint32_t message, uintptr_t wParam,
-                                        intptr_t lParam) mutable -> intptr_t {
+      [state = std::move(state), &events](ui::Hwnd page, uint32_t message, uintptr_t wParam,
+                                          intptr_t lParam) mutable -> intptr_t {
+        Self& self = state;
         return static_cast<intptr_t>(Dispatch(self, events, page, message, wParam, lParam));
       });
 }

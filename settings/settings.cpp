@@ -26,6 +26,11 @@ int32_t SaveAndApplySettings(Driver& driver, const Settings& settings) {
   return driver.SKVSetAllOptions(settings.options);
 }
 
+void SetEnabled(Settings& settings, int entry, bool on) {
+  settings.enableChecks[entry] = on ? 1 : 0;
+  settings.edits[entry].enabled = on ? 1 : 0;
+}
+
 void PackSymbologyEnables(Settings& settings) {
   uint32_t mask = settings.options.enabledSymbologies;
   for (int j = 0; j < kSymbologyCount; ++j) {

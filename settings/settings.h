@@ -35,6 +35,9 @@ int32_t LoadSettings(Driver& driver, Settings& settings);
 // Settings file, then decode-learning mode, then the running driver; the first failure stops.
 int32_t SaveAndApplySettings(Driver& driver, const Settings& settings);
 
+// Entry `entry` ticked or cleared by a page: its check box state and its editing copy's flag.
+void SetEnabled(Settings& settings, int entry, bool on);
+
 // The editing copies' enabled flags into enabledSymbologies (bits 0..16 only); refreshes
 // enableChecks.
 void PackSymbologyEnables(Settings& settings);

@@ -994,7 +994,8 @@ class RandomSession : public ui::FrontEnd {
       const int p = Control(b, kCheckCharModeList).selection;
       return p >= 0 && p < o.ModeCount(id) ? o.ModeCode(id, p) : stored;
     }
-    // Box 1027 ticked or cleared; a box still showing the stored value keeps it.
+    // The check-character output box ticked or cleared; a box still showing the stored value keeps
+    // it.
     uint8_t Output(uint8_t stored) const {
       return Ticked(kCheckCharOutputBox) == (stored == 1) ? stored
              : Ticked(kCheckCharOutputBox)                ? 1

@@ -168,7 +168,7 @@ TEST_P(ApplyProtocol, Runs) {
   EXPECT_EQ(h.Count("SKVSaveConfigFileEx"), c.saves);
   EXPECT_EQ(h.apply.saveState, c.saveStateAfter);
   EXPECT_EQ(h.apply.defaultsJustRestored, c.defaultsAfter);
-  // No apply ever reaches a page while the question is open, so the wait at 250 never runs.
+  // No apply ever reaches a page while the question is open, so the wait for it never runs.
   for (pages::SaveState state : h.statesAtApply) {
     EXPECT_NE(state, pages::SaveState::QuestionOpen);
   }

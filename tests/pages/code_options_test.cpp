@@ -462,7 +462,7 @@ const SequenceCase kSequences[] = {
      0,
      {}},
 
-    // Box 1027 shows a stored 2 as cleared: a visit keeps the 2, a tick stores 1.
+    // The check-character output box shows a stored 2 as cleared: a visit keeps the 2, a tick stores 1.
     {"CheckCharOutputTheBoxCannotShowIsKept",
      [](Harness& h) { h.settings.options.symbologies[kCode39].checkCharOutput = 2; },
      {Tab(kCodeOptions), Checked(kCheckCharOutputBox, false), Tab(kReadCodes),

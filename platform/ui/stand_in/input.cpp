@@ -82,16 +82,37 @@ Control* Runtime::Impl::InputControl(int id, ControlKind kind, Hwnd* target) {
   return control;
 }
 
-Hwnd Runtime::Impl::InputKeyTarget(int keyCode) {
+bool Runtime::Impl::InputKey(uint32_t message, int keyCode) {
   const Hwnd target = InputTarget();
   if (target == kNoWindow) {
-    return kNoWindow;
+    return false;
   }
   if (const std::string refusal = input_rules::KeyRefusal(keyCode); !refusal.empty()) {
-    Fail(refusal);
-    return kNoWindow;
+    return Fail(refusal);
   }
-  return target;
+  self.Send(target, message, static_cast<uintptr_t>(keyCode), 0);
+  return true;
+}
+
+bool Runtime::Impl::InputEnd(int button) {
+  const Hwnd active = InputWindow();
+  if (active == kNoWindow) {
+    return false;
+  }
+  switch (Find(active)->kind) {
+    case WindowKind::Sheet:
+      if (button == IDOK) {
+        ApplyAll(active);
+      } else {
+        QueryCancel(active);
+      }
+      return true;
+    case WindowKind::Dialog:
+      self.Send(active, WM_COMMAND, MakeWParam(static_cast<uint16_t>(button), BN_CLICKED), 0);
+      return true;
+    default:
+      return Fail(input_rules::kNoSheetOrDialog);
+  }
 }
 
 bool Runtime::InputClick(int controlId) {
@@ -156,23 +177,9 @@ bool Runtime::InputSpin(int controlId, int delta) {
   return true;
 }
 
-bool Runtime::InputKeyDown(int keyCode) {
-  const Hwnd target = impl_->InputKeyTarget(keyCode);
-  if (target == kNoWindow) {
-    return false;
-  }
-  Send(target, WM_KEYDOWN, static_cast<uintptr_t>(keyCode), 0);
-  return true;
-}
+bool Runtime::InputKeyDown(int keyCode) { return impl_->InputKey(WM_KEYDOWN, keyCode); }
 
-bool Runtime::InputKeyUp(int keyCode) {
-  const Hwnd target = impl_->InputKeyTarget(keyCode);
-  if (target == kNoWindow) {
-    return false;
-  }
-  Send(target, WM_KEYUP, static_cast<uintptr_t>(keyCode), 0);
-  return true;
-}
+bool Runtime::InputKeyUp(int keyCode) { return impl_->InputKey(WM_KEYUP, keyCode); }
 
 bool Runtime::InputTab(int page) {
   const Hwnd active = impl_->InputWindow();
@@ -190,39 +197,9 @@ bool Runtime::InputTab(int page) {
   return true;
 }
 
-bool Runtime::InputOk() {
-  const Hwnd active = impl_->InputWindow();
-  if (active == kNoWindow) {
-    return false;
-  }
-  switch (impl_->Find(active)->kind) {
-    case WindowKind::Sheet:
-      impl_->ApplyAll(active);
-      return true;
-    case WindowKind::Dialog:
-      Send(active, WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
-      return true;
-    default:
-      return impl_->Fail(input_rules::kNoSheetOrDialog);
-  }
-}
+bool Runtime::InputOk() { return impl_->InputEnd(IDOK); }
 
-bool Runtime::InputClose() {
-  const Hwnd active = impl_->InputWindow();
-  if (active == kNoWindow) {
-    return false;
-  }
-  switch (impl_->Find(active)->kind) {
-    case WindowKind::Sheet:
-      impl_->QueryCancel(active);
-      return true;
-    case WindowKind::Dialog:
-      Send(active, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
-      return true;
-    default:
-      return impl_->Fail(input_rules::kNoSheetOrDialog);
-  }
-}
+bool Runtime::InputClose() { return impl_->InputEnd(IDCANCEL); }
 
 bool Runtime::InputAnswer(int answer) {
   Hwnd active = ActiveWindow();

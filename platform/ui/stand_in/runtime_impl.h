@@ -115,9 +115,13 @@ struct Runtime::Impl {
   // The window that key and control input go to (a dialog, the sheet's current page, a plain
   // window), or kNoWindow with the error set.
   Hwnd InputTarget();
-  Hwnd InputKeyTarget(int keyCode);
+  // A key's press or release (`message`) to the target.
+  bool InputKey(uint32_t message, int keyCode);
   // Control `id` of the target when it is of `kind` (a check box is a button too) and shown.
   Control* InputControl(int id, ControlKind kind, Hwnd* target);
+  // OK (IDOK) or close (IDCANCEL): the sheet applies or is asked to cancel, a dialog is sent
+  // the button's command.
+  bool InputEnd(int button);
 };
 
 }  // namespace ui

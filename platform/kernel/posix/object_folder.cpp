@@ -16,12 +16,13 @@ namespace {
 
 std::string Reason(int error) { return std::system_category().message(error); }
 
-// Empty when `path` is a real folder of this user that nobody else may enter.
-std::string UnsafeBecause(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) {
-    return "cannot examine " + path + ": " + Reason(errno);
-  }
+std::string CannotExamine(const std::string& path) {
+  return "cannot examine " + path + ": " + Reason(errno);
+}
+
+// Empty when `path`, of which lstat gave `st`, is a real folder of this user that nobody else
+// may enter.
+std::string UnsafeBecause(const std::string& path, const struct stat& st) {
   if (S_ISLNK(st.st_mode)) {
     return path + " is a symbolic link";
   }
@@ -42,6 +43,14 @@ std::string UnsafeBecause(const std::string& path) {
   return {};
 }
 
+std::string UnsafeBecause(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    return CannotExamine(path);
+  }
+  return UnsafeBecause(path, st);
+}
+
 // Creates the missing folders along `path` with mode 0700 whatever the umask; every folder made
 // here must come out private and usable. Folders that already exist are left as they are, except
 // the last.
@@ -52,7 +61,7 @@ std::string MakeMissingFolders(const std::string& path) {
       struct stat st {};
       if (lstat(prefix.c_str(), &st) != 0) {
         if (errno != ENOENT) {
-          return "cannot examine " + prefix + ": " + Reason(errno);
+          return CannotExamine(prefix);
         }
         if (mkdir(prefix.c_str(), 0700) == 0) {
           if (chmod(prefix.c_str(), 0700) != 0) {
@@ -70,6 +79,20 @@ std::string MakeMissingFolders(const std::string& path) {
       return {};
     }
   }
+}
+
+// Empty when `path` is, or has been made, a safe folder: one that is there is only checked, the
+// walk along its path is for a missing one.
+std::string MadeSafe(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) {
+    return UnsafeBecause(path, st);
+  }
+  if (errno != ENOENT) {
+    return CannotExamine(path);
+  }
+  std::string missing = MakeMissingFolders(path);
+  return missing.empty() ? UnsafeBecause(path) : missing;
 }
 
 }  // namespace
@@ -93,10 +116,7 @@ std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::str
       }
     }
     if (reason.empty()) {
-      reason = MakeMissingFolders(folder);
-    }
-    if (reason.empty()) {
-      reason = UnsafeBecause(folder);
+      reason = MadeSafe(folder);
     }
   }
   if (!reason.empty()) {

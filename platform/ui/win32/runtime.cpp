@@ -472,8 +472,7 @@ LRESULT CALLBACK Runtime::Impl::SheetProc(HWND hwnd, UINT message, WPARAM wParam
 LRESULT CALLBACK Runtime::Impl::MessageHook(int code, WPARAM wParam, LPARAM lParam) {
   auto* msg = reinterpret_cast<MSG*>(lParam);
   Impl* impl = current;
-  if (code == HC_ACTION && wParam == PM_REMOVE && impl != nullptr &&
-      (impl->TakePageKey(*msg) || impl->CloseDialogOnQuit(*msg))) {
+  if (code == HC_ACTION && wParam == PM_REMOVE && impl != nullptr && impl->TakePageKey(*msg)) {
     msg->message = WM_NULL;
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -492,23 +491,6 @@ bool Runtime::Impl::TakePageKey(const MSG& msg) {
   HWND sheet = Real(sheets.back()->hwnd);
   return sheet != nullptr && msg.hwnd != nullptr && GetAncestor(msg.hwnd, GA_ROOT) == sheet &&
          SendMessageW(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&msg)) != FALSE;
-}
-
-// A quit request that reaches a dialog's loop first sends the dialog its close request, its way
-// out, where it puts back what it set aside; the dialog manager would end it without a word. The
-// request stays pending, so that a box the close opens ends at once too, then the dialog's loop
-// and every loop around it.
-bool Runtime::Impl::CloseDialogOnQuit(const MSG& msg) {
-  if (msg.message != WM_QUIT || modalStack.empty()) {
-    return false;
-  }
-  const Entry* dialog = Find(modalStack.back());
-  if (dialog == nullptr || dialog->kind != WindowKind::Dialog || dialog->ended) {
-    return false;
-  }
-  PostQuitMessage(static_cast<int>(msg.wParam));
-  SendMessageW(dialog->hwnd, WM_CLOSE, 0, 0);
-  return true;
 }
 
 // ---- Message boxes

@@ -20,8 +20,8 @@ struct BehaviourSteps {
   void (*readBack)(Session&, ui::Hwnd page);  // when the page is left, and before a save
 };
 
-// Every event clears the restore-defaults guard but the apply, which runs the apply step with
-// `readBack` as its only hook. Leaving and cancelling are always allowed.
+// Creation, activation and leaving clear the restore-defaults guard; the apply runs the apply
+// step with `readBack` as its only hook. Leaving and cancelling are always allowed.
 ui::WindowProc MakeBehaviourPage(Session& session, BehaviourSteps steps);
 
 // A scanner setting of the record: a byte or a 32-bit field.

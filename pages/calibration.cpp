@@ -1,7 +1,6 @@
 #include "pages/calibration.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "pages/driver_result.h"
 #include "platform/shell/shell.h"
@@ -55,9 +54,10 @@ void Close(Session& session, const CalibrationState& state, ui::Hwnd dialog, uin
   session.ui.EndDialog(dialog, ui::LowWord(wParam));
 }
 
+// The whole parameter is compared: a narrowed one would take other values for trigger keys.
 bool IsTriggerKey(uintptr_t key) {
-  return std::find(ui::kTriggerKeyCodes.begin(), ui::kTriggerKeyCodes.end(),
-                   static_cast<int>(key)) != ui::kTriggerKeyCodes.end();
+  return std::ranges::any_of(ui::kTriggerKeyCodes,
+                             [key](int code) { return key == static_cast<uintptr_t>(code); });
 }
 
 ui::WindowProc MakeCalibrationDialog(Session& session, CalibrationState& state) {

@@ -65,14 +65,13 @@ uint8_t LengthToStore(bool settable, uint8_t position, uint8_t shown, uint8_t st
   return settable && position != shown ? position : stored;
 }
 
-void StoreLengths(Session& session, int symbology, Lengths lengths,
-                  settings::SymbologyEdit& record) {
+void StoreLengths(Session& session, int symbology, Lengths lengths, settings::SymbologyEdit& edit) {
   const settings::Capabilities& caps = session.capabilities;
   const Lengths shown = session.symbology.lengthsShown;
-  record.minLength = LengthToStore(caps.minLengthSettable[symbology] == 1, lengths.min, shown.min,
-                                   record.minLength);
-  record.maxLength = LengthToStore(caps.maxLengthSettable[symbology] == 1, lengths.max, shown.max,
-                                   record.maxLength);
+  edit.minLength =
+      LengthToStore(caps.minLengthSettable[symbology] == 1, lengths.min, shown.min, edit.minLength);
+  edit.maxLength =
+      LengthToStore(caps.maxLengthSettable[symbology] == 1, lengths.max, shown.max, edit.maxLength);
 }
 
 // The list position that shows `symbology`. Selecting by name would pick "WPC Addon" for
@@ -331,15 +330,15 @@ void Activate(Session& session, ui::Hwnd page) {
 void TakeOver(Session& session, ui::Hwnd page) {
   const int symbology = session.symbology.currentSymbology;
   const int index = settings::symbologyRecordIndex[symbology];
-  settings::SymbologyEdit& record = session.settings.edits[index];
+  settings::SymbologyEdit& edit = session.settings.edits[index];
   StoreEnabled(session, page, index);
   const Lengths lengths = ReadLengths(session, page);
   if (lengths.min != kUnsettableLength && lengths.max != kUnsettableLength) {
-    StoreLengths(session, symbology, lengths, record);
+    StoreLengths(session, symbology, lengths, edit);
   }
-  record.outputFormat = OutputFormatToStore(session, page, symbology, record.outputFormat);
-  record.checkCharMode = SelectedCheckCharMode(session, page, symbology, record.checkCharMode);
-  record.checkCharOutput = CheckCharOutputToStore(session, page, record.checkCharOutput);
+  edit.outputFormat = OutputFormatToStore(session, page, symbology, edit.outputFormat);
+  edit.checkCharMode = SelectedCheckCharMode(session, page, symbology, edit.checkCharMode);
+  edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
   settings::PackSymbologyEnables(session.settings);
   settings::PackSymbologySettings(session.settings);
 }

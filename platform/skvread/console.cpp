@@ -133,100 +133,131 @@ std::string LastLine(std::string_view text) {
   return std::string(newline == std::string_view::npos ? text : text.substr(newline + 1));
 }
 
+// What `check` found: each file's state on standard output, the reasons on standard error.
+struct CheckReport {
+  std::string dir;
+  std::vector<std::string> problems;
+
+  void State(std::string_view name, std::string_view state) const {
+    std::cout << name << ": " << state << "\n";
+  }
+};
+
+Terminal CheckTerminal(CheckReport& report) {
+  Problem problem;
+  Terminal terminal;
+  std::string text;
+  std::string error;
+  const std::string terminalPath = PathIn(report.dir, kTerminalFile);
+  const ReadResult terminalRead = ReadWholeFile(terminalPath, &text, &error);
+  bool terminalOk = true;
+  if (!LoadTerminal(report.dir, &terminal, &problem)) {
+    report.problems.push_back(problem.Text());
+    terminal = BuiltInTerminal();
+    terminalOk = false;
+  } else if (const std::optional<Problem> refused = RefusedDefaultsFile(terminalPath, terminal)) {
+    report.problems.push_back(refused->Text());
+    terminalOk = false;
+  }
+  report.State(kTerminalFile, terminalRead == ReadResult::kMissing
+                                  ? "missing, the built-in terminal"
+                                  : (terminalOk ? "ok" : "invalid"));
+  return terminal;
+}
+
+void CheckSettings(CheckReport& report) {
+  RecordBytes record;
+  Problem problem;
+  switch (LoadRecordFile(PathIn(report.dir, kSettingsFile), &record, &problem)) {
+    case ReadResult::kOk:
+      report.State(kSettingsFile, "ok");
+      break;
+    case ReadResult::kMissing:
+      report.State(kSettingsFile, "missing, the defaults are loaded");
+      break;
+    case ReadResult::kError:
+      report.State(kSettingsFile, "invalid");
+      report.problems.push_back(problem.Text());
+      break;
+  }
+}
+
+void CheckRunning(CheckReport& report) {
+  RunningState running;
+  Problem problem;
+  std::string text;
+  std::string error;
+  const bool runningExists =
+      ReadWholeFile(PathIn(report.dir, kRunningFile), &text, &error) != ReadResult::kMissing;
+  if (!LoadRunning(report.dir, &running, &problem)) {
+    report.State(kRunningFile, "invalid");
+    report.problems.push_back(problem.Text());
+  } else {
+    report.State(kRunningFile, runningExists ? "ok" : "missing");
+  }
+}
+
+// The journal and the lock: the driver runs no operation while one of them is refused.
+void CheckJournalAndLock(CheckReport& report) {
+  std::string text;
+  std::string error;
+  if (!ReadJournal(report.dir, 0, &text, &error)) {
+    report.State("journal", "refused");
+    report.problems.push_back(error);
+  }
+  std::string notes;
+  if (ReadWholeFile(PathIn(report.dir, kJournalFailedFile), &notes, &error) !=
+      ReadResult::kMissing) {
+    report.State("journal", "lines could not be written");
+    // One note a line: its time and why (an empty file when the disk had no room for more).
+    const size_t count = static_cast<size_t>(std::count(notes.begin(), notes.end(), '\n'));
+    report.problems.push_back(PathIn(report.dir, kJournalFile) + ": " +
+                              (count == 0 ? std::string("lines could not be written")
+                                          : std::to_string(count) +
+                                                " lines could not be written, the last at " +
+                                                LastLine(notes)));
+  }
+  const std::string lockPath = PathIn(report.dir, kLockFile);
+  if (ReadWholeFile(lockPath, &text, &error) == ReadResult::kError) {
+    report.State(kLockFile, "refused");
+    report.problems.push_back(lockPath + ": " + error);
+  }
+}
+
+void CheckDefaults(CheckReport& report, const Terminal& terminal) {
+  RecordBytes record;
+  Problem problem;
+  if (LoadDefaults(report.dir, terminal, &record, &problem) != SKV_OK) {
+    report.State("defaults", "invalid");
+    report.problems.push_back(problem.Text());
+    return;
+  }
+  const std::string where = terminal.defaultsFile.empty()
+                                ? "built-in defaults"
+                                : PathIn(report.dir, terminal.defaultsFile);
+  bool fits = true;
+  for (const std::string& p : RecordProblems(record, terminal)) {
+    report.problems.push_back(where + ": " + p);
+    fits = false;
+  }
+  report.State("defaults", fits ? "ok" : "not offered by the terminal");
+}
+
 int Check() {
   const std::optional<std::string> dir = Folder(false);
   if (!dir) {
     return 1;
   }
-  std::vector<std::string> problems;
-  const auto report = [&](const std::string& name, const std::string& state) {
-    std::cout << name << ": " << state << "\n";
-  };
-  Problem problem;
-  Terminal terminal;
-  std::string text;
-  std::string error;
-  const std::string terminalPath = PathIn(*dir, kTerminalFile);
-  const ReadResult terminalRead = ReadWholeFile(terminalPath, &text, &error);
-  bool terminalOk = true;
-  if (!LoadTerminal(*dir, &terminal, &problem)) {
-    problems.push_back(problem.Text());
-    terminal = BuiltInTerminal();
-    terminalOk = false;
-  } else if (const std::optional<Problem> refused = RefusedDefaultsFile(terminalPath, terminal)) {
-    problems.push_back(refused->Text());
-    terminalOk = false;
-  }
-  report(std::string(kTerminalFile), terminalRead == ReadResult::kMissing
-                                         ? "missing, the built-in terminal"
-                                         : (terminalOk ? "ok" : "invalid"));
-
-  RecordBytes record;
-  const std::string settingsPath = PathIn(*dir, kSettingsFile);
-  switch (LoadRecordFile(settingsPath, &record, &problem)) {
-    case ReadResult::kOk:
-      report(std::string(kSettingsFile), "ok");
-      break;
-    case ReadResult::kMissing:
-      report(std::string(kSettingsFile), "missing, the defaults are loaded");
-      break;
-    case ReadResult::kError:
-      report(std::string(kSettingsFile), "invalid");
-      problems.push_back(problem.Text());
-      break;
-  }
-
-  RunningState running;
-  const bool runningExists =
-      ReadWholeFile(PathIn(*dir, kRunningFile), &text, &error) != ReadResult::kMissing;
-  if (!LoadRunning(*dir, &running, &problem)) {
-    report(std::string(kRunningFile), "invalid");
-    problems.push_back(problem.Text());
-  } else {
-    report(std::string(kRunningFile), runningExists ? "ok" : "missing");
-  }
-
-  // The journal and the lock: the driver runs no operation while one of them is refused.
-  std::string journal;
-  if (!ReadJournal(*dir, 0, &journal, &error)) {
-    report("journal", "refused");
-    problems.push_back(error);
-  }
-  const std::string notesPath = PathIn(*dir, kJournalFailedFile);
-  std::string notes;
-  if (ReadWholeFile(notesPath, &notes, &error) != ReadResult::kMissing) {
-    report("journal", "lines could not be written");
-    // One note a line: its time and why (an empty file when the disk had no room for more).
-    const size_t count = static_cast<size_t>(std::count(notes.begin(), notes.end(), '\n'));
-    const std::string last = LastLine(notes);
-    problems.push_back(
-        PathIn(*dir, kJournalFile) + ": " +
-        (count == 0 ? std::string("lines could not be written")
-                    : std::to_string(count) + " lines could not be written, the last at " + last));
-  }
-  const std::string lockPath = PathIn(*dir, kLockFile);
-  if (ReadWholeFile(lockPath, &text, &error) == ReadResult::kError) {
-    report(std::string(kLockFile), "refused");
-    problems.push_back(lockPath + ": " + error);
-  }
-
-  if (LoadDefaults(*dir, terminal, &record, &problem) != SKV_OK) {
-    report("defaults", "invalid");
-    problems.push_back(problem.Text());
-  } else {
-    const std::string where =
-        terminal.defaultsFile.empty() ? "built-in defaults" : PathIn(*dir, terminal.defaultsFile);
-    bool fits = true;
-    for (const std::string& p : RecordProblems(record, terminal)) {
-      problems.push_back(where + ": " + p);
-      fits = false;
-    }
-    report("defaults", fits ? "ok" : "not offered by the terminal");
-  }
-  for (const std::string& p : problems) {
+  CheckReport report{*dir, {}};
+  const Terminal terminal = CheckTerminal(report);
+  CheckSettings(report);
+  CheckRunning(report);
+  CheckJournalAndLock(report);
+  CheckDefaults(report, terminal);
+  for (const std::string& p : report.problems) {
     std::cerr << p << "\n";
   }
-  return problems.empty() ? 0 : 1;
+  return report.problems.empty() ? 0 : 1;
 }
 
 int Journal() {

@@ -1529,6 +1529,10 @@ void RunSessions(RandomSession::Kind kind) {
       return;
     }
   }
+  // One session may rightly save nothing; a run of many that saved nothing checked nothing.
+  if (count >= 100) {
+    EXPECT_GT(figures.saves, 0) << count << " sessions saved no record to check";
+  }
   std::printf(
       "%u random sessions from seed %u: %ld page events, %ld saves checked, %ld sheets "
       "closed by OK, %ld defaults restored, %ld calibration dialogs\npages created:",

@@ -32,8 +32,7 @@ struct BehaviourHarness : SessionFixture {
     EXPECT_TRUE(settings::DiscoverCapabilities(driver, capabilities));
     driver.ClearCalls();
     frontEnd.ThenEach(steps);
-    const intptr_t result = RunBesideSharedPage(session, templateId, std::move(page));
-    return result;
+    return RunBesideSharedPage(session, templateId, std::move(page));
   }
 
   // Control `id` of the page under test as it stands now.

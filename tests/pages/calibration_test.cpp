@@ -47,6 +47,9 @@ Step Queue(std::vector<ui::Message> messages) {
 ui::Message Down(uintptr_t code) { return {0, ui::WM_KEYDOWN, code, 0}; }
 ui::Message Up(uintptr_t code) { return {0, ui::WM_KEYUP, code, 0}; }
 ui::Message CloseRequest(uintptr_t wParam) { return {0, ui::WM_CLOSE, wParam, 0}; }
+// A key message whose low 32 bits are a trigger key's code.
+static_assert(sizeof(uintptr_t) == 8);
+constexpr uintptr_t kTriggerAbove32Bits = (uintptr_t{1} << 32) | 229;
 
 using Box = test_support::BoxShown;
 
@@ -141,7 +144,8 @@ const CalibrationCase kCases[] = {
     {.name = "OtherKeysDoNothing",
      .scanningKey = 7,
      .results = {},
-     .steps = {Key(231), Key(232), Key(228), Key(235), Key(0), Key(13), Key(0x1E5), Close()},
+     .steps = {Key(231), Key(232), Key(228), Key(235), Key(0), Key(13), Key(0x1E5),
+               Queue({Down(kTriggerAbove32Bits)}), Close()},
      .calls = Then(kOpening, {"SKVSetScanningKey 7", "SKVClose"}),
      .boxes = {},
      .result = 0},

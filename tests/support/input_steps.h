@@ -52,9 +52,5 @@ inline Step Answer(int answer) {
   return Input([answer](ui::Runtime& rt) { return rt.InputAnswer(answer); });
 }
 inline Step AnswerOk() { return Answer(ui::IDOK); }
-// The quit request, as a front-end posts it for a signal that ends the program.
-inline Step Quit() {
-  return [](ui::Runtime& rt) { rt.PostQuit(0); };
-}
 
 }  // namespace test_support

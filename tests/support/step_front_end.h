@@ -24,6 +24,11 @@ inline std::function<void(ui::Runtime&)> Input(std::function<bool(ui::Runtime&)>
   };
 }
 
+// The quit request, as a front-end posts it for a signal that ends the program.
+inline std::function<void(ui::Runtime&)> Quit(int exitCode = 0) {
+  return [exitCode](ui::Runtime& runtime) { runtime.PostQuit(exitCode); };
+}
+
 class StepFrontEnd : public ui::FrontEnd {
  public:
   using Step = std::function<void(ui::Runtime&)>;
@@ -62,9 +67,7 @@ class StepFrontEnd : public ui::FrontEnd {
   StepFrontEnd& ThenAnswer(int answer) {
     return ThenInput([answer](ui::Runtime& runtime) { return runtime.InputAnswer(answer); });
   }
-  StepFrontEnd& ThenQuit(int exitCode = 0) {
-    return Then([exitCode](ui::Runtime& runtime) { runtime.PostQuit(exitCode); });
-  }
+  StepFrontEnd& ThenQuit(int exitCode = 0) { return Then(Quit(exitCode)); }
 
   bool WaitForInput(ui::Runtime& runtime) override {
     if (steps_.empty()) {

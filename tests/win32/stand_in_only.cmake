@@ -12,23 +12,20 @@ set(pages_tests_stand_in_only
   "Cases/CodeOptionsSequence.Runs/MinimumNotSettable"
   "Cases/CodeOptionsSequence.Runs/TypedLengthsThatAreNoNumbers"
 )
-# The runtime's own tests that fail on the platform's windows and controls, still to be sorted
-# into what a test expects beyond the runtime's promise and what the real controls do otherwise.
+# The runtime's own tests that show the stand-in's side of a row: the sheet's OK (MessageBoxOver
+# TheSheet), ListSelectString (ListSelection), the up-down's range high to low, a number with
+# blanks and reading its position (PositionRangeTextAndArrows). The others still fail on the
+# platform's windows for reasons not yet sorted into a row or a test that expects too much.
 set(ui_runtime_tests_stand_in_only
-  "DialogShellTest.FullScreenWithoutMenuBarDoesNotResizeADialog"
-  "DialogTest.ControlInput"
-  "DialogTest.CreatesControlsFromTheTemplateAndEndsWithEndDialog"
-  "DialogTest.KeysReachTheDialogButNotThroughAMessageBox"
+  "SheetTest.MessageBoxOverTheSheet"
   "DialogTest.ListSelection"
-  "DialogTest.OkAndCloseAreTheCommandsOneAndTwo"
+  "UpDownTest.PositionRangeTextAndArrows"
+  "DialogShellTest.FullScreenWithoutMenuBarDoesNotResizeADialog"
+  "DialogTest.CreatesControlsFromTheTemplateAndEndsWithEndDialog"
   "DialogTest.QuitSendsTheCloseRequestFirst"
-  "DialogTest.UnknownControlIdAborts"
   "SheetTest.CancelQueryFromTheButtonAndFromAPostedClose"
   "SheetTest.FirstShowAndPageChanges"
-  "SheetTest.MessageBoxOverTheSheet"
   "SheetTest.OkAppliesCreatedPagesInOrder"
   "SheetTest.QuitEndsEveryLoop"
-  "UpDownTest.PositionRangeTextAndArrows"
   "WindowTest.CreationRefusedDestroysTheWindow"
-  "WindowTest.PostedMessagesInOrderThenQuitWhenInputEnds"
 )

@@ -22,7 +22,7 @@ class DialogTest : public ::testing::Test {
     return runtime.DialogBox(
         kDialogId, owner,
         [this](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-          log.push_back(Describe(message, wParam, lParam));
+          Record(log, message, wParam, lParam);
           if (message == WM_INITDIALOG) {
             initParam = lParam;
           }
@@ -302,8 +302,7 @@ TEST_F(DialogTest, MoveShowAndTextOperations) {
 TEST_F(DialogTest, UnknownControlIdAborts) {
   frontEnd.Then([](Runtime& rt) {
     Hwnd dialog = rt.ActiveWindow();
-    EXPECT_DEATH(rt.ShowControl(dialog, 999, true),
-                 "ShowControl: window [0-9]+ has no control 999");
+    EXPECT_DEATH(rt.ShowControl(dialog, 999, true), "ShowControl: window .*has no control 999");
     EXPECT_DEATH(rt.GetUpDownPos(dialog, kNoControlId), "GetUpDownPos: window");
     rt.EndDialog(dialog, 0);
   });

@@ -1,7 +1,10 @@
 #pragma once
 // Small templates and a message recorder shared by the runtime's tests.
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/ui.h"
@@ -58,5 +61,23 @@ inline constexpr std::array<StringResource, 2> kStrings{{
 inline const Module kModule{kDialogs, kStrings, {}};
 
 using test_support::Describe;
+
+// A window is promised the messages the runtime sends it, in order. The platform's windows get
+// the system's own besides (creation's sizing, focus, activation of a plain window or dialog),
+// which the stand-in does not send and no window here answers: on Windows the log leaves them out.
+inline void Record(std::vector<std::string>& log, uint32_t message, uintptr_t wParam,
+                   intptr_t lParam) {
+#ifdef _WIN32
+  // WM_ACTIVATE, WM_KILLFOCUS, WM_ACTIVATEAPP, WM_CANCELMODE, WM_GETMINMAXINFO,
+  // WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCCREATE, WM_NCCALCSIZE, WM_NCACTIVATE,
+  // WM_IME_SETCONTEXT.
+  constexpr std::array<uint32_t, 11> kSystemsOwn{0x06, 0x08, 0x1C, 0x1F, 0x24, 0x46,
+                                                 0x47, 0x81, 0x83, 0x86, 0x281};
+  if (std::ranges::find(kSystemsOwn, message) != kSystemsOwn.end()) {
+    return;
+  }
+#endif
+  log.push_back(Describe(message, wParam, lParam));
+}
 
 }  // namespace ui_test

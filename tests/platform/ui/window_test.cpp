@@ -33,7 +33,7 @@ class WindowTest : public ::testing::Test {
                                  kNoWindow,
                                  [this, createAnswer](Hwnd hwnd, uint32_t message, uintptr_t wParam,
                                                       intptr_t lParam) -> intptr_t {
-                                   log.push_back(Describe(message, wParam, lParam));
+                                   Record(log, message, wParam, lParam);
                                    if (message == WM_CREATE) {
                                      return createAnswer;
                                    }

@@ -9,6 +9,7 @@
 
 #include "platform/ui/ui.h"
 #include "resources/resources.h"
+#include "tests/platform/ui/test_windows.h"
 #include "tests/support/sheet_pages.h"
 #include "tests/support/step_front_end.h"
 
@@ -141,6 +142,27 @@ TEST(RealUpDown, PositionFollowsTheTypedTextAtOnce) {
   const ui::PageSpec pages[1] = {
       test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("A"))};
   EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 0);
+}
+
+// An edit field keeps its template's text, and an up-down whose range nobody set has the
+// platform's default, high to low; the stand-in empties the field and counts 0 to 100.
+TEST(RealDialog, EditKeepsTheTemplatesTextAndAnUnsetRangeRunsHighToLow) {
+  ui::Runtime rt{ui_test::kModule};
+  test_support::StepFrontEnd frontEnd;
+  rt.SetFrontEnd(&frontEnd);
+  frontEnd.Then([](ui::Runtime& r) {
+    const ui::Hwnd dialog = r.ActiveWindow();
+    const ui::WindowState state = r.Inspect(dialog);
+    ASSERT_EQ(state.controls.size(), ui_test::kDialogControls.size());
+    EXPECT_EQ(state.controls[3].text, u"ignored");
+    EXPECT_EQ(state.controls[4].low, 100);
+    EXPECT_EQ(state.controls[4].high, 0);
+    r.EndDialog(dialog, 0);
+  });
+  rt.DialogBox(
+      ui_test::kDialogId, ui::kNoWindow,
+      [](ui::Hwnd, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; }, 0);
+  rt.SetFrontEnd(nullptr);
 }
 
 // The combo box finds a prefix whatever the letters' case; the stand-in compares them as they are.

@@ -22,7 +22,6 @@ set(ui_runtime_tests_stand_in_only
   "DialogTest.ListSelection"
   "UpDownTest.PositionRangeTextAndArrows"
   "DialogTest.CreatesControlsFromTheTemplateAndEndsWithEndDialog"
-  "DialogShellTest.FullScreenWithoutMenuBarDoesNotResizeADialog"
   "DialogTest.QuitSendsTheCloseRequestFirst"
   "SheetTest.CancelQueryFromTheButtonAndFromAPostedClose"
   "SheetTest.FirstShowAndPageChanges"

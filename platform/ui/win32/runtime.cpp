@@ -233,7 +233,8 @@ INT_PTR Runtime::Impl::DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
                                ? reinterpret_cast<intptr_t>(created->page)
                                : created->param;
     std::shared_ptr<const WindowProc> proc = impl->Find(ours)->proc;
-    return (*proc)(ours, WM_INITDIALOG, 0, param) != 0 ? TRUE : FALSE;
+    // A dialog without a procedure leaves the focus to the dialog manager, as the stand-in does.
+    return !*proc || (*proc)(ours, WM_INITDIALOG, 0, param) != 0 ? TRUE : FALSE;
   }
   const Hwnd ours = impl->Ours(hwnd);
   if (ours == kNoWindow) {

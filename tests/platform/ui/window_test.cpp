@@ -128,9 +128,10 @@ TEST(DialogShellTest, FullScreenWithoutMenuBarDoesNotResizeADialog) {
   runtime.SetFrontEnd(&frontEnd);
   frontEnd.Then([](Runtime& rt) {
     Hwnd dialog = rt.ActiveWindow();
+    const Rect before = rt.GetWindowRect(dialog);
     shell::SHInitDialog(rt, dialog, shell::SHIDIF_FULLSCREENNOMENUBAR);
     EXPECT_EQ(rt.Inspect(dialog).shell.initDialog, shell::SHIDIF_FULLSCREENNOMENUBAR);
-    EXPECT_EQ(rt.GetWindowRect(dialog), (Rect{0, 0, 0, 0}));
+    EXPECT_EQ(rt.GetWindowRect(dialog), before);
     rt.EndDialog(dialog, 0);
   });
   runtime.DialogBox(kDialogId, kNoWindow, nullptr, 0);

@@ -78,7 +78,6 @@ struct Runtime::Impl {
   const WindowSpec* creating = nullptr;
   // A message box being opened, until the hook sees it.
   const PendingBox* pendingBox = nullptr;
-  HHOOK boxHook = nullptr;
   HHOOK messageHook = nullptr;  // the thread's messages as its loops take them
   // The platform's parameters of the message being dispatched to a plain window, for
   // DefWindowProc after translation.

@@ -165,6 +165,18 @@ TEST(RealDialog, EditKeepsTheTemplatesTextAndAnUnsetRangeRunsHighToLow) {
   rt.SetFrontEnd(nullptr);
 }
 
+// A message box with an OK button only answers OK when a quit ends it, as when Escape does; the
+// stand-in answers Cancel.
+TEST(RealMessageBox, AnOkOnlyBoxEndedByAQuitAnswersOk) {
+  ui::Runtime rt{ui_test::kModule};
+  test_support::StepFrontEnd frontEnd;
+  rt.SetFrontEnd(&frontEnd);
+  frontEnd.ThenQuit(3);
+  EXPECT_EQ(rt.MessageBox(ui::kNoWindow, u"not put back", u"Cap", ui::MB_OK | ui::MB_ICONHAND),
+            ui::IDOK);
+  rt.SetFrontEnd(nullptr);
+}
+
 // The combo box finds a prefix whatever the letters' case; the stand-in compares them as they are.
 TEST(RealList, SelectStringIgnoresCase) {
   Fixture f;

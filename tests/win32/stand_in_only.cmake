@@ -15,8 +15,9 @@ set(pages_tests_stand_in_only
 # The runtime's own tests that show the stand-in's side of a row: the sheet's OK (MessageBoxOver
 # TheSheet), ListSelectString (ListSelection), the up-down's range high to low, a number with
 # blanks and reading its position (PositionRangeTextAndArrows), an edit field's template text and
-# a range never set (CreatesControlsFromTheTemplate...). The others still fail on the
-# platform's windows for reasons not yet sorted into a row or a test that expects too much.
+# a range never set (CreatesControlsFromTheTemplate...), an OK-only box ended by a quit
+# (QuitSendsTheCloseRequestFirst). The others still fail on the platform's windows for reasons
+# not yet sorted into a row or a test that expects too much.
 set(ui_runtime_tests_stand_in_only
   "SheetTest.MessageBoxOverTheSheet"
   "DialogTest.ListSelection"

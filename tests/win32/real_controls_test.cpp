@@ -177,6 +177,26 @@ TEST(RealMessageBox, AnOkOnlyBoxEndedByAQuitAnswersOk) {
   rt.SetFrontEnd(nullptr);
 }
 
+// A window whose procedure refuses its creation is gone without a WM_DESTROY: the platform
+// destroys what it never finished making. The stand-in sends WM_DESTROY.
+TEST(RealWindow, ARefusedCreationGetsNoDestroy) {
+  ui::Runtime rt{ui_test::kModule};
+  std::vector<std::string> log;
+  const ui::Hwnd hwnd = rt.CreateWindow(
+      {u"Class",
+       u"Refused",
+       ui::WS_VISIBLE,
+       {0, 0, 0, 0},
+       ui::kNoWindow,
+       [&](ui::Hwnd window, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+         ui_test::Record(log, message, wParam, lParam);
+         return message == ui::WM_CREATE ? -1 : rt.DefWindowProc(window, message, wParam, lParam);
+       }});
+  EXPECT_EQ(hwnd, ui::kNoWindow);
+  EXPECT_EQ(log, std::vector<std::string>{"message 1"});
+  EXPECT_TRUE(rt.WindowStack().empty());
+}
+
 // The combo box finds a prefix whatever the letters' case; the stand-in compares them as they are.
 TEST(RealList, SelectStringIgnoresCase) {
   Fixture f;

@@ -16,17 +16,18 @@ set(pages_tests_stand_in_only
 # TheSheet), ListSelectString (ListSelection), the up-down's range high to low, a number with
 # blanks and reading its position (PositionRangeTextAndArrows), an edit field's template text and
 # a range never set (CreatesControlsFromTheTemplate...), an OK-only box ended by a quit
-# (QuitSendsTheCloseRequestFirst). The others still fail on the platform's windows for reasons
-# not yet sorted into a row or a test that expects too much.
+# (QuitSendsTheCloseRequestFirst), a refused creation (CreationRefusedDestroysTheWindow). The
+# sheet's tests still fail on the platform's sheet for reasons not yet sorted into a row or a test
+# that expects too much.
 set(ui_runtime_tests_stand_in_only
   "SheetTest.MessageBoxOverTheSheet"
   "DialogTest.ListSelection"
   "UpDownTest.PositionRangeTextAndArrows"
   "DialogTest.CreatesControlsFromTheTemplateAndEndsWithEndDialog"
   "DialogTest.QuitSendsTheCloseRequestFirst"
+  "WindowTest.CreationRefusedDestroysTheWindow"
   "SheetTest.CancelQueryFromTheButtonAndFromAPostedClose"
   "SheetTest.FirstShowAndPageChanges"
   "SheetTest.OkAppliesCreatedPagesInOrder"
   "SheetTest.QuitEndsEveryLoop"
-  "WindowTest.CreationRefusedDestroysTheWindow"
 )

@@ -68,9 +68,9 @@ using test_support::Describe;
 inline void Record(std::vector<std::string>& log, uint32_t message, uintptr_t wParam,
                    intptr_t lParam) {
 #ifdef _WIN32
-  // WM_ACTIVATE, WM_KILLFOCUS, WM_ACTIVATEAPP, WM_CANCELMODE, WM_GETMINMAXINFO,
-  // WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCCREATE, WM_NCCALCSIZE, WM_NCACTIVATE,
-  // WM_IME_SETCONTEXT.
+  // WM_ACTIVATE, WM_KILLFOCUS, WM_ACTIVATEAPP, WM_CANCELMODE (a message box opening over it),
+  // WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCCREATE, WM_NCCALCSIZE,
+  // WM_NCACTIVATE, WM_IME_SETCONTEXT.
   constexpr std::array<uint32_t, 11> kSystemsOwn{0x06, 0x08, 0x1C, 0x1F, 0x24, 0x46,
                                                  0x47, 0x81, 0x83, 0x86, 0x281};
   if (std::ranges::find(kSystemsOwn, message) != kSystemsOwn.end()) {

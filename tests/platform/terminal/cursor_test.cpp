@@ -14,6 +14,7 @@
 #include "platform/ui/terminal/terminal_front_end.h"
 #include "platform/ui/ui.h"
 #include "resources/resources.h"
+#include "tests/platform/terminal/input_events.h"
 #include "tests/support/sheet_pages.h"
 
 namespace terminal_test {
@@ -22,16 +23,6 @@ namespace {
 using terminal::InputEvent;
 using terminal::Key;
 using ui::Hwnd;
-
-InputEvent K(Key key) { return InputEvent{key}; }
-InputEvent T(char32_t ch) { return InputEvent{Key::Text, ch}; }
-InputEvent ClickAt(int x, int y) {
-  InputEvent e{Key::Mouse};
-  e.x = x;
-  e.y = y;
-  e.pressed = true;
-  return e;
-}
 
 // The sheet of the tool's pages with a little on them, its keys fed from a list; once the list
 // is used up the screen is drawn as the next wait would draw it, and the run ends.
@@ -144,8 +135,8 @@ std::string AtCursor(const terminal::Grid& grid) {
 }
 
 TEST(TerminalCursor, StandsOnTheFocusedControl) {
-  const InputEvent pgdn = K(Key::PageDown);
-  const InputEvent space = T(U' ');
+  const InputEvent pgdn = Press(Key::PageDown);
+  const InputEvent space = Typed(U' ');
   const std::vector<InputEvent> others(6, pgdn);
   auto Then = [](std::vector<InputEvent> first, std::initializer_list<InputEvent> more) {
     first.insert(first.end(), more);
@@ -161,37 +152,43 @@ TEST(TerminalCursor, StandsOnTheFocusedControl) {
   };
   const std::vector<Case> cases{
       {"check box, on its mark", {}, 2, "[| ] Code39", false, true},
-      {"Tab", {K(Key::Tab)}, 2, "[| ] NW-7", false, true},
-      {"Shift-Tab wraps to the last", {K(Key::BackTab)}, 17, "[| ] GS1 DataBar Exp", false, true},
-      {"PgDn, then a list: on its field", {pgdn, K(Key::Tab)}, 3, "[|Code39", false, true},
+      {"Tab", {Press(Key::Tab)}, 2, "[| ] NW-7", false, true},
+      {"Shift-Tab wraps to the last",
+       {Press(Key::BackTab)},
+       17,
+       "[| ] GS1 DataBar Exp",
+       false,
+       true},
+      {"PgDn, then a list: on its field", {pgdn, Press(Key::Tab)}, 3, "[|Code39", false, true},
       {"an open list: on the chosen entry",
-       {pgdn, K(Key::Tab), space},
+       {pgdn, Press(Key::Tab), space},
        5,
        "│>|Code39",
        false,
        true},
       {"moves with Down in it",
-       {pgdn, K(Key::Tab), space, K(Key::Down)},
+       {pgdn, Press(Key::Tab), space, Press(Key::Down)},
        6,
        "│>|NW-7",
        false,
        true},
       {"Esc closes it: back on the field",
-       {pgdn, K(Key::Tab), space, K(Key::Down), K(Key::Escape)},
+       {pgdn, Press(Key::Tab), space, Press(Key::Down), Press(Key::Escape)},
        3,
        "[|NW-7",
        false,
        true},
-      {"PgUp back", {pgdn, K(Key::PageUp)}, 2, "[| ] Code39", false, true},
+      {"PgUp back", {pgdn, Press(Key::PageUp)}, 2, "[| ] Code39", false, true},
       {"a number field: at the insertion point, shown",
-       {pgdn, pgdn, K(Key::BackTab), K(Key::BackTab), K(Key::BackTab), K(Key::BackTab)},
+       {pgdn, pgdn, Press(Key::BackTab), Press(Key::BackTab), Press(Key::BackTab),
+        Press(Key::BackTab)},
        17,
        "[3|",
        true,
        true},
       {"typing moves it",
-       {pgdn, pgdn, K(Key::BackTab), K(Key::BackTab), K(Key::BackTab), K(Key::BackTab),
-        K(Key::Backspace), T(U'7')},
+       {pgdn, pgdn, Press(Key::BackTab), Press(Key::BackTab), Press(Key::BackTab),
+        Press(Key::BackTab), Press(Key::Backspace), Typed(U'7')},
        17,
        "[7|",
        true,
@@ -200,19 +197,19 @@ TEST(TerminalCursor, StandsOnTheFocusedControl) {
       {"a button: on its label", others, 5, "|SKVｷｬﾘﾌﾞﾚｰｼｮﾝ", false, true},
       {"the calibration dialog: on its close button", Then(others, {space}), 0, "|[×]", false,
        false},
-      {"back from the dialog", Then(others, {space, K(Key::Escape)}), 5, "|SKVｷｬﾘﾌﾞﾚｰｼｮﾝ", false,
-       true},
-      {"a question: on its first button", Then(others, {K(Key::Tab), K(Key::Enter)}), 12, "|[はい]",
+      {"back from the dialog", Then(others, {space, Press(Key::Escape)}), 5, "|SKVｷｬﾘﾌﾞﾚｰｼｮﾝ",
        false, true},
-      {"back from the question", Then(others, {K(Key::Tab), K(Key::Enter), T(U'n')}), 10,
-       "|ﾃﾞﾌｫﾙﾄ設定に戻す", false, true},
-      {"the page hides the focused button", Then(others, {K(Key::BackTab), space}), 5,
+      {"a question: on its first button", Then(others, {Press(Key::Tab), Press(Key::Enter)}), 12,
+       "|[はい]", false, true},
+      {"back from the question", Then(others, {Press(Key::Tab), Press(Key::Enter), Typed(U'n')}),
+       10, "|ﾃﾞﾌｫﾙﾄ設定に戻す", false, true},
+      {"the page hides the focused button", Then(others, {Press(Key::BackTab), space}), 5,
        "|SKVｷｬﾘﾌﾞﾚｰｼｮﾝ", false, true},
       {"a page without tab stops: on its tab", Then(others, {pgdn}), 1, "[|ﾊﾞｰｼﾞｮﾝ情報]", false,
        true},
-      {"the help box: on its first line", {K(Key::F1)}, 3, "│ |Tab, Shift-Tab", false, false},
+      {"the help box: on its first line", {Press(Key::F1)}, 3, "│ |Tab, Shift-Tab", false, false},
       {"the help closed: as before",
-       {K(Key::Tab), K(Key::F1), K(Key::F1)},
+       {Press(Key::Tab), Press(Key::F1), Press(Key::F1)},
        2,
        "[| ] NW-7",
        false,

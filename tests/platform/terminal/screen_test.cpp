@@ -16,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "resources/resources.h"
 #include "tests/platform/terminal/golden.h"
+#include "tests/platform/terminal/input_events.h"
 #include "tests/support/sheet_pages.h"
 #include "tests/support/step_front_end.h"
 
@@ -33,16 +34,6 @@ using namespace resources::others;
 using namespace resources::scanner_operation;
 using namespace resources::scanner_operation2;
 using read_codes::SymbologyBox;
-
-InputEvent Press(Key key) { return InputEvent{key}; }
-InputEvent Typed(char32_t ch) { return InputEvent{Key::Text, ch}; }
-InputEvent ClickAt(int x, int y) {
-  InputEvent e{Key::Mouse};
-  e.x = x;
-  e.y = y;
-  e.pressed = true;
-  return e;
-}
 
 class ScreenTest : public ::testing::Test {
  protected:

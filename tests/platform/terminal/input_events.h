@@ -1,0 +1,20 @@
+#pragma once
+// The decoded input the terminal front-end's tests feed it.
+#include "platform/ui/terminal/keys.h"
+
+namespace terminal_test {
+
+inline terminal::InputEvent Press(terminal::Key key) { return terminal::InputEvent{key}; }
+inline terminal::InputEvent Typed(char32_t ch) {
+  return terminal::InputEvent{terminal::Key::Text, ch};
+}
+// A left-button press at the cell (x, y).
+inline terminal::InputEvent ClickAt(int x, int y) {
+  terminal::InputEvent e{terminal::Key::Mouse};
+  e.x = x;
+  e.y = y;
+  e.pressed = true;
+  return e;
+}
+
+}  // namespace terminal_test

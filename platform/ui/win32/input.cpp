@@ -184,42 +184,32 @@ bool Runtime::InputTab(int page) {
   return true;
 }
 
-bool Runtime::InputOk() {
-  const Hwnd active = impl_->InputWindow();
+// The sheet's OK (IDOK) or its caption's close button (IDCANCEL); in a dialog that command.
+bool Runtime::Impl::InputEnd(int button) {
+  const Hwnd active = InputWindow();
   if (active == kNoWindow) {
     return false;
   }
-  const Entry& entry = *impl_->Find(active);
+  const Entry& entry = *Find(active);
   switch (entry.kind) {
     case WindowKind::Sheet:
-      PropSheet_PressButton(entry.hwnd, PSBTN_OK);
+      if (button == IDOK) {
+        PropSheet_PressButton(entry.hwnd, PSBTN_OK);
+      } else {
+        SendMessageW(entry.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
       return true;
     case WindowKind::Dialog:
-      SendMessageW(entry.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      SendMessageW(entry.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
       return true;
     default:
-      return impl_->Fail(input_rules::kNoSheetOrDialog);
+      return Fail(input_rules::kNoSheetOrDialog);
   }
 }
 
-bool Runtime::InputClose() {
-  const Hwnd active = impl_->InputWindow();
-  if (active == kNoWindow) {
-    return false;
-  }
-  const Entry& entry = *impl_->Find(active);
-  switch (entry.kind) {
-    case WindowKind::Sheet:
-      // The caption's close button.
-      SendMessageW(entry.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return true;
-    case WindowKind::Dialog:
-      SendMessageW(entry.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      return true;
-    default:
-      return impl_->Fail(input_rules::kNoSheetOrDialog);
-  }
-}
+bool Runtime::InputOk() { return impl_->InputEnd(IDOK); }
+
+bool Runtime::InputClose() { return impl_->InputEnd(IDCANCEL); }
 
 bool Runtime::InputAnswer(int answer) {
   const Hwnd active = ActiveWindow();

@@ -129,6 +129,7 @@ struct Runtime::Impl {
   // As the stand-in runtime's (platform/ui/stand_in/runtime_impl.h).
   Hwnd InputWindow();
   Hwnd InputTarget();
+  bool InputEnd(int button);
   Hwnd InputKeyTarget(int keyCode);
   // The visible control `id` of the input target, of `kind`; nullptr with the reason set.
   HWND InputControl(int id, ControlKind kind, Hwnd* target);

@@ -40,16 +40,6 @@ char32_t NextCodePoint(std::u16string_view text, size_t* at) {
   return unit;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  // The lead's marker bits for each length; the rest are continuation bytes of six bits.
-  constexpr uint8_t leadMarks[] = {0, 0x00, 0xC0, 0xE0, 0xF0};
-  const int length = EncodedLength(c);
-  out += static_cast<char>(leadMarks[length] | (c >> (6 * (length - 1))));
-  for (int k = length - 2; k >= 0; --k) {
-    out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
-  }
-}
-
 // The length of the sequence a lead byte starts; 0 for a byte that starts none.
 int SequenceLength(uint8_t lead) {
   if (lead < 0x80) {
@@ -101,6 +91,16 @@ bool EachCodePoint(std::string_view text, Each each) {
 }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
+  // The lead's marker bits for each length; the rest are continuation bytes of six bits.
+  constexpr uint8_t leadMarks[] = {0, 0x00, 0xC0, 0xE0, 0xF0};
+  const int length = EncodedLength(c);
+  out += static_cast<char>(leadMarks[length] | (c >> (6 * (length - 1))));
+  for (int k = length - 2; k >= 0; --k) {
+    out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+  }
+}
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;

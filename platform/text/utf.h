@@ -13,6 +13,8 @@ namespace text {
 std::string ToUtf8(std::u16string_view text);
 // Each code point is written as it is, unchecked.
 std::string ToUtf8(std::u32string_view text);
+// One code point, unchecked, appended to `out`.
+void AppendUtf8(std::string& out, char32_t c);
 
 // nullopt unless `text` is well-formed UTF-8: no stray or cut-short sequence, no overlong form,
 // no surrogate, nothing above U+10FFFF.

@@ -89,7 +89,7 @@ class Grid {
 // What the terminal shows, so that a frame hands over only the cells that differ from it.
 class ShownFrame {
  public:
-  // A terminal just taken over shows blanks.
+  // A terminal just cleared shows blanks.
   ShownFrame(int width, int height)
       : width_(width), height_(height), shown_(static_cast<size_t>(width * height)) {}
   // Calls hand(x, y, cell) for each cell of `next` that differs from what is shown (the right
@@ -97,24 +97,20 @@ class ShownFrame {
   // another size hands over every cell.
   template <typename Hand>
   void Update(const Grid& next, Hand hand);
-  // The terminal's contents are unknown (a resize): the next frame hands over every cell.
-  void Forget() { known_ = false; }
 
  private:
   int width_;
   int height_;
   std::vector<Cell> shown_;  // row by row
-  bool known_ = true;
 };
 
 template <typename Hand>
 void ShownFrame::Update(const Grid& next, Hand hand) {
-  const bool all = !known_ || next.width() != width_ || next.height() != height_;
+  const bool all = next.width() != width_ || next.height() != height_;
   if (all) {
     width_ = next.width();
     height_ = next.height();
     shown_.assign(static_cast<size_t>(width_ * height_), Cell{});
-    known_ = true;
   }
   const size_t rowBytes = static_cast<size_t>(width_) * sizeof(Cell);
   for (int y = 0; y < height_; ++y) {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/text/utf.h"
-#include "platform/ui/terminal/curses_screen.h"
 #include "platform/ui/terminal/signal_pipe.h"
+#include "platform/ui/terminal/terminal_screen.h"
 
 namespace terminal {
 namespace {
@@ -76,7 +76,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 
 bool TerminalFrontEnd::Usable(std::string* error) {
   // The process start checks before the tool runs and Open again when it is called; what makes
-  // a terminal usable does not change in between, and each check reads its description anew.
+  // a terminal usable does not change in between.
   static bool found = false;
   if (found) {
     return true;
@@ -87,7 +87,7 @@ bool TerminalFrontEnd::Usable(std::string* error) {
         "gives UTF-8 on this system";
     return false;
   }
-  found = CursesScreen::Usable(error);
+  found = TerminalScreen::Usable(error);
   return found;
 }
 
@@ -110,7 +110,7 @@ bool TerminalFrontEnd::Open() {
     signals_.reset();
     return false;
   }
-  screen_ = CursesScreen::Open(&error);
+  screen_ = TerminalScreen::Open(&error);
   if (screen_ == nullptr) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());
     signals_.reset();

@@ -14,7 +14,7 @@
 
 namespace terminal {
 
-class CursesScreen;
+class TerminalScreen;
 class SignalPipe;
 
 class TerminalFrontEnd : public ui::FrontEnd {
@@ -70,7 +70,7 @@ class TerminalFrontEnd : public ui::FrontEnd {
   void MoveFocus(const Situation& s, int step);
   void Spin(ui::Runtime& runtime, const Situation& s, int index, int delta);
 
-  std::unique_ptr<CursesScreen> screen_;
+  std::unique_ptr<TerminalScreen> screen_;
   Labels labels_;
   Grid frame_{0, 0};  // kept from frame to frame: a large screen's cells are not allocated anew
   std::unique_ptr<SignalPipe> signals_;

@@ -135,41 +135,24 @@ TEST(ShownFrame, HandsOverOnlyTheCellsThatDiffer) {
   struct Step {
     const char* name;
     std::function<void(Grid&)> edit;  // applied to the frame before, in turn
-    bool forget;
     std::vector<std::string> handed;
   };
   const std::vector<Step> steps{
       {"first frame: blanks are not handed over",
        [](Grid& g) { g.Put(1, 0, U"ab"); },
-       false,
        {"1,0:a", "2,0:b"}},
-      {"the same frame again", [](Grid&) {}, false, {}},
-      {"one cell's attribute",
-       [](Grid& g) { g.AddAttr(2, 0, 1, terminal::kBold); },
-       false,
-       {"2,0:b*"}},
-      {"one cell", [](Grid& g) { g.Put(3, 1, U"z"); }, false, {"3,1:z"}},
+      {"the same frame again", [](Grid&) {}, {}},
+      {"one cell's attribute", [](Grid& g) { g.AddAttr(2, 0, 1, terminal::kBold); }, {"2,0:b*"}},
+      {"one cell", [](Grid& g) { g.Put(3, 1, U"z"); }, {"3,1:z"}},
       {"a wide character: its right half is not handed over",
        [](Grid& g) { g.Put(1, 0, U"あ"); },
-       false,
        {"1,0:あ"}},
-      {"a narrow one over it: both halves",
-       [](Grid& g) { g.Put(1, 0, U"x"); },
-       false,
-       {"1,0:x", "2,0: "}},
-      {"after a resize: every cell",
-       [](Grid&) {},
-       true,
-       {"0,0: ", "1,0:x", "2,0: ", "3,0: ", "0,1: ", "1,1: ", "2,1: ", "3,1:z"}},
-      {"and then only what differs", [](Grid& g) { g.Put(0, 1, U"w"); }, false, {"0,1:w"}},
+      {"a narrow one over it: both halves", [](Grid& g) { g.Put(1, 0, U"x"); }, {"1,0:x", "2,0: "}},
   };
   terminal::ShownFrame shown(4, 2);
   Grid grid(4, 2);
   for (const Step& step : steps) {
     step.edit(grid);
-    if (step.forget) {
-      shown.Forget();
-    }
     EXPECT_EQ(Handed(shown, grid), step.handed) << step.name;
   }
   // A frame of another size replaces the whole screen.

@@ -1,0 +1,563 @@
+#include "platform/ui/terminal/terminal_screen.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/text/utf.h"
+
+// Last: the header defines a macro for each capability's long name.
+#include <term.h>
+
+namespace terminal {
+namespace {
+
+// Mouse reports: clicks, in the SGR form that carries any column.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+
+// The signals whose default action ends the process, besides those the signal pipe turns into
+// a quit (and the real-time ones, which have no fixed numbers): the terminal is given back
+// before each of them ends the process as it would have.
+constexpr std::array kEndingSignals{
+    SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,  SIGTRAP, SIGPIPE, SIGALRM,
+    SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+};
+
+// What a crash handler needs to give the terminal back. Signal handlers and atexit reach
+// nothing but statics, so this is the one piece of process-wide state; it is written before
+// the handlers are installed and only read by them.
+struct Restore {
+  termios saved{};
+  std::array<char, 256> sequence{};  // leave the alternate screen, show the cursor, mouse off
+  size_t length = 0;
+  volatile sig_atomic_t active = 0;
+};
+
+Restore& TheRestore() {
+  static Restore restore;
+  return restore;
+}
+
+void RestoreNow() {
+  Restore& r = TheRestore();
+  if (r.active == 0) {
+    return;
+  }
+  r.active = 0;
+  ssize_t ignored = write(STDOUT_FILENO, r.sequence.data(), r.length);
+  (void)ignored;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &r.saved);
+}
+
+void OnEndingSignal(int sig) {
+  RestoreNow();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// A capability's string without its padding ("$<5>"), which only matters at a baud rate that
+// no pseudo-terminal has.
+void Append(std::string& out, const char* text) {
+  if (text == nullptr) {
+    return;
+  }
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      if (const char* end = std::strchr(p, '>')) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+}
+
+void WriteAll(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// The modes a full screen reads keys in: each key at once, not echoed, Enter as CR; the
+// signal keys still signal, and a signal does not throw away the keys typed ahead.
+termios ProgramModes(const termios& shell) {
+  termios modes = shell;
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  modes.c_lflag |= ISIG | NOFLSH;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+// The TERM value in quotes, a long one cut to its first 64 bytes with its length added.
+std::string TypeText(std::string_view term) {
+  constexpr size_t kShown = 64;
+  if (term.size() <= kShown) {
+    return "\"" + std::string(term) + "\"";
+  }
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(term[cut]) & 0xC0) == 0x80) {
+    --cut;  // not inside a UTF-8 sequence
+  }
+  return "\"" + std::string(term.substr(0, cut)) + "...\" (" + std::to_string(term.size()) +
+         " bytes)";
+}
+
+// The description is read without a terminal: the modes and the size of the real one are left
+// alone until the screen opens.
+constexpr int kNoTerminal = -1;
+// What setupterm returns once it has read a description (curses' OK).
+constexpr int kSetUp = 0;
+
+// Whether terminal descriptions are installed at all: the one of the plainest terminal.
+bool DescriptionsInstalled() {
+  int status = 0;
+  if (setupterm("dumb", kNoTerminal, &status) != kSetUp) {
+    return false;
+  }
+  del_curterm(cur_term);
+  return true;
+}
+
+// A string capability of the current terminal; nullptr when it has none.
+const char* String(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1) || value[0] == '\0') {
+    return nullptr;
+  }
+  return value;
+}
+
+// The description Usable read, kept for Open.
+TERMINAL*& Kept() {
+  static TERMINAL* kept = nullptr;
+  return kept;
+}
+
+Capabilities& TheCapabilities() {
+  static Capabilities caps;
+  return caps;
+}
+
+void ReadCapabilities(Capabilities& caps) {
+  caps.clear = String("clear");
+  caps.cup = String("cup");
+  caps.hpa = String("hpa");
+  caps.vpa = String("vpa");
+  caps.cuf = String("cuf");
+  caps.cr = String("cr");
+  caps.el = String("el");
+  caps.ech = String("ech");
+  caps.sgr0 = String("sgr0");
+  caps.sgr = String("sgr");
+  caps.bold = String("bold");
+  caps.rev = String("rev");
+  caps.smul = String("smul");
+  caps.dim = String("dim");
+  caps.civis = String("civis");
+  caps.cnorm = String("cnorm");
+  caps.am = tigetflag(const_cast<char*>("am")) > 0;
+  caps.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
+}
+
+// The terminal's own size: COLUMNS and LINES left in the environment by a shell, or by a
+// terminal of another size, would draw the sheet for a screen that is not there. The
+// description's size only where the terminal gives none.
+bool TerminalSize(int* width, int* height) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    *width = size.ws_col;
+    *height = size.ws_row;
+    return true;
+  }
+  *width = tigetnum(const_cast<char*>("cols"));
+  *height = tigetnum(const_cast<char*>("lines"));
+  return *width > 0 && *height > 0;
+}
+
+constexpr uint8_t kAttrMask = kBold | kReverse | kUnderline | kDim;
+
+struct AttrCapability {
+  uint8_t attr;
+  const char* Capabilities::*string;
+};
+constexpr std::array kAttrCapabilities{
+    AttrCapability{kBold, &Capabilities::bold},
+    AttrCapability{kReverse, &Capabilities::rev},
+    AttrCapability{kUnderline, &Capabilities::smul},
+    AttrCapability{kDim, &Capabilities::dim},
+};
+static_assert([] {
+  uint8_t all = 0;
+  for (const AttrCapability& a : kAttrCapabilities) {
+    all |= a.attr;
+  }
+  return all == kAttrMask;
+}());
+
+bool Blank(const Cell& cell) { return cell == Cell{}; }
+
+// Unchanged cells are written again to step over them only this far: a move costs about as
+// many bytes.
+constexpr int kLongestGap = 8;
+// A run of blanks is erased in place from this length: the erase and the move past it cost
+// about as many bytes.
+constexpr int kWorthErasing = 2 * kLongestGap;
+
+}  // namespace
+
+FrameWriter::FrameWriter(const Capabilities& caps, int width, int height)
+    : caps_(caps), width_(width), height_(height) {}
+
+void FrameWriter::Clear(int width, int height) {
+  width_ = width;
+  height_ = height;
+  clear_ = true;
+  attr_ = -1;
+  visible_ = -1;
+}
+
+void FrameWriter::Attributes(uint8_t attr, std::string& out) {
+  attr &= kAttrMask;
+  if (attr == attr_) {
+    return;
+  }
+  // Attributes are only ever added one by one; taking one away resets them all.
+  std::string added;
+  const bool reset = attr_ < 0 || (attr_ & ~attr) != 0;
+  if (reset) {
+    Append(added, caps_.sgr0);
+  }
+  for (const AttrCapability& a : kAttrCapabilities) {
+    if ((attr & a.attr) != 0 && (reset || (attr_ & a.attr) == 0)) {
+      Append(added, caps_.*a.string);
+    }
+  }
+  if (reset && caps_.sgr != nullptr) {
+    std::string all;
+    Append(all, tiparm(caps_.sgr, 0, (attr & kUnderline) != 0, (attr & kReverse) != 0, 0,
+                       (attr & kDim) != 0, (attr & kBold) != 0, 0, 0, 0));
+    if (all.size() < added.size()) {
+      added = std::move(all);
+    }
+  }
+  out += added;
+  attr_ = attr;
+}
+
+std::string FrameWriter::Way(const Cell* row, int x, int y) const {
+  std::string best;
+  if (x == cursorX_ && y == cursorY_) {
+    return best;
+  }
+  Append(best, tiparm(caps_.cup, y, x));
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) {
+      best = std::move(candidate);
+    }
+  };
+  const bool known = cursorX_ >= 0 && cursorY_ >= 0;
+  if (known && y == cursorY_) {
+    if (x > cursorX_ && x - cursorX_ <= kLongestGap && row != nullptr) {
+      // Unchanged cells written again, when they are plain text in the attributes in effect.
+      std::string gap;
+      bool plain = true;
+      for (int k = cursorX_; k < x && plain; ++k) {
+        plain =
+            !row[k].continuation && CharWidth(row[k].ch) == 1 && (row[k].attr & kAttrMask) == attr_;
+        text::AppendUtf8(gap, row[k].ch);
+      }
+      if (plain) {
+        consider(std::move(gap));
+      }
+    }
+    if (x == 0 && caps_.cr != nullptr) {
+      consider(caps_.cr);
+    }
+    if (caps_.hpa != nullptr) {
+      std::string hpa;
+      Append(hpa, tiparm(caps_.hpa, x));
+      consider(std::move(hpa));
+    }
+    if (x > cursorX_ && caps_.cuf != nullptr) {
+      std::string cuf;
+      Append(cuf, tiparm(caps_.cuf, x - cursorX_));
+      consider(std::move(cuf));
+    }
+  } else if (known && caps_.vpa != nullptr && (x == cursorX_ || (x == 0 && caps_.cr != nullptr))) {
+    std::string vpa;
+    Append(vpa, x == cursorX_ ? "" : caps_.cr);
+    Append(vpa, tiparm(caps_.vpa, y));
+    consider(std::move(vpa));
+  }
+  return best;
+}
+
+void FrameWriter::Move(const Cell* row, int x, int y, std::string& out) {
+  out += Way(row, x, y);
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+bool FrameWriter::Erase(const Cell* row, int x, int y, int end, std::string& out) {
+  if (x >= blankFrom_ && caps_.el != nullptr && end - x > static_cast<int>(std::strlen(caps_.el))) {
+    // The rest of the row becomes blank: erased from wherever that is cheapest to reach.
+    int from = x;
+    if (cursorY_ == y && cursorX_ >= blankFrom_ && cursorX_ <= x) {
+      from = cursorX_;
+    } else if (blankFrom_ < x && Way(row, blankFrom_, y).size() < Way(row, x, y).size()) {
+      from = blankFrom_;
+    }
+    Move(row, from, y, out);
+    Attributes(kPlain, out);
+    Append(out, caps_.el);
+    erasedTo_ = width_;
+    return true;
+  }
+  int blanks = 1;
+  while (x + blanks < end && Blank(row[x + blanks])) {
+    ++blanks;
+  }
+  if (caps_.ech == nullptr || blanks < kWorthErasing) {
+    return false;
+  }
+  // A long run of blanks inside the row: erased in place, the cursor staying where it is.
+  Move(row, x, y, out);
+  Attributes(kPlain, out);
+  Append(out, tiparm(caps_.ech, blanks));
+  erasedTo_ = x + blanks;
+  return true;
+}
+
+void FrameWriter::WriteCell(const Grid& grid, int x, int y, const Cell& cell, std::string& out) {
+  if (x >= width_ || y >= height_) {
+    return;
+  }
+  const Cell* row = grid.Row(y);
+  const int end = std::min(grid.width(), width_);
+  if (y != rowY_) {
+    rowY_ = y;
+    erasedTo_ = 0;
+    blankFrom_ = end;
+    while (blankFrom_ > 0 && Blank(row[blankFrom_ - 1])) {
+      --blankFrom_;
+    }
+  }
+  if (x < erasedTo_ || (Blank(cell) && Erase(row, x, y, end, out))) {
+    return;
+  }
+  if (caps_.am && !caps_.xenl && x == width_ - 1 && y == height_ - 1) {
+    return;  // writing the last cell would scroll the whole screen up
+  }
+  char32_t ch = cell.ch;
+  uint8_t attr = cell.attr;
+  int width = CharWidth(ch);
+  if (width == 2 && x + 1 >= width_) {
+    ch = U' ';  // half of a wide character does not fit
+    attr = kPlain;
+    width = 1;
+  }
+  Move(row, x, y, out);
+  Attributes(attr, out);
+  text::AppendUtf8(out, ch);
+  cursorX_ = x + width;
+  if (cursorX_ >= width_) {
+    cursorX_ = -1;  // at the margin, the terminals differ on where the cursor stands
+  }
+}
+
+void FrameWriter::Write(const Grid& grid, std::string& out) {
+  if (clear_) {
+    // Without a way to clear, every cell is written: a frame of no size is shown.
+    Append(out, caps_.clear);
+    const bool cleared = caps_.clear != nullptr;
+    shown_ = cleared ? ShownFrame(grid.width(), grid.height()) : ShownFrame(0, 0);
+    cursorX_ = cleared ? 0 : -1;
+    cursorY_ = cleared ? 0 : -1;
+    clear_ = false;
+  }
+  const bool visible = grid.cursorVisible();
+  if (!visible && visible_ != 0) {
+    Append(out, caps_.civis);  // before the cells, so that the cursor is not seen moving
+  }
+  rowY_ = -1;
+  shown_.Update(grid, [&](int x, int y, const Cell& cell) { WriteCell(grid, x, y, cell, out); });
+  const int rows = std::min(grid.height(), height_);
+  const int cols = std::min(grid.width(), width_);
+  // Placed even where it is hidden, and shown by a terminal that cannot hide it.
+  const int y = std::max(0, std::min(grid.cursorY(), rows - 1));
+  Move(y < grid.height() ? grid.Row(y) : nullptr, std::max(0, std::min(grid.cursorX(), cols - 1)),
+       y, out);
+  if (visible && visible_ != 1) {
+    Append(out, caps_.cnorm);
+  }
+  visible_ = visible ? 1 : 0;
+}
+
+bool TerminalScreen::Usable(std::string* error) {
+  if (Kept() != nullptr) {
+    return true;
+  }
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    *error = "standard input and output must be a terminal";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    *error = "TERM is not set, so the kind of terminal is unknown";
+    return false;
+  }
+  const std::string type = TypeText(term);
+  int status = 0;
+  if (setupterm(term, kNoTerminal, &status) != kSetUp) {
+    // terminfo says -1 for a name it refuses (one too long) as for a missing database.
+    *error = status == -1 && !DescriptionsInstalled()
+                 ? "no terminal descriptions are installed"
+                 : "the terminal type " + type + " is unknown here";
+    return false;
+  }
+  if (String("cup") == nullptr) {
+    del_curterm(cur_term);
+    *error = "a terminal of type " + type + " cannot move its cursor, so no screen can be drawn";
+    return false;
+  }
+  Kept() = cur_term;
+  ReadCapabilities(TheCapabilities());
+  return true;
+}
+
+TerminalScreen::TerminalScreen(const Capabilities& caps, int width, int height)
+    : writer_(caps, width, height) {}
+
+std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string* error) {
+  if (!Usable(error)) {
+    return nullptr;
+  }
+  set_curterm(Kept());
+  Restore& restore = TheRestore();
+  if (tcgetattr(STDIN_FILENO, &restore.saved) != 0) {
+    *error = "cannot read the terminal's settings";
+    return nullptr;
+  }
+  int width = 0;
+  int height = 0;
+  if (!TerminalSize(&width, &height)) {
+    *error = "cannot find the size of the terminal";
+    return nullptr;
+  }
+  std::unique_ptr<TerminalScreen> self(new TerminalScreen(TheCapabilities(), width, height));
+  self->mouse_ = String("kmous") != nullptr;
+
+  // What gives the terminal back from anywhere, a signal handler included.
+  std::string sequence;
+  if (self->mouse_) {
+    sequence += kMouseOff;
+  }
+  Append(sequence, String("sgr0"));
+  Append(sequence, String("cnorm"));
+  Append(sequence, String("rmcup"));
+  restore.length = std::min(sequence.size(), restore.sequence.size());
+  std::memcpy(restore.sequence.data(), sequence.data(), restore.length);
+  restore.active = 1;
+  static const bool registered = [] { return std::atexit(RestoreNow) == 0; }();
+  (void)registered;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int sig : kEndingSignals) {
+    sigaction(sig, &action, nullptr);
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    sigaction(sig, &action, nullptr);
+  }
+  self->Take();
+  return self;
+}
+
+TerminalScreen::~TerminalScreen() {
+  Restore& restore = TheRestore();
+  if (restore.active != 0) {
+    GiveBack();
+    restore.active = 0;
+  }
+  // The ending signals keep their handlers: with nothing to give back, each re-raises at once
+  // as the default would, and an exit spends no call per signal on undoing them.
+}
+
+void TerminalScreen::Take() {
+  const termios modes = ProgramModes(TheRestore().saved);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+  std::string out;
+  if (mouse_) {
+    out += kMouseOn;
+  }
+  Append(out, String("smcup"));
+  WriteAll(out);
+}
+
+void TerminalScreen::GiveBack() {
+  std::string out;
+  if (mouse_) {
+    out += kMouseOff;
+  }
+  Append(out, String("sgr0"));
+  // The bottom row, where a terminal without an alternate screen goes on below the sheet.
+  Append(out, tiparm(String("cup"), height() - 1, 0));
+  Append(out, String("cnorm"));
+  Append(out, String("rmcup"));
+  WriteAll(out);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &TheRestore().saved);
+}
+
+void TerminalScreen::Resize() {
+  int width = writer_.width();
+  int height = writer_.height();
+  TerminalSize(&width, &height);
+  writer_.Clear(width, height);
+}
+
+void TerminalScreen::Repaint() { writer_.Clear(writer_.width(), writer_.height()); }
+
+void TerminalScreen::Suspend() {
+  GiveBack();
+  suspended_ = true;
+}
+
+void TerminalScreen::Resume() {
+  // The shell may have set the line as it likes while the job was stopped.
+  Take();
+  Resize();
+  suspended_ = false;
+}
+
+void TerminalScreen::Show(const Grid& grid) {
+  if (suspended_) {
+    Resume();
+  }
+  out_.clear();
+  writer_.Write(grid, out_);
+  WriteAll(out_);
+}
+
+void TerminalScreen::Bell() {
+  std::string out;
+  Append(out, String("bel"));
+  WriteAll(out);
+}
+
+}  // namespace terminal

@@ -1,0 +1,113 @@
+#pragma once
+// The terminal itself: copies a grid to it through its terminfo description and gives it back as
+// it was on every way out, a crash of the program and every other signal that ends it included.
+// The only file that knows terminfo.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/terminal/grid.h"
+
+namespace terminal {
+
+// The strings of a terminal's description that frames are written with, as terminfo holds them
+// (parameters and padding not expanded); nullptr for one the terminal lacks.
+struct Capabilities {
+  const char* clear = nullptr;  // clears the screen and homes the cursor
+  const char* cup = nullptr;    // to row, column
+  const char* hpa = nullptr;    // to a column of the row
+  const char* vpa = nullptr;    // to a row in the column
+  const char* cuf = nullptr;    // right by n columns
+  const char* cr = nullptr;
+  const char* el = nullptr;   // blanks the rest of the row
+  const char* ech = nullptr;  // blanks n cells from the cursor, which stays
+  const char* sgr0 = nullptr;
+  const char* sgr = nullptr;  // every attribute at once
+  const char* bold = nullptr;
+  const char* rev = nullptr;
+  const char* smul = nullptr;
+  const char* dim = nullptr;
+  const char* civis = nullptr;
+  const char* cnorm = nullptr;
+  bool am = false;    // writing the last column wraps the cursor
+  bool xenl = false;  // ... only once the next character comes, so the last cell can be written
+};
+
+// What a terminal is sent to show a frame: only the cells that differ from the frame it shows,
+// the cursor moved only where it is not already, attributes changed only where they change.
+class FrameWriter {
+ public:
+  // `caps` must outlive the writer. The terminal's contents are unknown until the first frame.
+  FrameWriter(const Capabilities& caps, int width, int height);
+  // The terminal is of this size and shows what nobody knows: the next frame clears it first.
+  void Clear(int width, int height);
+  // Appends to `out` what turns the terminal's screen into `grid`, its cursor as the grid says.
+  void Write(const Grid& grid, std::string& out);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  void WriteCell(const Grid& grid, int x, int y, const Cell& cell, std::string& out);
+  // The shortest way to move the cursor to (x, y); `row` is the grid's row y.
+  std::string Way(const Cell* row, int x, int y) const;
+  void Move(const Cell* row, int x, int y, std::string& out);
+  // Erases the blank cell (x, y) and the blanks after it, where that is shorter than writing
+  // them; false where it is not.
+  bool Erase(const Cell* row, int x, int y, int end, std::string& out);
+  void Attributes(uint8_t attr, std::string& out);
+
+  const Capabilities& caps_;
+  int width_;
+  int height_;
+  ShownFrame shown_{0, 0};
+  bool clear_ = true;
+  int cursorX_ = -1;  // -1: not known
+  int cursorY_ = -1;
+  int attr_ = -1;      // the attributes in effect; -1: not known
+  int visible_ = -1;   // whether the cursor shows; -1: not known
+  int rowY_ = -1;      // the row the two columns below are of
+  int blankFrom_ = 0;  // the column from which that row is blank to its end
+  int erasedTo_ = 0;   // that row's cells before this column are erased already
+};
+
+class TerminalScreen {
+ public:
+  // Whether standard input and output are a terminal that a full screen can be drawn on (a
+  // known type with cursor addressing); false with the reason in `error`. The description read
+  // is kept for Open.
+  static bool Usable(std::string* error);
+  // Takes over the terminal on standard input and output, which the caller has found Usable;
+  // nullptr with the reason in `error`.
+  static std::unique_ptr<TerminalScreen> Open(std::string* error);
+  ~TerminalScreen();  // gives the terminal back
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  int width() const { return writer_.width(); }
+  int height() const { return writer_.height(); }
+  // Takes the terminal's size anew, after it changed.
+  void Resize();
+  // Draws everything again at the next Show, whatever the terminal now holds.
+  void Repaint();
+  // Gives the terminal back for a stop of the job, mouse reports included.
+  void Suspend();
+  // Takes it again once the job goes on, at its current size, and draws everything anew at the
+  // next Show; a Show while it is given back (a stop that did not happen) takes it itself.
+  void Resume();
+  void Show(const Grid& grid);
+  void Bell();
+
+ private:
+  TerminalScreen(const Capabilities& caps, int width, int height);
+  // Leaves the alternate screen with the cursor shown, and the line as it was.
+  void GiveBack();
+  // Takes the line and the alternate screen, mouse reports on.
+  void Take();
+
+  FrameWriter writer_;
+  std::string out_;  // kept from frame to frame, not allocated anew
+  bool mouse_ = false;
+  bool suspended_ = false;
+};
+
+}  // namespace terminal

@@ -141,7 +141,8 @@ void Grid::Set(int x, int y, char32_t ch, uint8_t attr, bool continuation) {
   if (row[x].continuation && x > 0) {
     row[x - 1] = Cell{U' ', row[x - 1].attr, false};
   }
-  if (!continuation && x + 1 < width_ && row[x + 1].continuation) {
+  // The right half of what stood here, also when a wide character's right half comes here.
+  if (x + 1 < width_ && row[x + 1].continuation) {
     row[x + 1] = Cell{U' ', row[x + 1].attr, false};
   }
   row[x] = Cell{ch, attr, continuation};

@@ -77,13 +77,15 @@ TEST(Grid, PutClipsAndKeepsWideCharactersWhole) {
     grid.Put(c.x, 0, c.text, terminal::kPlain, c.clipLeft, c.clipRight);
     EXPECT_EQ(grid.Text(), c.row + "\n") << c.name;
   }
-  // Writing over half of a wide character blanks its other half.
-  Grid grid(6, 2);
+  // Writing over half of a wide character blanks its other half, a wide one over it included.
+  Grid grid(6, 3);
   grid.Put(0, 0, U"あいう");
   grid.Put(1, 0, U"x");
   grid.Put(0, 1, U"あいう");
   grid.Put(2, 1, U"y");
-  EXPECT_EQ(grid.Text(), " xいう\nあy う\n");
+  grid.Put(1, 2, U"あい");
+  grid.Put(0, 2, U"う");
+  EXPECT_EQ(grid.Text(), " xいう\nあy う\nう い\n");
   EXPECT_FALSE(grid.At(2, 0).continuation);
   EXPECT_TRUE(grid.At(3, 0).continuation);
 }

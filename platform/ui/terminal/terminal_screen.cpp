@@ -190,6 +190,7 @@ bool TerminalSize(int* width, int* height) {
 }
 
 constexpr uint8_t kAttrMask = kBold | kReverse | kUnderline | kDim;
+static_assert(kAttrMask < 16);  // FrameWriter::sgr_ has one string for each
 
 struct AttrCapability {
   uint8_t attr;
@@ -248,26 +249,41 @@ void FrameWriter::Attributes(uint8_t attr, std::string& out) {
     }
   }
   if (reset && caps_.sgr != nullptr) {
-    std::string all;
-    Append(all, tiparm(caps_.sgr, 0, (attr & kUnderline) != 0, (attr & kReverse) != 0, 0,
-                       (attr & kDim) != 0, (attr & kBold) != 0, 0, 0, 0));
+    std::string& all = sgr_[attr];
+    if (all.empty()) {
+      Append(all, tiparm(caps_.sgr, 0, (attr & kUnderline) != 0, (attr & kReverse) != 0, 0,
+                         (attr & kDim) != 0, (attr & kBold) != 0, 0, 0, 0));
+    }
     if (all.size() < added.size()) {
-      added = std::move(all);
+      added = all;
     }
   }
   out += added;
   attr_ = attr;
 }
 
-std::string FrameWriter::Way(const Cell* row, int x, int y) const {
+const std::string& FrameWriter::Formatted(std::vector<std::string>& cache, const char* string,
+                                          int n) {
+  if (cache.size() <= static_cast<size_t>(n)) {
+    cache.resize(static_cast<size_t>(n) + 1);
+  }
+  std::string& formatted = cache[static_cast<size_t>(n)];
+  if (formatted.empty()) {
+    Append(formatted, tiparm(string, n));
+  }
+  return formatted;
+}
+
+std::string FrameWriter::Way(const Cell* row, int x, int y) {
   std::string best;
   if (x == cursorX_ && y == cursorY_) {
     return best;
   }
-  Append(best, tiparm(caps_.cup, y, x));
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) {
-      best = std::move(candidate);
+  bool found = false;
+  auto consider = [&](std::string_view candidate) {
+    if (!found || candidate.size() < best.size()) {
+      best = candidate;
+      found = true;
     }
   };
   const bool known = cursorX_ >= 0 && cursorY_ >= 0;
@@ -282,28 +298,30 @@ std::string FrameWriter::Way(const Cell* row, int x, int y) const {
         text::AppendUtf8(gap, row[k].ch);
       }
       if (plain) {
-        consider(std::move(gap));
+        consider(gap);
       }
     }
     if (x == 0 && caps_.cr != nullptr) {
       consider(caps_.cr);
     }
     if (caps_.hpa != nullptr) {
-      std::string hpa;
-      Append(hpa, tiparm(caps_.hpa, x));
-      consider(std::move(hpa));
+      consider(Formatted(columns_, caps_.hpa, x));
     }
     if (x > cursorX_ && caps_.cuf != nullptr) {
-      std::string cuf;
-      Append(cuf, tiparm(caps_.cuf, x - cursorX_));
-      consider(std::move(cuf));
+      consider(Formatted(rights_, caps_.cuf, x - cursorX_));
+    }
+    if (caps_.hpa != nullptr || (x > cursorX_ && caps_.cuf != nullptr)) {
+      return best;  // a move within the row is never longer than one that names the row too
     }
   } else if (known && caps_.vpa != nullptr && (x == cursorX_ || (x == 0 && caps_.cr != nullptr))) {
     std::string vpa;
     Append(vpa, x == cursorX_ ? "" : caps_.cr);
-    Append(vpa, tiparm(caps_.vpa, y));
-    consider(std::move(vpa));
+    vpa += Formatted(rows_, caps_.vpa, y);
+    consider(vpa);
   }
+  std::string cup;
+  Append(cup, tiparm(caps_.cup, y, x));
+  consider(cup);
   return best;
 }
 

@@ -3,8 +3,10 @@
 // it was on every way out, a crash of the program and every other signal that ends it included.
 // The only file that knows terminfo.
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/terminal/grid.h"
 
@@ -49,7 +51,9 @@ class FrameWriter {
  private:
   void WriteCell(const Grid& grid, int x, int y, const Cell& cell, std::string& out);
   // The shortest way to move the cursor to (x, y); `row` is the grid's row y.
-  std::string Way(const Cell* row, int x, int y) const;
+  std::string Way(const Cell* row, int x, int y);
+  // `string` with the one parameter n, formatted once.
+  static const std::string& Formatted(std::vector<std::string>& cache, const char* string, int n);
   void Move(const Cell* row, int x, int y, std::string& out);
   // Erases the blank cell (x, y) and the blanks after it, where that is shorter than writing
   // them; false where it is not.
@@ -68,6 +72,11 @@ class FrameWriter {
   int rowY_ = -1;      // the row the two columns below are of
   int blankFrom_ = 0;  // the column from which that row is blank to its end
   int erasedTo_ = 0;   // that row's cells before this column are erased already
+  // Moves and attributes as formatted, by column, row, distance and attributes.
+  std::vector<std::string> columns_;
+  std::vector<std::string> rows_;
+  std::vector<std::string> rights_;
+  std::array<std::string, 16> sgr_;
 };
 
 class TerminalScreen {

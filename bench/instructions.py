@@ -2,12 +2,12 @@
 """Instructions of a scripted session of skvset from start to exit, under callgrind.
 
 The figure is every instruction the session executes outside the C library: the program (with
-the C++ runtime linked into it), the driver library, curses and the dynamic loader. It repeats to
-the instruction: the session runs in a fresh state folder, with a fixed environment, and in a PID
-namespace of its own where one can be made (the journal writes the pid). The C library's share
-is printed beside it but left out: it changes by some hundred instructions from run to run (the
-clock's digits in the journal, the random names of temporary files). The figure is checked
-against the budget the README gives as "instruction budget: N".
+the C++ runtime linked into it), the driver library, the terminal descriptions' library and the
+dynamic loader. It repeats to the instruction: the session runs in a fresh state folder, with a
+fixed environment, and in a PID namespace of its own where one can be made (the journal writes
+the pid). The C library's share is printed beside it but left out: it changes by some hundred
+instructions from run to run (the clock's digits in the journal, the random names of temporary
+files). The figure is checked against the budget the README gives as "instruction budget: N".
 
 usage: instructions.py SKVSET SCRIPT README
 """

@@ -47,7 +47,7 @@ SYMBOLOGIES = [
     "GS1 DataBar Expanded", "GS1 DataBar Stacked", "GS1 DataBar Exp Stacked",
 ]
 
-# Down as the keypad sends it once curses has switched it to application mode.
+# Down as the keypad sends it once the peers' curses has switched it to application mode.
 TAB, DOWN, SPACE, PGDN, PGUP = b"\t", b"\x1bOB", b" ", b"\x1b[6~", b"\x1b[5~"
 
 

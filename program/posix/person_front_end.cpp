@@ -1,4 +1,4 @@
-// A person at a terminal: the curses front-end.
+// A person at a terminal: the full-screen terminal front-end.
 #include "program/person_front_end.h"
 
 #include <unistd.h>

@@ -25,7 +25,7 @@ runpath=$(readelf -d "$build/bin/skvset" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/
 
 # Libraries that cannot be loaded, under the names skvset needs, in the folder it starts from.
 mkdir "$scratch/cwd"
-for name in libtinfo.so.6 libncursesw.so.6 libskvread.so.2 libstdc++.so.6; do
+for name in libtinfo.so.6 libskvread.so.2 libstdc++.so.6; do
   : >"$scratch/cwd/$name"
 done
 for program in skvset skvread; do

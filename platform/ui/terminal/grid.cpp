@@ -126,7 +126,7 @@ void Grid::Clear() {
   cursorVisible_ = false;
 }
 
-void Grid::Written(int y) {
+void Grid::Write(int y) {
   if (y >= 0 && y < height_) {
     written_[static_cast<size_t>(y)] = true;
   }
@@ -151,7 +151,7 @@ void Grid::Set(int x, int y, char32_t ch, uint8_t attr, bool continuation) {
 int Grid::Put(int x, int y, std::u32string_view text, uint8_t attr, int clipLeft, int clipRight) {
   clipLeft = std::max(clipLeft, 0);
   clipRight = std::min(clipRight, width_);
-  Written(y);
+  Write(y);
   for (char32_t ch : text) {
     int w = CharWidth(ch);
     if (w == 0) {
@@ -179,10 +179,19 @@ int Grid::Put(int x, int y, std::u32string_view text, uint8_t attr) {
 }
 
 void Grid::Fill(int x, int y, int width, int height, char32_t ch, uint8_t attr) {
-  for (int row = y; row < y + height; ++row) {
-    Written(row);
-    for (int col = x; col < x + width; ++col) {
-      Set(col, row, ch, attr, false);
+  const int left = std::max(x, 0);
+  const int right = std::min(x + width, width_);
+  if (left >= right) {
+    return;
+  }
+  for (int row = std::max(y, 0); row < std::min(y + height, height_); ++row) {
+    Write(row);
+    // Only the two ends can cut a wide character in half; the cells between are copies.
+    Set(left, row, ch, attr, false);
+    Set(right - 1, row, ch, attr, false);
+    if (right - left > 2) {
+      Cell* cells = cells_.data() + static_cast<size_t>(row) * width_;
+      std::fill(cells + left + 1, cells + right - 1, Cell{ch, attr, 0});
     }
   }
 }
@@ -191,7 +200,7 @@ void Grid::AddAttr(int x, int y, int width, uint8_t attr) {
   if (y < 0 || y >= height_) {
     return;
   }
-  Written(y);
+  Write(y);
   for (int col = std::max(x, 0); col < std::min(x + width, width_); ++col) {
     cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(col)].attr |=
         attr;

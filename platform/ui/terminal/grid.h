@@ -51,6 +51,8 @@ class Grid {
   int height() const { return height_; }
   const Cell& At(int x, int y) const { return Row(y)[x]; }
   const Cell* Row(int y) const { return cells_.data() + static_cast<size_t>(y) * width_; }
+  // Whether row y has been written since the last Clear; a row that has not is blank.
+  bool Written(int y) const { return written_[static_cast<size_t>(y)]; }
 
   void Clear();
   // Writes `text` from column x, clipped to the columns [clipLeft, clipRight) and the grid; a
@@ -74,7 +76,7 @@ class Grid {
 
  private:
   void Set(int x, int y, char32_t ch, uint8_t attr, bool continuation);
-  void Written(int y);
+  void Write(int y);
   int width_;
   int height_;
   std::vector<Cell> cells_;
@@ -91,7 +93,10 @@ class ShownFrame {
  public:
   // A terminal just cleared shows blanks.
   ShownFrame(int width, int height)
-      : width_(width), height_(height), shown_(static_cast<size_t>(width * height)) {}
+      : width_(width),
+        height_(height),
+        shown_(static_cast<size_t>(width * height)),
+        blank_(static_cast<size_t>(height), true) {}
   // Calls hand(x, y, cell) for each cell of `next` that differs from what is shown (the right
   // halves of wide characters left out), row by row, and takes `next` as shown. A frame of
   // another size hands over every cell.
@@ -102,6 +107,7 @@ class ShownFrame {
   int width_;
   int height_;
   std::vector<Cell> shown_;  // row by row
+  std::vector<bool> blank_;  // rows known to be blank, which a blank row of a frame passes over
 };
 
 template <typename Hand>
@@ -111,9 +117,15 @@ void ShownFrame::Update(const Grid& next, Hand hand) {
     width_ = next.width();
     height_ = next.height();
     shown_.assign(static_cast<size_t>(width_ * height_), Cell{});
+    blank_.assign(static_cast<size_t>(height_), false);
   }
   const size_t rowBytes = static_cast<size_t>(width_) * sizeof(Cell);
   for (int y = 0; y < height_; ++y) {
+    const bool written = next.Written(y);
+    if (!written && blank_[static_cast<size_t>(y)]) {
+      continue;  // most rows of a large screen are blank in both
+    }
+    blank_[static_cast<size_t>(y)] = !written;
     const Cell* row = next.Row(y);
     Cell* was = shown_.data() + static_cast<size_t>(y) * width_;
     if (!all && std::memcmp(row, was, rowBytes) == 0) {

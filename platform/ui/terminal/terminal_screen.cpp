@@ -332,31 +332,35 @@ void FrameWriter::Move(const Cell* row, int x, int y, std::string& out) {
 }
 
 bool FrameWriter::Erase(const Cell* row, int x, int y, int end, std::string& out) {
-  if (x >= blankFrom_ && caps_.el != nullptr && end - x > static_cast<int>(std::strlen(caps_.el))) {
-    // The rest of the row becomes blank: erased from wherever that is cheapest to reach.
-    int from = x;
-    if (cursorY_ == y && cursorX_ >= blankFrom_ && cursorX_ <= x) {
-      from = cursorX_;
-    } else if (blankFrom_ < x && Way(row, blankFrom_, y).size() < Way(row, x, y).size()) {
-      from = blankFrom_;
-    }
-    Move(row, from, y, out);
-    Attributes(kPlain, out);
-    Append(out, caps_.el);
-    erasedTo_ = width_;
-    return true;
-  }
   int blanks = 1;
   while (x + blanks < end && Blank(row[x + blanks])) {
     ++blanks;
   }
-  if (caps_.ech == nullptr || blanks < kWorthErasing) {
+  int from = x;
+  const char* erase = nullptr;
+  if (x + blanks == end && caps_.el != nullptr &&
+      blanks > static_cast<int>(std::strlen(caps_.el))) {
+    // The rest of the row becomes blank: erased from wherever that is cheapest to reach.
+    int first = x;
+    while (first > 0 && Blank(row[first - 1])) {
+      --first;
+    }
+    if (cursorY_ == y && cursorX_ >= first && cursorX_ <= x) {
+      from = cursorX_;
+    } else if (first < x && Way(row, first, y).size() < Way(row, x, y).size()) {
+      from = first;
+    }
+    erase = caps_.el;
+  } else if (caps_.ech != nullptr && blanks >= kWorthErasing) {
+    // A long run of blanks inside the row: erased in place, the cursor staying where it is.
+    erase = Formatted(erases_, caps_.ech, blanks).c_str();
+  } else {
     return false;
   }
-  // A long run of blanks inside the row: erased in place, the cursor staying where it is.
-  Move(row, x, y, out);
+  Move(row, from, y, out);
   Attributes(kPlain, out);
-  Append(out, tiparm(caps_.ech, blanks));
+  Append(out, erase);
+  erasedY_ = y;
   erasedTo_ = x + blanks;
   return true;
 }
@@ -366,16 +370,8 @@ void FrameWriter::WriteCell(const Grid& grid, int x, int y, const Cell& cell, st
     return;
   }
   const Cell* row = grid.Row(y);
-  const int end = std::min(grid.width(), width_);
-  if (y != rowY_) {
-    rowY_ = y;
-    erasedTo_ = 0;
-    blankFrom_ = end;
-    while (blankFrom_ > 0 && Blank(row[blankFrom_ - 1])) {
-      --blankFrom_;
-    }
-  }
-  if (x < erasedTo_ || (Blank(cell) && Erase(row, x, y, end, out))) {
+  if ((y == erasedY_ && x < erasedTo_) ||
+      (Blank(cell) && Erase(row, x, y, std::min(grid.width(), width_), out))) {
     return;
   }
   if (caps_.am && !caps_.xenl && x == width_ - 1 && y == height_ - 1) {
@@ -412,7 +408,7 @@ void FrameWriter::Write(const Grid& grid, std::string& out) {
   if (!visible && visible_ != 0) {
     Append(out, caps_.civis);  // before the cells, so that the cursor is not seen moving
   }
-  rowY_ = -1;
+  erasedY_ = -1;
   shown_.Update(grid, [&](int x, int y, const Cell& cell) { WriteCell(grid, x, y, cell, out); });
   const int rows = std::min(grid.height(), height_);
   const int cols = std::min(grid.width(), width_);

@@ -67,15 +67,15 @@ class FrameWriter {
   bool clear_ = true;
   int cursorX_ = -1;  // -1: not known
   int cursorY_ = -1;
-  int attr_ = -1;      // the attributes in effect; -1: not known
-  int visible_ = -1;   // whether the cursor shows; -1: not known
-  int rowY_ = -1;      // the row the two columns below are of
-  int blankFrom_ = 0;  // the column from which that row is blank to its end
-  int erasedTo_ = 0;   // that row's cells before this column are erased already
-  // Moves and attributes as formatted, by column, row, distance and attributes.
+  int attr_ = -1;     // the attributes in effect; -1: not known
+  int visible_ = -1;  // whether the cursor shows; -1: not known
+  int erasedY_ = -1;  // the row of the last erase in this frame
+  int erasedTo_ = 0;  // the column it erased up to
+  // Moves, erases and attributes as formatted, by column, row, distance, count and attributes.
   std::vector<std::string> columns_;
   std::vector<std::string> rows_;
   std::vector<std::string> rights_;
+  std::vector<std::string> erases_;
   std::array<std::string, 16> sgr_;
 };
 

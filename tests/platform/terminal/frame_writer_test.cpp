@@ -71,6 +71,14 @@ TEST(FrameWriter, SendsWhatChangedTheShortestWay) {
   };
   const auto none = [](Grid&) {};
   const auto row = [](Grid& g) { g.Put(0, 1, U"abcdefghijklmnopqrstuvwxyz0123"); };
+  // The row with its third cell and one more changed.
+  const auto changed = [&](int x, std::u32string_view text) {
+    return [=](Grid& g) {
+      row(g);
+      g.Put(2, 1, U"C");
+      g.Put(x, 1, text);
+    };
+  };
   const std::vector<Case> cases{
       {"the first frame: cleared, the cursor hidden first, only what is not blank", nullptr,
        [](Grid& g) { g.Put(2, 1, U"ab", terminal::kReverse); },
@@ -83,19 +91,9 @@ TEST(FrameWriter, SendsWhatChangedTheShortestWay) {
          g.SetCursor(4, 0, false);
        },
        "^[(B^[[mx^[[5G"},
-      {"two changes a few cells apart: the cells between written again", row,
-       [&](Grid& g) {
-         row(g);
-         g.Put(2, 1, U"C");
-         g.Put(6, 1, U"G");
-       },
+      {"two changes a few cells apart: the cells between written again", row, changed(6, U"G"),
        "^[[2;3HCdefG^M^[[1d"},
-      {"changes far apart on a row: a column move", row,
-       [&](Grid& g) {
-         row(g);
-         g.Put(2, 1, U"C");
-         g.Put(20, 1, U"U");
-       },
+      {"changes far apart on a row: a column move", row, changed(20, U"U"),
        "^[[2;3HC^[[21GU^M^[[1d"},
       {"an attribute added: that one alone", row,
        [&](Grid& g) {

@@ -237,7 +237,7 @@ void FrameWriter::Attributes(uint8_t attr, std::string& out) {
   if (attr == attr_) {
     return;
   }
-  // Attributes are only ever added one by one; taking one away resets them all.
+  // An attribute can be added alone but not taken away: that resets them all.
   std::string added;
   const bool reset = attr_ < 0 || (attr_ & ~attr) != 0;
   if (reset) {
@@ -374,9 +374,6 @@ void FrameWriter::WriteCell(const Grid& grid, int x, int y, const Cell& cell, st
       (Blank(cell) && Erase(row, x, y, std::min(grid.width(), width_), out))) {
     return;
   }
-  if (caps_.am && !caps_.xenl && x == width_ - 1 && y == height_ - 1) {
-    return;  // writing the last cell would scroll the whole screen up
-  }
   char32_t ch = cell.ch;
   uint8_t attr = cell.attr;
   int width = CharWidth(ch);
@@ -384,6 +381,9 @@ void FrameWriter::WriteCell(const Grid& grid, int x, int y, const Cell& cell, st
     ch = U' ';  // half of a wide character does not fit
     attr = kPlain;
     width = 1;
+  }
+  if (caps_.am && !caps_.xenl && x + width >= width_ && y == height_ - 1) {
+    return;  // writing the last cell would scroll the whole screen up
   }
   Move(row, x, y, out);
   Attributes(attr, out);

@@ -125,6 +125,8 @@ TEST(FrameWriter, SendsWhatChangedTheShortestWay) {
        [](Grid& g) { g.Put(28, 2, U"xあ"); }, "^[[3;29H^[(B^[[mx ^[[1;1H", true, 31},
       {"the bottom-right cell on a terminal that wraps at once: never written", none,
        [](Grid& g) { g.Put(28, 2, U"yz"); }, "^[[3;29H^[(B^[[my^M^[[1d", false},
+      {"nor a wide character's right half in it", none, [](Grid& g) { g.Put(27, 2, U"yあ"); },
+       "^[[3;28H^[(B^[[my^M^[[1d", false},
       {"a visible cursor: shown at the end, once", none, [](Grid& g) { g.SetCursor(7, 2, true); },
        "^[[3;8H^[[?12l^[[?25h"},
   };

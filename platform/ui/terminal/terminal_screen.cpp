@@ -218,6 +218,8 @@ constexpr int kLongestGap = 8;
 // A run of blanks is erased in place from this length: the erase and the move past it cost
 // about as many bytes.
 constexpr int kWorthErasing = 2 * kLongestGap;
+// Cursor addresses kept formatted: a screen's layout moves to far fewer places than this.
+constexpr size_t kMostAddresses = 4096;
 
 }  // namespace
 
@@ -225,6 +227,9 @@ FrameWriter::FrameWriter(const Capabilities& caps, int width, int height)
     : caps_(caps), width_(width), height_(height) {}
 
 void FrameWriter::Clear(int width, int height) {
+  if (width != width_) {
+    addresses_.clear();  // kept by row * width + column
+  }
   width_ = width;
   height_ = height;
   clear_ = true;
@@ -319,8 +324,13 @@ std::string FrameWriter::Way(const Cell* row, int x, int y) {
     vpa += Formatted(rows_, caps_.vpa, y);
     consider(vpa);
   }
-  std::string cup;
-  Append(cup, tiparm(caps_.cup, y, x));
+  if (addresses_.size() > kMostAddresses) {
+    addresses_.clear();
+  }
+  std::string& cup = addresses_[y * width_ + x];
+  if (cup.empty()) {
+    Append(cup, tiparm(caps_.cup, y, x));
+  }
   consider(cup);
   return best;
 }

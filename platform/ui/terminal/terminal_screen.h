@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/terminal/grid.h"
@@ -71,11 +72,13 @@ class FrameWriter {
   int visible_ = -1;  // whether the cursor shows; -1: not known
   int erasedY_ = -1;  // the row of the last erase in this frame
   int erasedTo_ = 0;  // the column it erased up to
-  // Moves, erases and attributes as formatted, by column, row, distance, count and attributes.
+  // Moves, erases and attributes as formatted, by column, row, distance, count and attributes,
+  // and cursor addresses.
   std::vector<std::string> columns_;
   std::vector<std::string> rows_;
   std::vector<std::string> rights_;
   std::vector<std::string> erases_;
+  std::unordered_map<int, std::string> addresses_;  // by row * width + column
   std::array<std::string, 16> sgr_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/text/utf.h"
 
@@ -117,7 +118,11 @@ void Grid::Clear() {
   for (int y = 0; y < height_; ++y) {
     if (written_[static_cast<size_t>(y)]) {
       Cell* row = cells_.data() + static_cast<size_t>(y) * width_;
-      std::fill(row, row + width_, Cell{});
+      int x = 0;
+      for (; x + kBlockCells <= width_; x += kBlockCells) {
+        std::memcpy(row + x, kBlankBlock, sizeof kBlankBlock);
+      }
+      std::fill(row + x, row + width_, Cell{});
       written_[static_cast<size_t>(y)] = false;
     }
   }

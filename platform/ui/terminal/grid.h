@@ -31,6 +31,34 @@ struct Cell {
 };
 static_assert(sizeof(Cell) == 4 && std::has_unique_object_representations_v<Cell>);
 
+// Cells are compared and blanked a block at a time through the C library's vector code, which
+// the size-optimised build does not generate for a loop over cells.
+inline constexpr int kBlockCells = 16;
+inline constexpr Cell kBlankBlock[kBlockCells]{};
+
+// How many of the n cells from `a` equal those from `b` before the first that does not.
+inline int EqualCells(const Cell* a, const Cell* b, int n) {
+  int x = 0;
+  while (x + kBlockCells <= n && std::memcmp(a + x, b + x, sizeof kBlankBlock) == 0) {
+    x += kBlockCells;
+  }
+  while (x < n && a[x] == b[x]) {
+    ++x;
+  }
+  return x;
+}
+// How many of the n cells from `cells` are blank before the first that is not.
+inline int BlankCells(const Cell* cells, int n) {
+  int x = 0;
+  while (x + kBlockCells <= n && std::memcmp(cells + x, kBlankBlock, sizeof kBlankBlock) == 0) {
+    x += kBlockCells;
+  }
+  while (x < n && cells[x] == Cell{}) {
+    ++x;
+  }
+  return x;
+}
+
 // Columns a character takes on the terminal: 2 for CJK and full-width forms, 1 for half-width
 // katakana and the rest, 0 for controls and combining marks.
 int CharWidthFromTable(char32_t ch);
@@ -132,10 +160,10 @@ void ShownFrame::Update(const Grid& next, Hand hand) {
       continue;  // most rows of a large screen stay as they were
     }
     for (int x = 0; x < width_; ++x) {
-      const Cell& cell = row[x];
-      if (!all && cell == was[x]) {
-        continue;
+      if (!all && (x += EqualCells(row + x, was + x, width_ - x)) == width_) {
+        break;
       }
+      const Cell& cell = row[x];
       was[x] = cell;
       if (!cell.continuation) {
         hand(x, y, cell);

@@ -342,10 +342,7 @@ void FrameWriter::Move(const Cell* row, int x, int y, std::string& out) {
 }
 
 bool FrameWriter::Erase(const Cell* row, int x, int y, int end, std::string& out) {
-  int blanks = 1;
-  while (x + blanks < end && Blank(row[x + blanks])) {
-    ++blanks;
-  }
+  const int blanks = BlankCells(row + x, end - x);
   int from = x;
   const char* erase = nullptr;
   if (x + blanks == end && caps_.el != nullptr &&

@@ -24,11 +24,15 @@ ReadResult Result(Opened opened) {
 
 // Reads what is left of an open file, at most `limit` bytes; false with the reason.
 bool ReadRest(File& file, size_t limit, std::string* text, std::string* error) {
+  // Read straight into the text: a buffer on the stack would stay resident after the call.
+  constexpr size_t kPiece = 8192;
   std::string data;
-  char buffer[8192];
   while (true) {
     std::string why;
-    const int64_t n = file.Read(buffer, sizeof buffer, &why);
+    const size_t had = data.size();
+    data.resize(had + kPiece);
+    const int64_t n = file.Read(data.data() + had, kPiece, &why);
+    data.resize(had + static_cast<size_t>(std::max<int64_t>(n, 0)));
     if (n < 0) {
       *error = "cannot read the file: " + why;
       return false;
@@ -36,7 +40,6 @@ bool ReadRest(File& file, size_t limit, std::string* text, std::string* error) {
     if (n == 0) {
       break;
     }
-    data.append(buffer, static_cast<size_t>(n));
     if (data.size() > limit) {
       *error = "the file is larger than " + std::to_string(limit >> 20) + " MiB";
       return false;

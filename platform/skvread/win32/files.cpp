@@ -430,9 +430,13 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   return Opened::kOk;
 }
 
-std::optional<Stamp> StampOf(const std::string& path) {
+std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
+  const bool found = GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data);
+  if (missing != nullptr) {
+    *missing = !found && IsMissing(GetLastError());
+  }
+  if (!found) {
     return std::nullopt;
   }
   const auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };

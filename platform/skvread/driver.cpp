@@ -55,6 +55,7 @@ struct ProcessState {
   std::map<std::string, int64_t> calls;    // by state folder and operation
   std::map<std::string, int64_t> sweptBy;  // the process that cleared a state folder
   Journal journal;
+  KeptFile lock;  // the state folder's .lock
   RunningCopy running;
   TerminalCopy terminal;
   RecordCopy saved;
@@ -289,7 +290,7 @@ bool LoadRunningState(const Context& context, RunningState* running, Problem* pr
 
 // Reads running.ini, lets `change` edit it and writes it back, under the folder's lock.
 Outcome ChangeRunning(const Context& context, const std::function<void(RunningState&)>& change) {
-  StateLock lock(context.dir);
+  StateLock lock(context.dir, Process().lock);
   if (!lock.error().empty()) {
     return {SKV_ERROR_FILE, lock.error()};
   }
@@ -477,7 +478,7 @@ int32_t SKVSaveConfigFileEx(const SKVAllOptions* options, const char16_t* fileNa
     if (file.kind == FileName::kDefaults) {
       return {SKV_ERROR_ARGUMENT, "the defaults cannot be written"};
     }
-    StateLock lock(c.dir);
+    StateLock lock(c.dir, Process().lock);
     if (!lock.error().empty()) {
       return {SKV_ERROR_FILE, lock.error()};
     }

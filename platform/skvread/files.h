@@ -75,6 +75,7 @@ class File {
   bool Flush(std::string* error);
   // Waits for the exclusive lock that every process takes on this file; closing lets go.
   bool Lock(std::string* error);
+  void Unlock();
   // Whether `path` still names this very file.
   bool IsAt(const std::string& path) const;
   bool Close(std::string* error = nullptr);

@@ -371,19 +371,33 @@ void Journal::Append(std::string_view line) {
   }
 }
 
-StateLock::StateLock(const std::string& dir) {
+StateLock::StateLock(const std::string& dir, KeptFile& kept) : kept_(kept) {
   const std::string path = PathIn(dir, kLockFile);
-  if (files::OpenStateFile(path, files::Access::kReadWrite, &file_, &error_) != Opened::kOk) {
-    error_ = "cannot lock the state folder: " + path + ": " + error_;
-    return;
+  if (!kept.file.IsOpen() || kept.path != path || kept.opener != files::ProcessId() ||
+      !kept.file.IsAt(path)) {
+    kept.file.Close();
+    if (files::OpenStateFile(path, files::Access::kReadWrite, &kept.file, &error_) != Opened::kOk) {
+      error_ = "cannot lock the state folder: " + path + ": " + error_;
+      return;
+    }
+    kept.path = path;
+    kept.opener = files::ProcessId();
   }
   std::string why;
-  if (!file_.Lock(&why)) {
+  if (!kept.file.Lock(&why)) {
     error_ = "cannot lock the state folder: " + path + ": " + why;
+    return;
   }
+  locked_ = true;
 }
 
-StateLock::~StateLock() = default;
+StateLock::~StateLock() {
+  if (!files::MayHoldFilesOpen()) {
+    kept_.file.Close();
+  } else if (locked_) {
+    kept_.file.Unlock();
+  }
+}
 
 namespace {
 

@@ -86,10 +86,19 @@ class Journal {
   files::File file_;
 };
 
-// Serialises read-modify-write of the state files across processes while it lives.
+// A state file that a process keeps open between its calls while it is the file at its place.
+struct KeptFile {
+  std::string path;
+  int64_t opener = 0;  // a forked child opens its own
+  files::File file;
+};
+
+// Serialises read-modify-write of the state files across processes while it lives, on the
+// folder's .lock that `kept` holds open (closed again where the platform does not let a file be
+// held, see files::MayHoldFilesOpen).
 class StateLock {
  public:
-  explicit StateLock(const std::string& dir);
+  StateLock(const std::string& dir, KeptFile& kept);
   ~StateLock();
   StateLock(const StateLock&) = delete;
   StateLock& operator=(const StateLock&) = delete;
@@ -97,7 +106,8 @@ class StateLock {
   const std::string& error() const { return error_; }
 
  private:
-  files::File file_;
+  KeptFile& kept_;
+  bool locked_ = false;
   std::string error_;
 };
 

@@ -221,6 +221,8 @@ bool File::Lock(std::string* error) {
   return true;
 }
 
+void File::Unlock() { flock(Fd(handle_), LOCK_UN); }
+
 bool File::IsAt(const std::string& path) const {
   struct stat there;
   return identity_.file != 0 && lstat(path.c_str(), &there) == 0 &&

@@ -338,6 +338,12 @@ bool File::Lock(std::string* error) {
   return true;
 }
 
+void File::Unlock() {
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;
+  UnlockFileEx(Handle(handle_), 0, 1, 0, &at);
+}
+
 bool File::IsAt(const std::string& path) const {
   const HANDLE there =
       CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,

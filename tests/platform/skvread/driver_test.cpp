@@ -588,6 +588,31 @@ TEST_F(Driver, JournalLineNamesTimeProcessOperationArgumentsAndResult) {
       << LastJournalLine();
 }
 
+// A child forked after the parent's calls names itself, not the parent, in its lines and in its
+// temporary file, and its save goes through.
+TEST_F(Driver, ForkedChildNamesItsOwnProcess) {
+  ASSERT_EQ(SKVSetScanningKey(7), SKV_OK);
+  ASSERT_EQ(Save(RandomRecord(41)), SKV_OK);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    _exit(SKVSetScanningKey(8) == SKV_OK && Save(RandomRecord(42)) == SKV_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(LastJournalLine().find(" pid " + std::to_string(child) + " SKVSaveConfigFileEx"),
+            std::string::npos)
+      << LastJournalLine();
+  Record loaded{};
+  EXPECT_EQ(Load(loaded), SKV_OK);
+  EXPECT_EQ(loaded, RandomRecord(42));
+  uint32_t key = 0;
+  EXPECT_EQ(SKVGetScanningKey(&key), SKV_OK);
+  EXPECT_EQ(key, 8u);
+}
+
 TEST_F(Driver, LogFileHoldsRecentJournalLinesAndTheState) {
   ASSERT_EQ(SKVSetScanningKey(42), SKV_OK);
   ASSERT_EQ(SKVOpen(0, 0), SKV_OK);

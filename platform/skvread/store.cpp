@@ -314,14 +314,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
 
 bool Journal::Open(const std::string& dir, std::string* error) {
   const std::string path = PathIn(dir, kJournalFile);
-  if (file_.IsOpen() && dir == dir_ && opener_ == files::ProcessId() && file_.IsAt(path)) {
+  if (kept_.Holds(path)) {
     return true;
   }
-  file_.Close();
+  kept_.file.Close();
   dir_ = dir;
-  opener_ = files::ProcessId();
+  kept_.path = path;
+  kept_.opener = files::ProcessId();
   end_ = -1;
-  if (files::OpenStateFile(path, files::Access::kAppend, &file_, error) != Opened::kOk) {
+  if (files::OpenStateFile(path, files::Access::kAppend, &kept_.file, error) != Opened::kOk) {
     *error = "the journal " + path + " is refused: " + *error;
     return false;
   }
@@ -329,22 +330,22 @@ bool Journal::Open(const std::string& dir, std::string* error) {
 }
 
 void Journal::Append(std::string_view line) {
-  if (!file_.IsOpen()) {
+  if (!kept_.file.IsOpen()) {
     return;
   }
-  int64_t size = file_.Size();
+  int64_t size = kept_.file.Size();
   if (static_cast<size_t>(std::max<int64_t>(size, 0)) > kJournalLimit) {
     // Under the journal's own lock, and only when no other process moved it first: a second
     // move would put the fresh journal over the old one.
     const std::string path = PathIn(dir_, kJournalFile);
     std::string ignored;
-    if (file_.Lock(&ignored) && file_.IsAt(path)) {
+    if (kept_.file.Lock(&ignored) && kept_.file.IsAt(path)) {
       files::Rename(path, PathIn(dir_, kOldJournalFile));
     }
     File fresh;
     if (files::OpenStateFile(path, files::Access::kAppend, &fresh, &ignored) == Opened::kOk) {
-      file_ = std::move(fresh);  // lets go of the lock too
-      size = file_.Size();
+      kept_.file = std::move(fresh);  // lets go of the lock too
+      size = kept_.file.Size();
       end_ = -1;
     }
   }
@@ -353,10 +354,10 @@ void Journal::Append(std::string_view line) {
   std::string why;
   // Where the journal still ends with this process's own line, that line was whole.
   if (size > 0 && size != end_ &&
-      file_.ReadAt(static_cast<uint64_t>(size - 1), &last, 1, &why) == 1 && last != '\n') {
+      kept_.file.ReadAt(static_cast<uint64_t>(size - 1), &last, 1, &why) == 1 && last != '\n') {
     text.insert(0, 1, '\n');  // after a line that was cut
   }
-  if (file_.Append(text, &why)) {
+  if (kept_.file.Append(text, &why)) {
     end_ = size >= 0 ? size + static_cast<int64_t>(text.size()) : -1;
     return;
   }
@@ -373,8 +374,7 @@ void Journal::Append(std::string_view line) {
 
 StateLock::StateLock(const std::string& dir, KeptFile& kept) : kept_(kept) {
   const std::string path = PathIn(dir, kLockFile);
-  if (!kept.file.IsOpen() || kept.path != path || kept.opener != files::ProcessId() ||
-      !kept.file.IsAt(path)) {
+  if (!kept.Holds(path)) {
     kept.file.Close();
     if (files::OpenStateFile(path, files::Access::kReadWrite, &kept.file, &error_) != Opened::kOk) {
       error_ = "cannot lock the state folder: " + path + ": " + error_;

@@ -732,6 +732,40 @@ TEST_F(Driver, RunningStateFollowsChangesMadeElsewhere) {
   EXPECT_NE(Read("running.ini").find("scanningKey = 5"), std::string::npos);
 }
 
+// A save of the record this process saved last writes it again once another process or a person
+// changed the file, even in place to the same size, and leaves the file alone otherwise.
+TEST_F(Driver, SettingsSaveFollowsChangesMadeElsewhere) {
+  const Record mine = RandomRecord(51);
+  ASSERT_EQ(Save(mine), SKV_OK);
+  const std::string text = Read("settings.ini");
+  const pid_t child = fork();
+  if (child == 0) {
+    _exit(Save(RandomRecord(52)) == SKV_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(Read("settings.ini"), text);
+  ASSERT_EQ(Save(mine), SKV_OK);
+  EXPECT_EQ(Read("settings.ini"), text);
+  // An edit in place that keeps the size, a moment later.
+  std::string edited = text;
+  const size_t at = edited.find("buzzer = ");
+  ASSERT_NE(at, std::string::npos) << edited;
+  edited[at + 9] = edited[at + 9] == '0' ? '1' : '0';
+  const auto before = std::filesystem::last_write_time(Home("settings.ini"));
+  {
+    std::fstream file(Home("settings.ini"), std::ios::in | std::ios::out | std::ios::binary);
+    file.write(edited.data(), static_cast<std::streamsize>(edited.size()));
+  }
+  std::filesystem::last_write_time(Home("settings.ini"), before + std::chrono::seconds(1));
+  ASSERT_EQ(Save(mine), SKV_OK);
+  EXPECT_EQ(Read("settings.ini"), text);
+  Record loaded{};
+  EXPECT_EQ(Load(loaded), SKV_OK);
+  EXPECT_EQ(loaded, mine);
+}
+
 struct FolderCase {
   const char* label;
   const char* skvreadHome;  // relative to the test's root, or null for unset

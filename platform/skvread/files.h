@@ -46,12 +46,10 @@ enum class Access { kRead, kAppend, kReadWrite };
 class File {
  public:
   File() = default;
-  File(File&& other) noexcept : handle_(other.handle_), identity_(other.identity_) {
-    other.handle_ = kNone;
-  }
+  File(File&& other) noexcept : handle_(other.handle_), id_(other.id_) { other.handle_ = kNone; }
   File& operator=(File&& other) noexcept {
     if (this != &other) {
-      Take(other.handle_, other.identity_);
+      Take(other.handle_, other.id_);
       other.handle_ = kNone;
     }
     return *this;
@@ -87,19 +85,19 @@ class File {
   static constexpr intptr_t kNone = -1;
   // The device and number the open found the file under, where the platform names files by
   // number; IsAt then examines only the path.
-  struct Identity {
+  struct Id {
     uint64_t device = 0;
     uint64_t file = 0;
   };
   // Closes what it held and holds `handle` instead.
-  void Take(intptr_t handle, Identity identity) {
+  void Take(intptr_t handle, Id id) {
     Close();
     handle_ = handle;
-    identity_ = identity;
+    id_ = id;
   }
-  void Take(intptr_t handle) { Take(handle, Identity{0, 0}); }
+  void Take(intptr_t handle) { Take(handle, Id{0, 0}); }
   intptr_t handle_ = kNone;
-  Identity identity_;
+  Id id_;
 };
 
 // A file of the state folder, opened without following a link and without waiting for a

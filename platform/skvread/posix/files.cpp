@@ -225,9 +225,9 @@ void File::Unlock() { flock(Fd(handle_), LOCK_UN); }
 
 bool File::IsAt(const std::string& path) const {
   struct stat there;
-  return identity_.file != 0 && lstat(path.c_str(), &there) == 0 &&
-         identity_.device == static_cast<uint64_t>(there.st_dev) &&
-         identity_.file == static_cast<uint64_t>(there.st_ino);
+  return id_.file != 0 && lstat(path.c_str(), &there) == 0 &&
+         id_.device == static_cast<uint64_t>(there.st_dev) &&
+         id_.file == static_cast<uint64_t>(there.st_ino);
 }
 
 bool File::Close(std::string* error) {

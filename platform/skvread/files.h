@@ -74,7 +74,7 @@ class File {
   // Waits for the exclusive lock that every process takes on this file; closing lets go.
   bool Lock(std::string* error);
   void Unlock();
-  // Whether `path` still names this very file.
+  // Whether `path` still names this very file (one that OpenStateFile opened).
   bool IsAt(const std::string& path) const;
   bool Close(std::string* error = nullptr);
 

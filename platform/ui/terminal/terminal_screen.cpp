@@ -90,8 +90,9 @@ void WriteAll(std::string_view text) {
   }
 }
 
-// The modes a full screen reads keys in: each key at once, not echoed, Enter as CR; the
-// signal keys still signal, and a signal does not throw away the keys typed ahead.
+// The modes a full screen reads keys in: each key at once, not echoed, Enter as CR, and output
+// sent as it is; the signal keys still signal, and a signal does not throw away the keys typed
+// ahead.
 termios ProgramModes(const termios& shell) {
   termios modes = shell;
   modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
@@ -546,9 +547,12 @@ void TerminalScreen::GiveBack() {
 }
 
 void TerminalScreen::Resize() {
-  int width = writer_.width();
-  int height = writer_.height();
-  TerminalSize(&width, &height);
+  int width = 0;
+  int height = 0;
+  if (!TerminalSize(&width, &height)) {
+    width = writer_.width();
+    height = writer_.height();
+  }
   writer_.Clear(width, height);
 }
 

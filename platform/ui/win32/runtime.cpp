@@ -458,6 +458,11 @@ LRESULT CALLBACK Runtime::Impl::SheetProc(HWND hwnd, UINT message, WPARAM wParam
   if (sheet == nullptr) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
+  if (message == WM_CLOSE) {
+    // Wine's sheet asks the page on a close request and, when refused, asks again for the Cancel
+    // command its dialog manager then posts: one request, one question, as Cancel asks.
+    return CallWindowProcW(sheet->sheetProc, hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
   const LRESULT result = CallWindowProcW(sheet->sheetProc, hwnd, message, wParam, lParam);
   if (message == WM_ACTIVATE) {
     HWND page = PropSheet_GetCurrentPageHwnd(hwnd);

@@ -26,7 +26,6 @@ set(ui_runtime_tests_stand_in_only
   "DialogTest.CreatesControlsFromTheTemplateAndEndsWithEndDialog"
   "DialogTest.QuitSendsTheCloseRequestFirst"
   "WindowTest.CreationRefusedDestroysTheWindow"
-  "SheetTest.FirstShowAndPageChanges"
   "SheetTest.OkAppliesCreatedPagesInOrder"
   "SheetTest.QuitEndsEveryLoop"
 )

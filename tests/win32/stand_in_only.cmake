@@ -18,9 +18,9 @@ set(pages_tests_stand_in_only
 # - an up-down's range high to low, a number with blanks, reading its position:
 #   PositionRangeTextAndArrows;
 # - an edit field's text in the template, a range never set: CreatesControlsFromTheTemplate...;
-# - a message box with an OK button only, ended by a quit: QuitSendsTheCloseRequestFirst;
+# - a message box with an OK button only, ended by a quit: QuitSendsTheCloseRequestFirst,
+#   QuitEndsEveryLoop;
 # - a window whose procedure refuses its creation: CreationRefusedDestroysTheWindow.
-# QuitEndsEveryLoop still fails on the platform's windows for a reason not yet sorted.
 set(ui_runtime_tests_stand_in_only
   "SheetTest.MessageBoxOverTheSheet"
   "SheetTest.OkAppliesCreatedPagesInOrder"

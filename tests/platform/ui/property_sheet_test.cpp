@@ -380,17 +380,19 @@ TEST_F(SheetTest, QuitEndsEveryLoop) {
     }
     return 0;
   };
-  Hwnd host = runtime.CreateWindow({u"Host",
-                                    u"Sheet",
-                                    WS_VISIBLE,
-                                    {},
-                                    kNoWindow,
-                                    [&](Hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
-                                      if (message == WM_USER) {
-                                        sheetResult = runtime.PropertySheet(header);
-                                      }
-                                      return 0;
-                                    }});
+  Hwnd host = runtime.CreateWindow(
+      {u"Host",
+       u"Sheet",
+       WS_VISIBLE,
+       {},
+       kNoWindow,
+       [&](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+         if (message == WM_USER) {
+           sheetResult = runtime.PropertySheet(header);
+           return 0;
+         }
+         return runtime.DefWindowProc(hwnd, message, wParam, lParam);
+       }});
   ASSERT_NE(host, kNoWindow);
   runtime.Post(host, WM_USER);
   frontEnd.ThenInput([](Runtime& rt) { return rt.InputClick(kPageButton); }).ThenQuit(3);

@@ -22,10 +22,15 @@ class ObjectFolder {
   // The same checks on a given folder (tests).
   static std::optional<ObjectFolder> Open(const std::string& path, std::string* error);
   const std::string& path() const { return path_; }
+  // Whether files and folders made in it with the owner's bits alone come out with that mode as
+  // they are made, the umask at the opening leaving those bits be; else each mode is set after.
+  bool ModesExactAtCreation() const { return modesExact_; }
 
  private:
-  explicit ObjectFolder(std::string path) : path_(std::move(path)) {}
+  explicit ObjectFolder(std::string path, bool modesExact = false)
+      : path_(std::move(path)), modesExact_(modesExact) {}
   std::string path_;
+  bool modesExact_ = false;
 };
 
 class Mutex {

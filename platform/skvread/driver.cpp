@@ -37,6 +37,15 @@ struct TerminalCopy {
   Terminal terminal;
 };
 
+// The record file this process last saved: a save of the same record formats it only once, and
+// finds out from the file's stamp alone whether the file still holds that text.
+struct RecordCopy {
+  std::string path;
+  std::optional<files::Stamp> stamp;  // none: the file is not known to hold `text`
+  std::optional<RecordBytes> record;  // none: nothing formatted yet
+  std::string text;                   // FormatRecord(*record)
+};
+
 // What the driver keeps per process: the scanner's open state, the call counts that the forced
 // results go by, its journal and what it last read of its files. The C interface has no handle
 // to hang it on, so it lives here.
@@ -46,8 +55,10 @@ struct ProcessState {
   std::map<std::string, int64_t> calls;    // by state folder and operation
   std::map<std::string, int64_t> sweptBy;  // the process that cleared a state folder
   Journal journal;
+  KeptFile lock;  // the state folder's .lock
   RunningCopy running;
   TerminalCopy terminal;
+  RecordCopy saved;
 };
 
 ProcessState& Process() {
@@ -62,7 +73,7 @@ struct Outcome {
 
 struct Context {
   std::string dir;
-  Terminal terminal;
+  const Terminal& terminal;  // the process's copy, unchanged while the operation runs
 };
 
 Outcome Failed(int32_t result, const Problem& problem) { return {result, problem.Text()}; }
@@ -73,22 +84,26 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
-// terminal.ini, read and parsed again only when its stamp changed.
-bool LoadTerminalCopy(const std::string& dir, Terminal* terminal, Problem* problem) {
+// terminal.ini, read and parsed again only when its stamp changed; none, with the problem, when
+// it cannot be read. The copy stays as it is until the next call's look.
+const Terminal* LoadTerminalCopy(const std::string& dir, Problem* problem) {
   TerminalCopy& copy = Process().terminal;
   const std::string path = PathIn(dir, kTerminalFile);
   // Taken before the read: a file replaced meanwhile is read again next time.
-  const std::optional<files::Stamp> stamp = files::StampOf(path);
+  bool missing = false;
+  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing);
   if (copy.path == path && copy.stamp == stamp) {
-    *terminal = copy.terminal;
-    return true;
+    return &copy.terminal;
   }
   copy.path.clear();
-  if (!LoadTerminal(dir, terminal, problem)) {
-    return false;
+  if (missing) {
+    copy.terminal = BuiltInTerminal();
+  } else if (!LoadTerminal(dir, &copy.terminal, problem)) {
+    return nullptr;
   }
-  copy = {path, stamp, *terminal};
-  return true;
+  copy.path = path;
+  copy.stamp = stamp;
+  return &copy.terminal;
 }
 
 // Runs one operation: forced results first, then the work, then the journal line.
@@ -101,12 +116,12 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   if (!dir || !process.journal.Open(*dir, &error)) {
     return SKV_ERROR_FILE;  // nowhere to journal either; `skvread check` tells why
   }
-  Context context{*dir, {}};
   Outcome outcome{SKV_OK, {}};
   Problem problem;
-  if (!LoadTerminalCopy(context.dir, &context.terminal, &problem)) {
+  if (const Terminal* terminal = LoadTerminalCopy(*dir, &problem); terminal == nullptr) {
     outcome = Failed(SKV_ERROR_FILE, problem);
   } else {
+    Context context{*dir, *terminal};
     const int64_t call = process.calls[context.dir + "\n" + std::string(operation)]++;
     const auto fault = context.terminal.faults.find(operation);
     if (fault != context.terminal.faults.end() && fault->second.Applies(call)) {
@@ -219,12 +234,34 @@ bool WriteStateFile(const Context& context, std::string_view name, std::string_v
   return WriteFileAtomically(PathIn(context.dir, name), text, error, current);
 }
 
+// Writes the record file `name` as the caller holds the folder's lock, so that no other driver
+// writes it meanwhile.
+bool SaveRecordFile(const Context& context, const std::string& name, const RecordBytes& record,
+                    std::string* error) {
+  RecordCopy& copy = Process().saved;
+  const std::string path = PathIn(context.dir, name);
+  if (copy.record != record) {
+    copy = {path, std::nullopt, record, FormatRecord(record)};
+  }
+  const bool known = copy.stamp && copy.path == path && files::StampOf(path) == copy.stamp;
+  if (!WriteStateFile(context, name, copy.text, error, known ? &copy.text : nullptr)) {
+    copy.stamp.reset();
+    return false;
+  }
+  copy.path = path;
+  if (!known) {
+    copy.stamp = files::StampOf(path);
+  }
+  return true;
+}
+
 // running.ini, read and parsed again only when its stamp changed; the fresh state when missing.
 bool LoadRunningState(const Context& context, RunningState* running, Problem* problem) {
   RunningCopy& copy = Process().running;
   const std::string path = PathIn(context.dir, kRunningFile);
   // Taken before the read: a file replaced meanwhile is read again next time.
-  const std::optional<files::Stamp> stamp = files::StampOf(path);
+  bool missing = false;
+  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing);
   if (stamp && copy.stamp == stamp && copy.path == path) {
     *running = copy.state;
     return true;
@@ -232,7 +269,7 @@ bool LoadRunningState(const Context& context, RunningState* running, Problem* pr
   copy.stamp.reset();
   std::string text;
   std::string error;
-  switch (ReadWholeFile(path, &text, &error)) {
+  switch (missing ? ReadResult::kMissing : ReadWholeFile(path, &text, &error)) {
     case ReadResult::kMissing:
       *running = RunningState{};
       return true;
@@ -253,7 +290,7 @@ bool LoadRunningState(const Context& context, RunningState* running, Problem* pr
 
 // Reads running.ini, lets `change` edit it and writes it back, under the folder's lock.
 Outcome ChangeRunning(const Context& context, const std::function<void(RunningState&)>& change) {
-  StateLock lock(context.dir);
+  StateLock lock(context.dir, Process().lock);
   if (!lock.error().empty()) {
     return {SKV_ERROR_FILE, lock.error()};
   }
@@ -441,12 +478,12 @@ int32_t SKVSaveConfigFileEx(const SKVAllOptions* options, const char16_t* fileNa
     if (file.kind == FileName::kDefaults) {
       return {SKV_ERROR_ARGUMENT, "the defaults cannot be written"};
     }
-    StateLock lock(c.dir);
+    StateLock lock(c.dir, Process().lock);
     if (!lock.error().empty()) {
       return {SKV_ERROR_FILE, lock.error()};
     }
     std::string error;
-    if (!WriteStateFile(c, file.name, FormatRecord(CopyIn(options)), &error)) {
+    if (!SaveRecordFile(c, file.name, CopyIn(options), &error)) {
       return {SKV_ERROR_FILE, error};
     }
     return {SKV_OK, {}};

@@ -46,10 +46,10 @@ enum class Access { kRead, kAppend, kReadWrite };
 class File {
  public:
   File() = default;
-  File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  File(File&& other) noexcept : handle_(other.handle_), id_(other.id_) { other.handle_ = kNone; }
   File& operator=(File&& other) noexcept {
     if (this != &other) {
-      Take(other.handle_);
+      Take(other.handle_, other.id_);
       other.handle_ = kNone;
     }
     return *this;
@@ -73,7 +73,8 @@ class File {
   bool Flush(std::string* error);
   // Waits for the exclusive lock that every process takes on this file; closing lets go.
   bool Lock(std::string* error);
-  // Whether `path` still names this very file.
+  void Unlock();
+  // Whether `path` still names this very file (one that OpenStateFile opened).
   bool IsAt(const std::string& path) const;
   bool Close(std::string* error = nullptr);
 
@@ -82,12 +83,21 @@ class File {
   friend Opened OpenUserFile(const std::string&, File*, std::string*);
   friend bool CreateTemporary(std::string*, File*, std::string*);
   static constexpr intptr_t kNone = -1;
+  // The device and number the open found the file under, where the platform names files by
+  // number; IsAt then examines only the path.
+  struct Id {
+    uint64_t device = 0;
+    uint64_t file = 0;
+  };
   // Closes what it held and holds `handle` instead.
-  void Take(intptr_t handle) {
+  void Take(intptr_t handle, Id id) {
     Close();
     handle_ = handle;
+    id_ = id;
   }
+  void Take(intptr_t handle) { Take(handle, Id{0, 0}); }
   intptr_t handle_ = kNone;
+  Id id_;
 };
 
 // A file of the state folder, opened without following a link and without waiting for a
@@ -104,8 +114,9 @@ struct Stamp {
   int64_t modified = 0;  // in the platform's finest unit
   bool operator==(const Stamp&) const = default;
 };
-// None when nothing is at `path`, or it cannot be examined; a link is not followed.
-std::optional<Stamp> StampOf(const std::string& path);
+// None when nothing is at `path` (`missing` set, when given), or it cannot be examined; a link is
+// not followed.
+std::optional<Stamp> StampOf(const std::string& path, bool* missing = nullptr);
 
 // Empty when the file at `path` may be replaced (a missing one or a link may), else why not.
 std::string Unreplaceable(const std::string& path);

@@ -24,11 +24,15 @@ ReadResult Result(Opened opened) {
 
 // Reads what is left of an open file, at most `limit` bytes; false with the reason.
 bool ReadRest(File& file, size_t limit, std::string* text, std::string* error) {
+  // Read straight into the text: a buffer on the stack would stay resident after the call.
+  constexpr size_t kPiece = 8192;
   std::string data;
-  char buffer[8192];
   while (true) {
     std::string why;
-    const int64_t n = file.Read(buffer, sizeof buffer, &why);
+    const size_t had = data.size();
+    data.resize(had + kPiece);
+    const int64_t n = file.Read(data.data() + had, kPiece, &why);
+    data.resize(had + static_cast<size_t>(std::max<int64_t>(n, 0)));
     if (n < 0) {
       *error = "cannot read the file: " + why;
       return false;
@@ -36,7 +40,6 @@ bool ReadRest(File& file, size_t limit, std::string* text, std::string* error) {
     if (n == 0) {
       break;
     }
-    data.append(buffer, static_cast<size_t>(n));
     if (data.size() > limit) {
       *error = "the file is larger than " + std::to_string(limit >> 20) + " MiB";
       return false;
@@ -311,14 +314,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
 
 bool Journal::Open(const std::string& dir, std::string* error) {
   const std::string path = PathIn(dir, kJournalFile);
-  if (file_.IsOpen() && dir == dir_ && opener_ == files::ProcessId() && file_.IsAt(path)) {
+  if (kept_.Holds(path)) {
     return true;
   }
-  file_.Close();
+  kept_.file.Close();
   dir_ = dir;
-  opener_ = files::ProcessId();
+  kept_.path = path;
+  kept_.opener = files::ProcessId();
   end_ = -1;
-  if (files::OpenStateFile(path, files::Access::kAppend, &file_, error) != Opened::kOk) {
+  if (files::OpenStateFile(path, files::Access::kAppend, &kept_.file, error) != Opened::kOk) {
     *error = "the journal " + path + " is refused: " + *error;
     return false;
   }
@@ -326,22 +330,22 @@ bool Journal::Open(const std::string& dir, std::string* error) {
 }
 
 void Journal::Append(std::string_view line) {
-  if (!file_.IsOpen()) {
+  if (!kept_.file.IsOpen()) {
     return;
   }
-  int64_t size = file_.Size();
+  int64_t size = kept_.file.Size();
   if (static_cast<size_t>(std::max<int64_t>(size, 0)) > kJournalLimit) {
     // Under the journal's own lock, and only when no other process moved it first: a second
     // move would put the fresh journal over the old one.
     const std::string path = PathIn(dir_, kJournalFile);
     std::string ignored;
-    if (file_.Lock(&ignored) && file_.IsAt(path)) {
+    if (kept_.file.Lock(&ignored) && kept_.file.IsAt(path)) {
       files::Rename(path, PathIn(dir_, kOldJournalFile));
     }
     File fresh;
     if (files::OpenStateFile(path, files::Access::kAppend, &fresh, &ignored) == Opened::kOk) {
-      file_ = std::move(fresh);  // lets go of the lock too
-      size = file_.Size();
+      kept_.file = std::move(fresh);  // lets go of the lock too
+      size = kept_.file.Size();
       end_ = -1;
     }
   }
@@ -350,10 +354,10 @@ void Journal::Append(std::string_view line) {
   std::string why;
   // Where the journal still ends with this process's own line, that line was whole.
   if (size > 0 && size != end_ &&
-      file_.ReadAt(static_cast<uint64_t>(size - 1), &last, 1, &why) == 1 && last != '\n') {
+      kept_.file.ReadAt(static_cast<uint64_t>(size - 1), &last, 1, &why) == 1 && last != '\n') {
     text.insert(0, 1, '\n');  // after a line that was cut
   }
-  if (file_.Append(text, &why)) {
+  if (kept_.file.Append(text, &why)) {
     end_ = size >= 0 ? size + static_cast<int64_t>(text.size()) : -1;
     return;
   }
@@ -368,19 +372,32 @@ void Journal::Append(std::string_view line) {
   }
 }
 
-StateLock::StateLock(const std::string& dir) {
+StateLock::StateLock(const std::string& dir, KeptFile& kept) : kept_(kept) {
   const std::string path = PathIn(dir, kLockFile);
-  if (files::OpenStateFile(path, files::Access::kReadWrite, &file_, &error_) != Opened::kOk) {
-    error_ = "cannot lock the state folder: " + path + ": " + error_;
-    return;
+  if (!kept.Holds(path)) {
+    kept.file.Close();
+    if (files::OpenStateFile(path, files::Access::kReadWrite, &kept.file, &error_) != Opened::kOk) {
+      error_ = "cannot lock the state folder: " + path + ": " + error_;
+      return;
+    }
+    kept.path = path;
+    kept.opener = files::ProcessId();
   }
   std::string why;
-  if (!file_.Lock(&why)) {
+  if (!kept.file.Lock(&why)) {
     error_ = "cannot lock the state folder: " + path + ": " + why;
+    return;
   }
+  locked_ = true;
 }
 
-StateLock::~StateLock() = default;
+StateLock::~StateLock() {
+  if (!files::MayHoldFilesOpen()) {
+    kept_.file.Close();
+  } else if (locked_) {
+    kept_.file.Unlock();
+  }
+}
 
 namespace {
 

@@ -65,6 +65,17 @@ bool IsTemporaryFile(std::string_view name);
 // and returns their paths; those of running processes, and any without a process id, stay.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& dir);
 
+// A state file that a process keeps open between its calls while it is the file at its place.
+struct KeptFile {
+  std::string path;
+  int64_t opener = 0;  // a forked child opens its own
+  files::File file;
+  // Whether `file` may serve again as the file at `at`.
+  bool Holds(const std::string& at) const {
+    return file.IsOpen() && path == at && opener == files::ProcessId() && file.IsAt(at);
+  }
+};
+
 // journal.log, opened once and kept while it is the file at its place (closed after each line
 // where the platform does not let it be held, see files::MayHoldFilesOpen).
 class Journal {
@@ -77,19 +88,20 @@ class Journal {
   // It starts on a line of its own after a line that was cut. A journal past kJournalLimit is
   // moved to journal.log.1 first.
   void Append(std::string_view line);
-  void Close() { file_.Close(); }
+  void Close() { kept_.file.Close(); }
 
  private:
   std::string dir_;
-  int64_t opener_ = 0;  // a forked child opens its own
-  int64_t end_ = -1;    // where this process's last line ended, -1 when unknown
-  files::File file_;
+  int64_t end_ = -1;  // where this process's last line ended, -1 when unknown
+  KeptFile kept_;
 };
 
-// Serialises read-modify-write of the state files across processes while it lives.
+// Serialises read-modify-write of the state files across processes while it lives, on the
+// folder's .lock that `kept` holds open (closed again where the platform does not let a file be
+// held, see files::MayHoldFilesOpen).
 class StateLock {
  public:
-  explicit StateLock(const std::string& dir);
+  StateLock(const std::string& dir, KeptFile& kept);
   ~StateLock();
   StateLock(const StateLock&) = delete;
   StateLock& operator=(const StateLock&) = delete;
@@ -97,7 +109,8 @@ class StateLock {
   const std::string& error() const { return error_; }
 
  private:
-  files::File file_;
+  KeptFile& kept_;
+  bool locked_ = false;
   std::string error_;
 };
 

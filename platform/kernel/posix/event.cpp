@@ -105,7 +105,7 @@ std::unique_ptr<Event> Event::Create(const ObjectFolder& folder, std::u16string_
   if (base.empty()) {
     return nullptr;
   }
-  std::optional<detail::JoinedObject> joined = detail::JoinObject(base, true);
+  std::optional<detail::JoinedObject> joined = detail::JoinObject(base, &folder);
   if (!joined) {
     return nullptr;
   }
@@ -129,7 +129,7 @@ std::unique_ptr<Event> Event::Open(const ObjectFolder& folder, std::u16string_vi
   if (base.empty()) {
     return nullptr;
   }
-  std::optional<detail::JoinedObject> joined = detail::JoinObject(base, false);
+  std::optional<detail::JoinedObject> joined = detail::JoinObject(base, nullptr);
   if (!joined) {
     return nullptr;
   }

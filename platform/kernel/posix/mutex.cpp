@@ -53,11 +53,11 @@ std::unique_ptr<Mutex> Mutex::Create(const ObjectFolder& folder, std::u16string_
     return nullptr;
   }
   std::string base = folder.path() + "/mutex." + stem;
-  UniqueFd owner(detail::OpenObjectFile(base + ".owner", true));
+  UniqueFd owner(detail::OpenObjectFile(base + ".owner", &folder));
   if (!owner.valid()) {
     return nullptr;
   }
-  std::optional<detail::JoinedObject> joined = detail::JoinObject(base, true);
+  std::optional<detail::JoinedObject> joined = detail::JoinObject(base, &folder);
   if (!joined) {
     return nullptr;
   }

@@ -85,22 +85,31 @@ void MakeObjectFile(const std::string& path) {
 
 }  // namespace
 
-int OpenObjectFile(const std::string& path, bool create) {
+int OpenObjectFile(const std::string& path, const ObjectFolder* createIn) {
+  if (createIn != nullptr && createIn->ModesExactAtCreation()) {
+    // Made 0600 by the open itself, so no process finds it with another mode.
+    int fd;
+    do {
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  }
   const int fd = OpenExisting(path);
-  if (fd >= 0 || errno != ENOENT || !create) {
+  if (fd >= 0 || errno != ENOENT || createIn == nullptr) {
     return fd;
   }
   MakeObjectFile(path);
   return OpenExisting(path);
 }
 
-std::optional<JoinedObject> JoinObject(const std::string& base, bool mayCreate) {
+std::optional<JoinedObject> JoinObject(const std::string& base, const ObjectFolder* createIn) {
+  const bool mayCreate = createIn != nullptr;
   JoinedObject joined;
-  joined.guard = UniqueFd(OpenObjectFile(base + ".lock", mayCreate));
+  joined.guard = UniqueFd(OpenObjectFile(base + ".lock", createIn));
   if (!joined.guard.valid() || !LockFile(joined.guard.get(), LOCK_EX)) {
     return std::nullopt;
   }
-  joined.presence = UniqueFd(OpenObjectFile(base, mayCreate));
+  joined.presence = UniqueFd(OpenObjectFile(base, createIn));
   if (!joined.presence.valid()) {
     return std::nullopt;
   }

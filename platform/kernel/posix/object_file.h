@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/kernel/kernel.h"
+
 namespace kernel::detail {
 
 class UniqueFd {
@@ -29,8 +31,9 @@ class UniqueFd {
 // flock() with EINTR retried; `operation` is LOCK_SH, LOCK_EX or LOCK_UN, optionally | LOCK_NB.
 bool LockFile(int fd, int operation);
 
-// Opens a regular file in the folder, never through a symbolic link; -1 on failure.
-int OpenObjectFile(const std::string& path, bool create);
+// Opens a file of the folder, never through a symbolic link, creating it (0600) in `createIn`
+// when given; -1 on failure.
+int OpenObjectFile(const std::string& path, const ObjectFolder* createIn);
 
 // A file name made only of [A-Za-z0-9_] and "-hhhh" escapes of every other UTF-16 unit, so
 // that no name can leave the folder or meet another name. Empty when the name is empty or
@@ -46,8 +49,8 @@ struct JoinedObject {
   bool existed = false;
 };
 
-// Joins the object whose files start with `base`. Without `mayCreate` an object that no
-// handle holds is not joined (nullopt).
-std::optional<JoinedObject> JoinObject(const std::string& base, bool mayCreate);
+// Joins the object whose files start with `base`. Without `createIn` an object that no handle
+// holds is not joined (nullopt).
+std::optional<JoinedObject> JoinObject(const std::string& base, const ObjectFolder* createIn);
 
 }  // namespace kernel::detail

@@ -51,10 +51,18 @@ std::string UnsafeBecause(const std::string& path) {
   return UnsafeBecause(path, st);
 }
 
+// Whether the umask leaves the owner's bits alone, so that 0700 and 0600 come out as asked. Read
+// by setting it, to a mask that only makes what another thread creates meanwhile more private.
+bool UmaskKeepsOwnerBits() {
+  const mode_t mask = umask(077);
+  umask(mask);
+  return (mask & S_IRWXU) == 0;
+}
+
 // Creates the missing folders along `path` with mode 0700 whatever the umask; every folder made
 // here must come out private and usable. Folders that already exist are left as they are, except
 // the last.
-std::string MakeMissingFolders(const std::string& path) {
+std::string MakeMissingFolders(const std::string& path, bool modesExact) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string prefix = path.substr(0, slash);
     if (!prefix.empty() && prefix.back() != '/') {
@@ -64,7 +72,7 @@ std::string MakeMissingFolders(const std::string& path) {
           return CannotExamine(prefix);
         }
         if (mkdir(prefix.c_str(), 0700) == 0) {
-          if (chmod(prefix.c_str(), 0700) != 0) {
+          if (!modesExact && chmod(prefix.c_str(), 0700) != 0) {
             return "cannot set the mode of " + prefix + ": " + Reason(errno);
           }
           if (std::string unsafe = UnsafeBecause(prefix); !unsafe.empty()) {
@@ -83,7 +91,7 @@ std::string MakeMissingFolders(const std::string& path) {
 
 // Empty when `path` is, or has been made, a safe folder: one that is there is only checked, the
 // walk along its path is for a missing one.
-std::string MadeSafe(const std::string& path) {
+std::string MadeSafe(const std::string& path, bool modesExact) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) {
     return UnsafeBecause(path, st);
@@ -91,7 +99,7 @@ std::string MadeSafe(const std::string& path) {
   if (errno != ENOENT) {
     return CannotExamine(path);
   }
-  std::string missing = MakeMissingFolders(path);
+  std::string missing = MakeMissingFolders(path, modesExact);
   return missing.empty() ? UnsafeBecause(path) : missing;
 }
 
@@ -99,6 +107,7 @@ std::string MadeSafe(const std::string& path) {
 
 std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::string* error) {
   std::string reason;
+  const bool modesExact = UmaskKeepsOwnerBits();
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') {
     folder.pop_back();
@@ -116,7 +125,7 @@ std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::str
       }
     }
     if (reason.empty()) {
-      reason = MadeSafe(folder);
+      reason = MadeSafe(folder, modesExact);
     }
   }
   if (!reason.empty()) {
@@ -125,7 +134,7 @@ std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::str
     }
     return std::nullopt;
   }
-  return ObjectFolder(std::move(folder));
+  return ObjectFolder(std::move(folder), modesExact);
 }
 
 std::optional<ObjectFolder> ObjectFolder::OpenDefault(std::string* error) {

@@ -207,7 +207,7 @@ std::unique_ptr<WindowRegistry> WindowRegistry::Register(const ObjectFolder& fol
       }
     }
     // Its mode whatever the umask, before the title file lets anyone look for it.
-    if (chmod(fifoPath.c_str(), 0600) != 0) {
+    if (!folder.ModesExactAtCreation() && chmod(fifoPath.c_str(), 0600) != 0) {
       unlink(fifoPath.c_str());
       return nullptr;
     }
@@ -224,8 +224,9 @@ std::unique_ptr<WindowRegistry> WindowRegistry::Register(const ObjectFolder& fol
     const std::string partial = stem + std::string(partialSuffix);
     UniqueFd record(
         open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    bool written =
-        record.valid() && fchmod(record.get(), 0600) == 0 && WriteAll(record.get(), utf8);
+    bool written = record.valid() &&
+                   (folder.ModesExactAtCreation() || fchmod(record.get(), 0600) == 0) &&
+                   WriteAll(record.get(), utf8);
     record = UniqueFd();
     if (!written || rename(partial.c_str(), (stem + std::string(titleSuffix)).c_str()) != 0) {
       RemoveRegistration(stem);

@@ -3,11 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -219,11 +221,13 @@ bool File::Lock(std::string* error) {
   return true;
 }
 
+void File::Unlock() { flock(Fd(handle_), LOCK_UN); }
+
 bool File::IsAt(const std::string& path) const {
-  struct stat mine;
   struct stat there;
-  return fstat(Fd(handle_), &mine) == 0 && lstat(path.c_str(), &there) == 0 &&
-         mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+  return id_.file != 0 && lstat(path.c_str(), &there) == 0 &&
+         id_.device == static_cast<uint64_t>(there.st_dev) &&
+         id_.file == static_cast<uint64_t>(there.st_ino);
 }
 
 bool File::Close(std::string* error) {
@@ -258,7 +262,7 @@ int CreateUnique(std::string& name) {
 bool MakePrivateFile(const std::string& path, std::string* error) {
   const size_t slash = path.find_last_of('/') + 1;
   std::string temp = path.substr(0, slash) + "." + path.substr(slash) + ".tmp-" +
-                     std::to_string(getpid()) + "-XXXXXX";
+                     std::to_string(ProcessId()) + "-XXXXXX";
   const int fd = CreateUnique(temp);
   if (fd < 0) {
     *error = Errno("cannot create the file");
@@ -318,7 +322,7 @@ Opened OpenStateFile(const std::string& path, Access access, File* file, std::st
       close(fd);
       return Opened::kError;
     }
-    file->Take(fd);
+    file->Take(fd, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
     return Opened::kOk;
   }
 }
@@ -334,9 +338,13 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   return Opened::kOk;
 }
 
-std::optional<Stamp> StampOf(const std::string& path) {
+std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
+  const bool found = lstat(path.c_str(), &st) == 0;
+  if (missing != nullptr) {
+    *missing = !found && errno == ENOENT;
+  }
+  if (!found) {
     return std::nullopt;
   }
   return Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
@@ -416,7 +424,24 @@ std::vector<std::string> FolderEntries(const std::string& dir) {
 
 bool MayHoldFilesOpen() { return true; }
 
-int64_t ProcessId() { return getpid(); }
+namespace {
+
+// Every driver call names its process several times; a forked child learns its own id anew.
+std::atomic<pid_t> knownPid{0};
+
+void ForgetPid() { knownPid.store(0, std::memory_order_relaxed); }
+
+}  // namespace
+
+int64_t ProcessId() {
+  static const bool forgottenAtFork = pthread_atfork(nullptr, nullptr, ForgetPid) == 0;
+  pid_t pid = knownPid.load(std::memory_order_relaxed);
+  if (pid == 0 || !forgottenAtFork) {
+    pid = getpid();
+    knownPid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
 
 bool ProcessRuns(int64_t pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
 

@@ -338,6 +338,12 @@ bool File::Lock(std::string* error) {
   return true;
 }
 
+void File::Unlock() {
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;
+  UnlockFileEx(Handle(handle_), 0, 1, 0, &at);
+}
+
 bool File::IsAt(const std::string& path) const {
   const HANDLE there =
       CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
@@ -430,9 +436,13 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   return Opened::kOk;
 }
 
-std::optional<Stamp> StampOf(const std::string& path) {
+std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
+  const bool found = GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data);
+  if (missing != nullptr) {
+    *missing = !found && IsMissing(GetLastError());
+  }
+  if (!found) {
     return std::nullopt;
   }
   const auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };

@@ -588,6 +588,31 @@ TEST_F(Driver, JournalLineNamesTimeProcessOperationArgumentsAndResult) {
       << LastJournalLine();
 }
 
+// A child forked after the parent's calls names itself, not the parent, in its lines and in its
+// temporary file, and its save goes through.
+TEST_F(Driver, ForkedChildNamesItsOwnProcess) {
+  ASSERT_EQ(SKVSetScanningKey(7), SKV_OK);
+  ASSERT_EQ(Save(RandomRecord(41)), SKV_OK);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    _exit(SKVSetScanningKey(8) == SKV_OK && Save(RandomRecord(42)) == SKV_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(LastJournalLine().find(" pid " + std::to_string(child) + " SKVSaveConfigFileEx"),
+            std::string::npos)
+      << LastJournalLine();
+  Record loaded{};
+  EXPECT_EQ(Load(loaded), SKV_OK);
+  EXPECT_EQ(loaded, RandomRecord(42));
+  uint32_t key = 0;
+  EXPECT_EQ(SKVGetScanningKey(&key), SKV_OK);
+  EXPECT_EQ(key, 8u);
+}
+
 TEST_F(Driver, LogFileHoldsRecentJournalLinesAndTheState) {
   ASSERT_EQ(SKVSetScanningKey(42), SKV_OK);
   ASSERT_EQ(SKVOpen(0, 0), SKV_OK);
@@ -705,6 +730,40 @@ TEST_F(Driver, RunningStateFollowsChangesMadeElsewhere) {
   EXPECT_EQ(key, 5u);
   ASSERT_EQ(SKVSetDecodeLearningMode(1), SKV_OK);
   EXPECT_NE(Read("running.ini").find("scanningKey = 5"), std::string::npos);
+}
+
+// A save of the record this process saved last writes it again once another process or a person
+// changed the file, even in place to the same size, and leaves the file alone otherwise.
+TEST_F(Driver, SettingsSaveFollowsChangesMadeElsewhere) {
+  const Record mine = RandomRecord(51);
+  ASSERT_EQ(Save(mine), SKV_OK);
+  const std::string text = Read("settings.ini");
+  const pid_t child = fork();
+  if (child == 0) {
+    _exit(Save(RandomRecord(52)) == SKV_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(Read("settings.ini"), text);
+  ASSERT_EQ(Save(mine), SKV_OK);
+  EXPECT_EQ(Read("settings.ini"), text);
+  // An edit in place that keeps the size, a moment later.
+  std::string edited = text;
+  const size_t at = edited.find("buzzer = ");
+  ASSERT_NE(at, std::string::npos) << edited;
+  edited[at + 9] = edited[at + 9] == '0' ? '1' : '0';
+  const auto before = std::filesystem::last_write_time(Home("settings.ini"));
+  {
+    std::fstream file(Home("settings.ini"), std::ios::in | std::ios::out | std::ios::binary);
+    file.write(edited.data(), static_cast<std::streamsize>(edited.size()));
+  }
+  std::filesystem::last_write_time(Home("settings.ini"), before + std::chrono::seconds(1));
+  ASSERT_EQ(Save(mine), SKV_OK);
+  EXPECT_EQ(Read("settings.ini"), text);
+  Record loaded{};
+  EXPECT_EQ(Load(loaded), SKV_OK);
+  EXPECT_EQ(loaded, mine);
 }
 
 struct FolderCase {

@@ -63,17 +63,18 @@ struct Fixture {
 };
 
 // The desktop's OK asks the current page to be left before any page applies; the terminal's
-// goes straight to the applies.
+// goes straight to the applies. Both are done when the press returns.
 TEST(RealSheet, OkAsksTheCurrentPageToBeLeftBeforeTheApplies) {
   Fixture f;
-  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputTab(1); })
-      .ThenInput([](ui::Runtime& rt) { return rt.InputOk(); });
+  f.frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputTab(1); }).Then([&](ui::Runtime& rt) {
+    EXPECT_TRUE(rt.InputOk());
+    EXPECT_EQ(f.seen, (std::vector<std::string>{"A active", "A left", "B active", "B left",
+                                                "A apply", "B apply"}));
+  });
   const ui::PageSpec pages[2] = {
       test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("A")),
       test_support::PageOf(f.rt.module(), kScannerOperationTemplate, f.Recorder("B"))};
   EXPECT_EQ(test_support::RunSheetOf(f.rt, pages), 1);
-  EXPECT_EQ(f.seen, (std::vector<std::string>{"A active", "A left", "B active", "B left", "A apply",
-                                              "B apply"}));
 }
 
 // An up-down aligned to the right of its field takes its place at the field's right edge and

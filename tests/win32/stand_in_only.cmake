@@ -12,22 +12,22 @@ set(pages_tests_stand_in_only
   "Cases/CodeOptionsSequence.Runs/MinimumNotSettable"
   "Cases/CodeOptionsSequence.Runs/TypedLengthsThatAreNoNumbers"
 )
-# The runtime's own tests that show the stand-in's side of a row: the sheet's OK (MessageBoxOver
-# TheSheet), ListSelectString (ListSelection), the up-down's range high to low, a number with
-# blanks and reading its position (PositionRangeTextAndArrows), an edit field's template text and
-# a range never set (CreatesControlsFromTheTemplate...), an OK-only box ended by a quit
-# (QuitSendsTheCloseRequestFirst), a refused creation (CreationRefusedDestroysTheWindow). The
-# sheet's tests still fail on the platform's sheet for reasons not yet sorted into a row or a test
-# that expects too much.
+# The runtime's own tests that show the stand-in's side of a row, by row:
+# - the sheet's OK: MessageBoxOverTheSheet, OkAppliesCreatedPagesInOrder;
+# - ListSelectString: ListSelection;
+# - an up-down's range high to low, a number with blanks, reading its position:
+#   PositionRangeTextAndArrows;
+# - an edit field's text in the template, a range never set: CreatesControlsFromTheTemplate...;
+# - a message box with an OK button only, ended by a quit: QuitSendsTheCloseRequestFirst,
+#   QuitEndsEveryLoop;
+# - a window whose procedure refuses its creation: CreationRefusedDestroysTheWindow.
 set(ui_runtime_tests_stand_in_only
   "SheetTest.MessageBoxOverTheSheet"
+  "SheetTest.OkAppliesCreatedPagesInOrder"
   "DialogTest.ListSelection"
   "UpDownTest.PositionRangeTextAndArrows"
   "DialogTest.CreatesControlsFromTheTemplateAndEndsWithEndDialog"
   "DialogTest.QuitSendsTheCloseRequestFirst"
   "WindowTest.CreationRefusedDestroysTheWindow"
-  "SheetTest.CancelQueryFromTheButtonAndFromAPostedClose"
-  "SheetTest.FirstShowAndPageChanges"
-  "SheetTest.OkAppliesCreatedPagesInOrder"
   "SheetTest.QuitEndsEveryLoop"
 )

@@ -193,12 +193,12 @@ bool Runtime::Impl::InputEnd(int button) {
   const Entry& entry = *Find(active);
   switch (entry.kind) {
     case WindowKind::Sheet:
-      if (button == IDOK) {
-        PropSheet_PressButton(entry.hwnd, PSBTN_OK);
-      } else {
+      if (button == IDCANCEL) {
         SendMessageW(entry.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
       }
-      return true;
+      // The button's command itself: the sheet's own press of its button is only posted.
+      [[fallthrough]];
     case WindowKind::Dialog:
       SendMessageW(entry.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
       return true;

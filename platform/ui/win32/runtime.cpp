@@ -17,6 +17,8 @@ namespace {
 constexpr wchar_t kInputClass[] = L"SkvInputTimer";
 constexpr UINT_PTR kInputTimer = 1;
 constexpr UINT kInputTimerMs = 10;
+// Posted to a sheet active before its first page existed, for the page to hear of it.
+constexpr UINT kPageActivation = WM_APP;
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -390,6 +392,10 @@ void Runtime::Impl::SheetInitialized(HWND hwnd) {
   modalStack.push_back(sheet.hwnd);
   sheet.sheetProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Impl::SheetProc)));
+  // The dialog manager activates the sheet before the sheet makes its first page.
+  if (GetActiveWindow() == hwnd) {
+    PostMessageW(hwnd, kPageActivation, 0, 0);
+  }
   if (HICON icon = Icon(sheet.iconId)) {
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -458,12 +464,25 @@ LRESULT CALLBACK Runtime::Impl::SheetProc(HWND hwnd, UINT message, WPARAM wParam
   if (sheet == nullptr) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
+  if (message == WM_CLOSE) {
+    // Wine's sheet asks the page on a close request and, when refused, asks again for the Cancel
+    // command its dialog manager then posts: one request, one question, as Cancel asks.
+    return CallWindowProcW(sheet->sheetProc, hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+  const auto toPage = [&](WPARAM state, LPARAM other) {
+    if (Hwnd page = impl->Ours(PropSheet_GetCurrentPageHwnd(hwnd)); page != kNoWindow) {
+      impl->CallDialog(page, WM_ACTIVATE, state, other);
+    }
+  };
+  if (message == kPageActivation) {
+    if (GetActiveWindow() == hwnd) {  // else deactivated since, which the page heard of
+      toPage(WA_ACTIVE, 0);
+    }
+    return 0;
+  }
   const LRESULT result = CallWindowProcW(sheet->sheetProc, hwnd, message, wParam, lParam);
   if (message == WM_ACTIVATE) {
-    HWND page = PropSheet_GetCurrentPageHwnd(hwnd);
-    if (Hwnd ours = impl->Ours(page); ours != kNoWindow) {
-      impl->CallDialog(ours, WM_ACTIVATE, wParam, lParam);
-    }
+    toPage(wParam, lParam);
   }
   return result;
 }

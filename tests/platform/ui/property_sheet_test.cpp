@@ -46,7 +46,9 @@ class SheetTest : public ::testing::Test {
   WindowProc PageProc(int index) {
     return
         [this, index](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-          log.push_back(std::to_string(index) + " " + Describe(message, wParam, lParam));
+          if (!PlatformsOwn(hwnd, message, wParam, lParam)) {
+            log.push_back(std::to_string(index) + " " + Describe(message, wParam, lParam));
+          }
           if (onMessage) {
             intptr_t result = onMessage(hwnd, message, wParam, lParam);
             if (result != 0) {
@@ -69,6 +71,22 @@ class SheetTest : public ::testing::Test {
         };
   }
 
+  // A page is promised the messages the runtime sends it, in order. The platform's sheet also
+  // sends notifications the runtime has no name for (the cancel's reset of every page) and,
+  // going away, deactivates itself once hidden; the stand-in sends neither and no page here
+  // answers them: on Windows the log leaves them out.
+  bool PlatformsOwn([[maybe_unused]] Hwnd page, [[maybe_unused]] uint32_t message,
+                    [[maybe_unused]] uintptr_t wParam, [[maybe_unused]] intptr_t lParam) const {
+#ifdef _WIN32
+    if (message == WM_NOTIFY) {
+      return Describe(message, wParam, lParam) == "WM_NOTIFY ?";
+    }
+    return message == WM_ACTIVATE && wParam == WA_INACTIVE && !shown->Inspect(page).visible;
+#else
+    return false;
+#endif
+  }
+
   // The log since the last call.
   Log Take() {
     Log taken;
@@ -82,6 +100,7 @@ class SheetTest : public ::testing::Test {
   }
 
   Runtime runtime{kModule};
+  const Runtime* shown = &runtime;  // the runtime running the sheet
   test_support::StepFrontEnd frontEnd;
   std::array<PageSpec, 3> pages{};
   SheetHeader header{};
@@ -164,6 +183,7 @@ TEST_F(SheetTest, OkAppliesCreatedPagesInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Runtime rt(kModule);
+    shown = &rt;
     test_support::StepFrontEnd steps;
     rt.SetFrontEnd(&steps);
     answers = {};
@@ -208,6 +228,7 @@ TEST_F(SheetTest, CancelQueryFromTheButtonAndFromAPostedClose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Runtime rt(kModule);
+    shown = &rt;
     test_support::StepFrontEnd steps;
     rt.SetFrontEnd(&steps);
     answers = {};
@@ -307,6 +328,7 @@ TEST_F(SheetTest, MessageBoxOverTheSheet) {
   for (bool ownedByPage : {false, true}) {
     SCOPED_TRACE(ownedByPage ? "owned by the page" : "owned by the sheet");
     Runtime rt(kModule);
+    shown = &rt;
     test_support::StepFrontEnd steps;
     rt.SetFrontEnd(&steps);
     onMessage = [&](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
@@ -358,17 +380,19 @@ TEST_F(SheetTest, QuitEndsEveryLoop) {
     }
     return 0;
   };
-  Hwnd host = runtime.CreateWindow({u"Host",
-                                    u"Sheet",
-                                    WS_VISIBLE,
-                                    {},
-                                    kNoWindow,
-                                    [&](Hwnd, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
-                                      if (message == WM_USER) {
-                                        sheetResult = runtime.PropertySheet(header);
-                                      }
-                                      return 0;
-                                    }});
+  Hwnd host = runtime.CreateWindow(
+      {u"Host",
+       u"Sheet",
+       WS_VISIBLE,
+       {},
+       kNoWindow,
+       [&](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+         if (message == WM_USER) {
+           sheetResult = runtime.PropertySheet(header);
+           return 0;
+         }
+         return runtime.DefWindowProc(hwnd, message, wParam, lParam);
+       }});
   ASSERT_NE(host, kNoWindow);
   runtime.Post(host, WM_USER);
   frontEnd.ThenInput([](Runtime& rt) { return rt.InputClick(kPageButton); }).ThenQuit(3);

@@ -137,7 +137,9 @@ void Grid::Write(int y) {
   }
 }
 
-void Grid::Set(int x, int y, char32_t ch, uint8_t attr, bool continuation) {
+// Inlined into Put and Fill: a call per cell cost as much as the cell.
+[[gnu::always_inline]] inline void Grid::Set(int x, int y, char32_t ch, uint8_t attr,
+                                             bool continuation) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return;
   }

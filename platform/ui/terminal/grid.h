@@ -110,7 +110,7 @@ class Grid {
   std::vector<Cell> cells_;
   // Rows written since the last Clear; the others are blank, and a large screen's Clear passes
   // them over.
-  std::vector<bool> written_;
+  std::vector<uint8_t> written_;  // not vector<bool>: its bit iterators cost a frame more
   int cursorX_ = 0;
   int cursorY_ = 0;
   bool cursorVisible_ = false;
@@ -134,8 +134,8 @@ class ShownFrame {
  private:
   int width_;
   int height_;
-  std::vector<Cell> shown_;  // row by row
-  std::vector<bool> blank_;  // rows known to be blank, which a blank row of a frame passes over
+  std::vector<Cell> shown_;     // row by row
+  std::vector<uint8_t> blank_;  // rows known to be blank, which a blank row of a frame passes over
 };
 
 template <typename Hand>

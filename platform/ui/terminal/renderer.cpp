@@ -158,18 +158,14 @@ void Painter::Text(int x, int y, std::u32string_view text, uint8_t attr, int lef
 
 void Painter::Box(int x, int y, int width, int height, std::u32string_view caption) {
   grid_.Fill(x, y, width, height, U' ');
-  for (int col = x + 1; col < x + width - 1; ++col) {
-    grid_.Put(col, y, U"─");
-    grid_.Put(col, y + height - 1, U"─");
-  }
-  for (int row = y + 1; row < y + height - 1; ++row) {
-    grid_.Put(x, row, U"│");
-    grid_.Put(x + width - 1, row, U"│");
-  }
-  grid_.Put(x, y, U"┌");
-  grid_.Put(x + width - 1, y, U"┐");
-  grid_.Put(x, y + height - 1, U"└");
-  grid_.Put(x + width - 1, y + height - 1, U"┘");
+  grid_.Fill(x + 1, y, width - 2, 1, U'─');
+  grid_.Fill(x + 1, y + height - 1, width - 2, 1, U'─');
+  grid_.Fill(x, y + 1, 1, height - 2, U'│');
+  grid_.Fill(x + width - 1, y + 1, 1, height - 2, U'│');
+  grid_.Fill(x, y, 1, 1, U'┌');
+  grid_.Fill(x + width - 1, y, 1, 1, U'┐');
+  grid_.Fill(x, y + height - 1, 1, 1, U'└');
+  grid_.Fill(x + width - 1, y + height - 1, 1, 1, U'┘');
   if (!caption.empty()) {
     const int right = x + width - 1;
     int col = grid_.Put(x + 1, y, U" ", kBold, x + 1, right);
@@ -229,11 +225,11 @@ void Painter::Tabs(const ui::WindowState& sheet, bool active) {
     return;
   }
   const int current = std::clamp(sheet.currentPage, 0, count - 1);
-  std::vector<std::u32string> labels;
+  std::vector<const Labels::Line*> labels;
   int total = 1;
   for (const std::u16string& tab : sheet.tabs) {
-    labels.push_back(text::ToUtf32(tab));
-    total += TextWidth(labels.back()) + 1;
+    labels.push_back(&labels_.Converted(tab));
+    total += labels.back()->width + 1;
   }
   auto separator = [&](int k) { return k == current ? U'[' : k == current + 1 ? U']' : U' '; };
   // The first tab shown: as many before the current one as the row leaves room for.
@@ -242,7 +238,7 @@ void Painter::Tabs(const ui::WindowState& sheet, bool active) {
     auto span = [&](int from) {
       int used = from > 0 ? 1 : 0;
       for (int i = from; i <= current; ++i) {
-        used += 1 + TextWidth(labels[static_cast<size_t>(i)]);
+        used += 1 + labels[static_cast<size_t>(i)]->width;
       }
       return used + 1 + (current + 1 < count ? 1 : 0);
     };
@@ -257,14 +253,15 @@ void Painter::Tabs(const ui::WindowState& sheet, bool active) {
   }
   int i = first;
   for (; i < count; ++i) {
-    int w = TextWidth(labels[static_cast<size_t>(i)]);
+    const Labels::Line& label = *labels[static_cast<size_t>(i)];
+    const int w = label.width;
     int reserve = i + 1 < count ? 1 : 0;
     if (col + 1 + w + 1 + reserve > width && i != current) {
       break;
     }
     grid_.Put(col, 1, std::u32string(1, separator(i)));
     uint8_t attr = i == current ? (kReverse | kBold) : kPlain;
-    grid_.Put(col + 1, 1, labels[static_cast<size_t>(i)], attr, 0, width);
+    grid_.Put(col + 1, 1, label.text, attr, 0, width);
     AddHit(HitKind::Tab, {col + 1, 1, w, 1}, i, active);
     if (active && i == current) {
       // Where the cursor stands when the page has no control that takes the focus.
@@ -741,24 +738,40 @@ int UpDownOf(const std::vector<ui::ControlState>& controls, int index) {
   return -1;
 }
 
-const std::vector<std::u32string>& Labels::Wrapped(const std::u16string& text, int width) {
+void Labels::Forget() {
   // Labels are few, but a text that changes as it is shown would add one entry at each change.
   constexpr size_t kMost = 512;
-  if (auto byText = wrapped_.find(text); byText != wrapped_.end()) {
-    if (auto byWidth = byText->second.find(width); byWidth != byText->second.end()) {
-      return byWidth->second;
-    }
-  }
   if (count_ >= kMost) {
-    wrapped_.clear();
+    labels_.clear();
     count_ = 0;
   }
+}
+
+Labels::Label& Labels::Find(const std::u16string& text) {
+  if (auto found = labels_.find(text); found != labels_.end()) {
+    return found->second;
+  }
   ++count_;
-  return wrapped_[text][width] = Wrap(text::ToUtf32(text), width);
+  Label& label = labels_[text];
+  label.line.text = text::ToUtf32(text);
+  label.line.width = TextWidth(label.line.text);
+  return label;
+}
+
+const Labels::Line& Labels::Converted(const std::u16string& text) { return Find(text).line; }
+
+const std::vector<std::u32string>& Labels::Wrapped(const std::u16string& text, int width) {
+  Label& label = Find(text);
+  if (auto found = label.wrapped.find(width); found != label.wrapped.end()) {
+    return found->second;
+  }
+  ++count_;
+  return label.wrapped[width] = Wrap(label.line.text, width);
 }
 
 Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels) {
   Frame frame;
+  labels.Forget();
   grid.Clear();
   if (grid.width() < kMinWidth || grid.height() < kMinHeight) {
     frame.tooSmall = true;

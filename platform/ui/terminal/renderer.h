@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/terminal/grid.h"
@@ -67,16 +68,28 @@ struct Frame {
   int helpTop = 0;        // the help box's first line shown, kept within its lines
 };
 
-// Labels as drawn, kept from frame to frame: a label is converted and wrapped once, not at
-// every frame that shows it.
+// Labels as drawn, kept from frame to frame: a label is converted, measured and wrapped once,
+// not at every frame that shows it.
 class Labels {
  public:
+  struct Line {
+    std::u32string text;
+    int width = 0;
+  };
+  // What these return stays valid until the next Forget.
+  const Line& Converted(const std::u16string& text);
   const std::vector<std::u32string>& Wrapped(const std::u16string& text, int width);
+  // Drops them all once there are many, between frames.
+  void Forget();
 
  private:
-  // By text, then by width; looked up without copying the text.
-  std::map<std::u16string, std::map<int, std::vector<std::u32string>>, std::less<>> wrapped_;
-  size_t count_ = 0;
+  struct Label {
+    Line line;
+    std::map<int, std::vector<std::u32string>> wrapped;  // by width
+  };
+  Label& Find(const std::u16string& text);
+  std::unordered_map<std::u16string, Label> labels_;
+  size_t count_ = 0;  // labels and wraps kept
 };
 
 Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels);

@@ -38,6 +38,9 @@ constexpr bool Sorted() {
   return true;
 }
 static_assert(Sorted());
+static_assert(std::any_of(kWidths.begin(), kWidths.end(), [](const Range& r) {
+  return r.first == kHalfWidthFirst && r.last == kHalfWidthLast && r.width == 1;
+}));
 
 }  // namespace
 
@@ -112,18 +115,18 @@ Grid::Grid(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       cells_(static_cast<size_t>(width_) * static_cast<size_t>(height_)),
-      written_(static_cast<size_t>(height_), false) {}
+      written_(static_cast<size_t>(height_), 0) {}
 
 void Grid::Clear() {
   for (int y = 0; y < height_; ++y) {
-    if (written_[static_cast<size_t>(y)]) {
+    if (const int end = written_[static_cast<size_t>(y)]; end > 0) {
       Cell* row = cells_.data() + static_cast<size_t>(y) * width_;
       int x = 0;
-      for (; x + kBlockCells <= width_; x += kBlockCells) {
+      for (; x + kBlockCells <= end; x += kBlockCells) {
         std::memcpy(row + x, kBlankBlock, sizeof kBlankBlock);
       }
-      std::fill(row + x, row + width_, Cell{});
-      written_[static_cast<size_t>(y)] = false;
+      std::fill(row + x, row + end, Cell{});
+      written_[static_cast<size_t>(y)] = 0;
     }
   }
   cursorX_ = 0;
@@ -131,9 +134,10 @@ void Grid::Clear() {
   cursorVisible_ = false;
 }
 
-void Grid::Write(int y) {
+void Grid::Write(int y, int end) {
   if (y >= 0 && y < height_) {
-    written_[static_cast<size_t>(y)] = true;
+    int& written = written_[static_cast<size_t>(y)];
+    written = std::max(written, std::min(end, width_));
   }
 }
 
@@ -158,7 +162,7 @@ void Grid::Write(int y) {
 int Grid::Put(int x, int y, std::u32string_view text, uint8_t attr, int clipLeft, int clipRight) {
   clipLeft = std::max(clipLeft, 0);
   clipRight = std::min(clipRight, width_);
-  Write(y);
+  const int from = x;
   for (char32_t ch : text) {
     int w = CharWidth(ch);
     if (w == 0) {
@@ -178,6 +182,8 @@ int Grid::Put(int x, int y, std::u32string_view text, uint8_t attr, int clipLeft
     }
     x += w;
   }
+  // A cell set clears the right half of a wide character after it.
+  Write(y, x > from ? x + 1 : 0);
   return x;
 }
 
@@ -192,7 +198,7 @@ void Grid::Fill(int x, int y, int width, int height, char32_t ch, uint8_t attr) 
     return;
   }
   for (int row = std::max(y, 0); row < std::min(y + height, height_); ++row) {
-    Write(row);
+    Write(row, right + 1);
     // Only the two ends can cut a wide character in half; the cells between are copies.
     Set(left, row, ch, attr, false);
     Set(right - 1, row, ch, attr, false);
@@ -207,7 +213,7 @@ void Grid::AddAttr(int x, int y, int width, uint8_t attr) {
   if (y < 0 || y >= height_) {
     return;
   }
-  Write(y);
+  Write(y, x + width);
   for (int col = std::max(x, 0); col < std::min(x + width, width_); ++col) {
     cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(col)].attr |=
         attr;

@@ -62,8 +62,13 @@ inline int BlankCells(const Cell* cells, int n) {
 // Columns a character takes on the terminal: 2 for CJK and full-width forms, 1 for half-width
 // katakana and the rest, 0 for controls and combining marks.
 int CharWidthFromTable(char32_t ch);
+// The half-width katakana, which most labels are written in.
+inline constexpr char32_t kHalfWidthFirst = 0xFF61;
+inline constexpr char32_t kHalfWidthLast = 0xFF9F;
 [[gnu::always_inline]] inline int CharWidth(char32_t ch) {
-  return ch >= 0x20 && ch < 0x7F ? 1 : CharWidthFromTable(ch);  // printable ASCII without a search
+  // Printable ASCII and half-width katakana without a search.
+  const bool narrow = (ch >= 0x20 && ch < 0x7F) || (ch >= kHalfWidthFirst && ch <= kHalfWidthLast);
+  return narrow ? 1 : CharWidthFromTable(ch);
 }
 int TextWidth(std::u32string_view text);
 
@@ -80,7 +85,7 @@ class Grid {
   const Cell& At(int x, int y) const { return Row(y)[x]; }
   const Cell* Row(int y) const { return cells_.data() + static_cast<size_t>(y) * width_; }
   // Whether row y has been written since the last Clear; a row that has not is blank.
-  bool Written(int y) const { return written_[static_cast<size_t>(y)]; }
+  bool Written(int y) const { return written_[static_cast<size_t>(y)] != 0; }
 
   void Clear();
   // Writes `text` from column x, clipped to the columns [clipLeft, clipRight) and the grid; a
@@ -104,13 +109,14 @@ class Grid {
 
  private:
   void Set(int x, int y, char32_t ch, uint8_t attr, bool continuation);
-  void Write(int y);
+  // Cells of row y up to column `end` may have been written.
+  void Write(int y, int end);
   int width_;
   int height_;
   std::vector<Cell> cells_;
-  // Rows written since the last Clear; the others are blank, and a large screen's Clear passes
-  // them over.
-  std::vector<uint8_t> written_;  // not vector<bool>: its bit iterators cost a frame more
+  // Per row, the column up to which it has been written since the last Clear (0: blank), so
+  // that a large screen's Clear blanks only that much.
+  std::vector<int> written_;
   int cursorX_ = 0;
   int cursorY_ = 0;
   bool cursorVisible_ = false;

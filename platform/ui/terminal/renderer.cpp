@@ -86,6 +86,7 @@ class Painter {
   void KeyLine(int row);
   // A window's state, copied out of the runtime once a frame however often it is drawn from.
   const ui::WindowState& State(ui::Hwnd hwnd);
+  void Know(ui::WindowState state);
 
  private:
   void Sheet(const ui::WindowState& sheet, bool active, int bottom);
@@ -133,6 +134,11 @@ const ui::WindowState& Painter::State(ui::Hwnd hwnd) {
     found = states_.emplace(hwnd, runtime_.Inspect(hwnd)).first;
   }
   return found->second;
+}
+
+void Painter::Know(ui::WindowState state) {
+  const ui::Hwnd hwnd = state.hwnd;
+  states_.emplace(hwnd, std::move(state));
 }
 
 void Painter::AddHit(HitKind kind, CellRect cells, int value, bool active) {
@@ -769,7 +775,8 @@ const std::vector<std::u32string>& Labels::Wrapped(const std::u16string& text, i
   return label.wrapped[width] = Wrap(label.line.text, width);
 }
 
-Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels) {
+Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels,
+             std::vector<ui::WindowState> inspected) {
   Frame frame;
   labels.Forget();
   grid.Clear();
@@ -785,6 +792,9 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labe
   const int taskRow = grid.height() - (keyLine ? 2 : 1);
   const int bottom = taskBar ? taskRow : taskRow + 1;
   Painter painter(runtime, view, grid, frame, labels);
+  for (ui::WindowState& state : inspected) {
+    painter.Know(std::move(state));
+  }
   std::vector<ui::Hwnd> stack = runtime.WindowStack();
   const ui::Hwnd active = runtime.ActiveWindow();
   ui::Hwnd titled = ui::kNoWindow;

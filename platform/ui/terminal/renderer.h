@@ -92,7 +92,9 @@ class Labels {
   size_t count_ = 0;  // labels and wraps kept
 };
 
-Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels);
+// `inspected`: states of windows just taken from the runtime, which the frame need not copy again.
+Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels,
+             std::vector<ui::WindowState> inspected = {});
 
 // Where the sheet's page area starts.
 inline constexpr int kPageTop = 2;

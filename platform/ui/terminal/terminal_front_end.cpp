@@ -187,10 +187,20 @@ TerminalFrontEnd::Situation TerminalFrontEnd::Sync(ui::Runtime& runtime) {
 }
 
 Frame TerminalFrontEnd::Draw(ui::Runtime& runtime, Grid& grid) {
-  Sync(runtime);
+  Situation s = Sync(runtime);
   width_ = grid.width();
   height_ = grid.height();
-  Frame frame = Render(runtime, view_, grid, labels_);
+  std::vector<ui::WindowState> inspected;
+  if (s.sheet != ui::kNoWindow) {
+    inspected.push_back(std::move(s.sheetState));
+  }
+  if (s.view != ui::kNoWindow) {
+    inspected.push_back(std::move(s.viewState));
+  }
+  if (s.kind == ui::WindowKind::MessageBox) {
+    inspected.push_back(std::move(s.box));
+  }
+  Frame frame = Render(runtime, view_, grid, labels_, std::move(inspected));
   view_.helpTop = frame.helpTop;
   return frame;
 }

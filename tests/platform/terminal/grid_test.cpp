@@ -106,10 +106,20 @@ TEST(Grid, ClearBlanksWhatEveryWriterWrote) {
       {"text", [](Grid& g) { g.Put(1, 2, U"abあ", terminal::kBold); }},
       {"fill", [](Grid& g) { g.Fill(0, 1, 3, 2, U'x', terminal::kReverse); }},
       {"attribute", [](Grid& g) { g.AddAttr(0, 3, 4, terminal::kDim); }},
+      // Clear blanks a row only as far as it was written: every end counts.
+      {"text clipped at the right edge", [](Grid& g) { g.Put(30, 0, U"abcdefghijklmnop"); }},
+      {"text from left of the grid", [](Grid& g) { g.Put(-3, 1, U"abcdef", terminal::kBold); }},
+      {"wide character cut by a later one",
+       [](Grid& g) {
+         g.Put(20, 1, U"あい", terminal::kBold);
+         g.Put(21, 1, U"x");
+       }},
+      {"fill past the edge", [](Grid& g) { g.Fill(10, 2, 100, 1, U'x', terminal::kReverse); }},
+      {"attribute past the edge", [](Grid& g) { g.AddAttr(35, 3, 10, terminal::kDim); }},
   };
-  const Grid blank(4, 4);
+  const Grid blank(40, 4);
   for (const Case& c : cases) {
-    Grid grid(4, 4);
+    Grid grid(40, 4);
     grid.Clear();
     c.write(grid);
     ASSERT_NE(grid.Text() + grid.AttrText(), blank.Text() + blank.AttrText()) << c.name;

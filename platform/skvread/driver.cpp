@@ -310,8 +310,12 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   RunningCopy& copy = Process().running;
   const bool known = copy.stamp.has_value();  // the load found the copy still there
   change(running);
-  std::string text =
-      known && copy.formatted && running == copy.state ? copy.text : FormatRunning(running);
+  // A confirmation applies the record it has just saved: its text is formatted already.
+  const RecordCopy& saved = Process().saved;
+  const bool savedText = running.options && saved.record == running.options;
+  std::string text = known && copy.formatted && running == copy.state
+                         ? copy.text
+                         : FormatRunning(running, savedText ? &saved.text : nullptr);
   std::string error;
   if (!WriteStateFile(context, kRunningFile, text, &error, known ? &copy.text : nullptr, &seen)) {
     return {SKV_ERROR_FILE, error};

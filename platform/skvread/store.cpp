@@ -419,10 +419,11 @@ bool ParseU32(const IniEntry& e, uint32_t* out, const std::string& file, Problem
 
 }  // namespace
 
-std::string FormatRunning(const RunningState& running) {
+std::string FormatRunning(const RunningState& running, const std::string* recordText) {
   std::string out;
   if (running.options) {
-    out += FormatRecord(*running.options) + "\n";
+    out += recordText != nullptr ? *recordText : FormatRecord(*running.options);
+    out += "\n";
   }
   out += "[running]\n";
   out += "scanningKey = " + std::to_string(running.scanningKey) + "\n";

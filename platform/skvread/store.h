@@ -126,7 +126,8 @@ struct RunningState {
   bool operator==(const RunningState&) const = default;
 };
 
-std::string FormatRunning(const RunningState& running);
+// `recordText`, when given, is FormatRecord(*running.options), formatted already.
+std::string FormatRunning(const RunningState& running, const std::string* recordText = nullptr);
 bool ParseRunning(std::string_view text, const std::string& file, RunningState* running,
                   Problem* problem);
 

@@ -225,13 +225,14 @@ RecordBytes CopyIn(const SKVAllOptions* options) {
 // Every atomic write of the driver; the first in a process (not every one: the folder may hold
 // thousands of files) clears what writes killed half-way left.
 bool WriteStateFile(const Context& context, std::string_view name, std::string_view text,
-                    std::string* error, const std::string* current = nullptr) {
+                    std::string* error, const std::string* current = nullptr,
+                    const std::optional<files::Stamp>* seen = nullptr) {
   int64_t& sweeper = Process().sweptBy[context.dir];
   if (sweeper != files::ProcessId()) {  // a forked child is a process of its own
     sweeper = files::ProcessId();
     RemoveStaleTemporaries(context.dir);
   }
-  return WriteFileAtomically(PathIn(context.dir, name), text, error, current);
+  return WriteFileAtomically(PathIn(context.dir, name), text, error, current, seen);
 }
 
 // Writes the record file `name` as the caller holds the folder's lock, so that no other driver
@@ -243,8 +244,9 @@ bool SaveRecordFile(const Context& context, const std::string& name, const Recor
   if (copy.record != record) {
     copy = {path, std::nullopt, record, FormatRecord(record)};
   }
-  const bool known = copy.stamp && copy.path == path && files::StampOf(path) == copy.stamp;
-  if (!WriteStateFile(context, name, copy.text, error, known ? &copy.text : nullptr)) {
+  const std::optional<files::Stamp> seen = files::StampOf(path);
+  const bool known = copy.stamp && copy.path == path && seen == copy.stamp;
+  if (!WriteStateFile(context, name, copy.text, error, known ? &copy.text : nullptr, &seen)) {
     copy.stamp.reset();
     return false;
   }
@@ -256,12 +258,17 @@ bool SaveRecordFile(const Context& context, const std::string& name, const Recor
 }
 
 // running.ini, read and parsed again only when its stamp changed; the fresh state when missing.
-bool LoadRunningState(const Context& context, RunningState* running, Problem* problem) {
+// `seen`, when given, receives the stamp the file had.
+bool LoadRunningState(const Context& context, RunningState* running, Problem* problem,
+                      std::optional<files::Stamp>* seen = nullptr) {
   RunningCopy& copy = Process().running;
   const std::string path = PathIn(context.dir, kRunningFile);
   // Taken before the read: a file replaced meanwhile is read again next time.
   bool missing = false;
   const std::optional<files::Stamp> stamp = files::StampOf(path, &missing);
+  if (seen != nullptr) {
+    *seen = stamp;
+  }
   if (stamp && copy.stamp == stamp && copy.path == path) {
     *running = copy.state;
     return true;
@@ -296,16 +303,21 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   }
   RunningState running;
   Problem problem;
-  if (!LoadRunningState(context, &running, &problem)) {
+  std::optional<files::Stamp> seen;
+  if (!LoadRunningState(context, &running, &problem, &seen)) {
     return Failed(SKV_ERROR_FILE, problem);
   }
   RunningCopy& copy = Process().running;
   const bool known = copy.stamp.has_value();  // the load found the copy still there
   change(running);
-  std::string text =
-      known && copy.formatted && running == copy.state ? copy.text : FormatRunning(running);
+  // A confirmation applies the record it has just saved: its text is formatted already.
+  const RecordCopy& saved = Process().saved;
+  const bool savedText = running.options && saved.record == running.options;
+  std::string text = known && copy.formatted && running == copy.state
+                         ? copy.text
+                         : FormatRunning(running, savedText ? &saved.text : nullptr);
   std::string error;
-  if (!WriteStateFile(context, kRunningFile, text, &error, known ? &copy.text : nullptr)) {
+  if (!WriteStateFile(context, kRunningFile, text, &error, known ? &copy.text : nullptr, &seen)) {
     return {SKV_ERROR_FILE, error};
   }
   // Under the lock no other driver writes it, so what is there now is this text; a write of the

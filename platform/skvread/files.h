@@ -112,14 +112,15 @@ struct Stamp {
   uint64_t file = 0;  // where the platform names files by number
   uint64_t size = 0;
   int64_t modified = 0;  // in the platform's finest unit
+  uint32_t kind = 0;     // the platform's type and permission bits: a file made read-only differs
   bool operator==(const Stamp&) const = default;
 };
 // None when nothing is at `path` (`missing` set, when given), or it cannot be examined; a link is
 // not followed.
 std::optional<Stamp> StampOf(const std::string& path, bool* missing = nullptr);
 
-// Empty when the file at `path` may be replaced (a missing one or a link may), else why not.
-std::string Unreplaceable(const std::string& path);
+// Empty when the file stamped so may be replaced (a link may), else why not.
+std::string Unreplaceable(const Stamp& stamp);
 
 // Creates a new file for writing, `path` being its name up to a unique ending that is added.
 bool CreateTemporary(std::string* path, File* file, std::string* error);

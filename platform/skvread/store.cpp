@@ -110,8 +110,13 @@ std::optional<std::string> StateDirectory(bool create, std::string* error) {
   return dir;
 }
 
+// One allocation: every driver call builds a handful of these.
 std::string PathIn(const std::string& dir, std::string_view name) {
-  return dir + files::Separator() + std::string(name);
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path.append(dir).push_back(files::Separator());
+  path.append(name);
+  return path;
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
@@ -268,18 +273,19 @@ bool Holds(const std::string& path, std::string_view data) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
-                         const std::string* current) {
+                         const std::string* current, const std::optional<files::Stamp>* seen) {
   size_t slash = path.size();
   while (slash > 0 && !files::IsSeparator(path[slash - 1])) {
     --slash;
   }
   const std::string dir = slash == 0 ? "." : path.substr(0, slash - 1);
   const std::string base = path.substr(slash);
-  if (std::string why = files::Unreplaceable(path); !why.empty()) {
+  const std::optional<files::Stamp> there = seen != nullptr ? *seen : files::StampOf(path);
+  if (std::string why = there ? files::Unreplaceable(*there) : ""; !why.empty()) {
     *error = path + " is not replaced: " + why;
     return false;
   }
-  if (current != nullptr ? *current == data : Holds(path, data)) {
+  if (current != nullptr ? *current == data : there && Holds(path, data)) {
     return true;
   }
   std::string temp = PathIn(
@@ -413,10 +419,11 @@ bool ParseU32(const IniEntry& e, uint32_t* out, const std::string& file, Problem
 
 }  // namespace
 
-std::string FormatRunning(const RunningState& running) {
+std::string FormatRunning(const RunningState& running, const std::string* recordText) {
   std::string out;
   if (running.options) {
-    out += FormatRecord(*running.options) + "\n";
+    out += recordText != nullptr ? *recordText : FormatRecord(*running.options);
+    out += "\n";
   }
   out += "[running]\n";
   out += "scanningKey = " + std::to_string(running.scanningKey) + "\n";
@@ -564,13 +571,33 @@ UtcTime Utc(std::chrono::system_clock::time_point when) {
           static_cast<unsigned>(time.subseconds().count())};
 }
 
+// The digits of `value`, zero-padded to `width`, ending at `end`.
+void PutDigits(char* end, unsigned value, int width) {
+  for (int i = 1; i <= width; ++i, value /= 10) {
+    end[-i] = static_cast<char>('0' + value % 10);
+  }
+}
+
 }  // namespace
 
+// Every journal line starts with it: written digit by digit, as snprintf costs a good part of
+// the line.
 std::string TimeText() {
   const UtcTime t = Utc(std::chrono::system_clock::now());
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u.%03uZ", t.year, t.month, t.day,
-                t.hour, t.minute, t.second, t.millisecond);
+  if (t.year < 0 || t.year > 9999) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u.%03uZ", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second, t.millisecond);
+    return text;
+  }
+  std::string text = "0000-00-00T00:00:00.000Z";
+  PutDigits(&text[4], static_cast<unsigned>(t.year), 4);
+  PutDigits(&text[7], t.month, 2);
+  PutDigits(&text[10], t.day, 2);
+  PutDigits(&text[13], t.hour, 2);
+  PutDigits(&text[16], t.minute, 2);
+  PutDigits(&text[19], t.second, 2);
+  PutDigits(&text[23], t.millisecond, 3);
   return text;
 }
 

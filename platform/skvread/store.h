@@ -54,9 +54,11 @@ bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::s
 // Temporary file in the same folder, flushed, renamed over the old one. A file whose owner
 // may not write it, or that is not a regular file (a symlink is replaced, its target left
 // alone), is not replaced. A file that holds these bytes already is left as it is: `current`,
-// when given, is what it is known to hold, else it is read.
+// when given, is what it is known to hold, else it is read. `seen`, when given, is the stamp the
+// caller has just taken of `path` (none: nothing there), so that it is not examined twice.
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
-                         const std::string* current = nullptr);
+                         const std::string* current = nullptr,
+                         const std::optional<files::Stamp>* seen = nullptr);
 
 // Whether `name` is one of the temporary files WriteFileAtomically makes.
 bool IsTemporaryFile(std::string_view name);
@@ -124,7 +126,8 @@ struct RunningState {
   bool operator==(const RunningState&) const = default;
 };
 
-std::string FormatRunning(const RunningState& running);
+// `recordText`, when given, is FormatRecord(*running.options), formatted already.
+std::string FormatRunning(const RunningState& running, const std::string* recordText = nullptr);
 bool ParseRunning(std::string_view text, const std::string& file, RunningState* running,
                   Problem* problem);
 

@@ -29,17 +29,17 @@ std::string ModeText(mode_t mode) {
 }
 
 // Empty for a regular file.
-std::string NotRegular(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) {
+std::string NotRegular(mode_t mode) {
+  if (S_ISREG(mode)) {
     return {};
   }
-  if (S_ISLNK(st.st_mode)) {
+  if (S_ISLNK(mode)) {
     return "it is a symbolic link, which the driver does not follow";
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(mode)) {
     return "it is a folder, not a regular file";
   }
-  if (S_ISFIFO(st.st_mode)) {
+  if (S_ISFIFO(mode)) {
     return "it is a FIFO, not a regular file";
   }
   return "it is a device or a socket, not a regular file";
@@ -298,7 +298,7 @@ Opened OpenStateFile(const std::string& path, Access access, File* file, std::st
       if (!MakePrivateFile(path, error)) {
         return Opened::kError;
       }
-    } else if (std::string why = NotRegular(st); !why.empty()) {
+    } else if (std::string why = NotRegular(st.st_mode); !why.empty()) {
       *error = why;
       return Opened::kError;
     }
@@ -316,7 +316,8 @@ Opened OpenStateFile(const std::string& path, Access access, File* file, std::st
                               : Errno("cannot open the file");
       return Opened::kError;
     }
-    const std::string why = fstat(fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st);
+    const std::string why =
+        fstat(fd, &st) != 0 ? Errno("cannot examine the file") : NotRegular(st.st_mode);
     if (!why.empty()) {
       *error = why;
       close(fd);
@@ -349,19 +350,20 @@ std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
   }
   return Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
                static_cast<uint64_t>(st.st_size),
-               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+               static_cast<uint32_t>(st.st_mode)};
 }
 
-std::string Unreplaceable(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
+std::string Unreplaceable(const Stamp& stamp) {
+  const auto mode = static_cast<mode_t>(stamp.kind);
+  if (S_ISLNK(mode)) {
     return {};
   }
-  if (!S_ISREG(st.st_mode)) {
-    return NotRegular(st);
+  if (!S_ISREG(mode)) {
+    return NotRegular(mode);
   }
-  if ((st.st_mode & S_IWUSR) == 0) {
-    return "it is write-protected (mode " + ModeText(st.st_mode) + ")";
+  if ((mode & S_IWUSR) == 0) {
+    return "it is write-protected (mode " + ModeText(mode) + ")";
   }
   return {};
 }

@@ -448,12 +448,13 @@ std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
   const auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
   return Stamp{0, 0, join(data.nFileSizeHigh, data.nFileSizeLow),
                static_cast<int64_t>(
-                   join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime))};
+                   join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)),
+               data.dwFileAttributes};
 }
 
-std::string Unreplaceable(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+std::string Unreplaceable(const Stamp& stamp) {
+  const DWORD attributes = stamp.kind;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     return {};
   }
   if (std::string why = NotRegular(attributes); !why.empty()) {

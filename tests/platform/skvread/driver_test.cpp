@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -586,6 +587,26 @@ TEST_F(Driver, JournalLineNamesTimeProcessOperationArgumentsAndResult) {
   EXPECT_NE(LastJournalLine().find("SKVLoadConfigFileEx file=settings.ini -> -63738"),
             std::string::npos)
       << LastJournalLine();
+}
+
+// The journal's time is the clock's in UTC to the millisecond: it lies between two readings.
+TEST(JournalTime, IsTheClockInUtc) {
+  const auto iso = [](std::chrono::system_clock::time_point when) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+    const time_t seconds = static_cast<time_t>(ms / 1000);
+    struct tm utc;
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(ms % 1000));
+    return std::string(text);
+  };
+  const std::string before = iso(std::chrono::system_clock::now());
+  const std::string journal = skvread::TimeText();
+  const std::string after = iso(std::chrono::system_clock::now());
+  EXPECT_LE(before, journal);
+  EXPECT_LE(journal, after);
 }
 
 // A child forked after the parent's calls names itself, not the parent, in its lines and in its

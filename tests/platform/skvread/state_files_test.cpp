@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -126,6 +128,35 @@ TEST_P(OddStates, DriverRefusesOrKeepsAsPromised) {
   c.afterwards(folder);
 }
 
+// `op` twice in one process, `file` made read-only between the two: what the driver keeps of
+// the file it wrote must not hide that the second, writing the same bytes, cannot replace it.
+std::function<int32_t()> TwiceWithReadOnlyBetween(const char* file, int32_t (*op)()) {
+  return [file, op] {
+    if (op() != SKV_OK) {
+      return INT32_MIN;  // no result a case expects
+    }
+    fs::permissions(std::string(std::getenv("SKVREAD_HOME")) + "/" + file, fs::perms::owner_read);
+    return op();
+  };
+}
+
+// What must be left: settings.ini, or running.ini's record, as the driver wrote RandomRecord(seed).
+std::function<void(const Folder&)> SettingsHold(int seed) {
+  return [seed](const Folder&) {
+    Record r{};
+    EXPECT_EQ(Load(r), SKV_OK);
+    EXPECT_EQ(r, RandomRecord(seed));
+  };
+}
+std::function<void(const Folder&)> RunningHolds(int seed) {
+  return [seed](const Folder& f) {
+    skvread::RunningState running;
+    skvread::Problem problem;
+    ASSERT_TRUE(skvread::LoadRunning(f.home, &running, &problem)) << problem.Text();
+    EXPECT_EQ(running.options, RandomRecord(seed));
+  };
+}
+
 void NothingWritten(const Folder& f) {
   EXPECT_FALSE(fs::exists(f.Home("settings.ini")));
   EXPECT_FALSE(fs::exists(f.Home("running.ini")));
@@ -221,24 +252,22 @@ std::vector<OddCase> OddCases() {
          fs::permissions(f.Home("settings.ini"), fs::perms::owner_read | fs::perms::group_read);
        },
        SaveSettings, SKV_ERROR_FILE,
-       "settings.ini is not replaced: it is write-protected (mode 440)",
-       [](const Folder&) {
-         Record r{};
-         EXPECT_EQ(Load(r), SKV_OK);
-         EXPECT_EQ(r, RandomRecord(1));
-       }},
+       "settings.ini is not replaced: it is write-protected (mode 440)", SettingsHold(1)},
       {"ReadOnlyRunning",
        [](const Folder& f) {
          ASSERT_EQ(Apply(RandomRecord(2)), SKV_OK);
          fs::permissions(f.Home("running.ini"), fs::perms::owner_read);
        },
        ApplyRecord, SKV_ERROR_FILE, "running.ini is not replaced: it is write-protected (mode 400)",
-       [](const Folder& f) {
-         skvread::RunningState running;
-         skvread::Problem problem;
-         ASSERT_TRUE(skvread::LoadRunning(f.home, &running, &problem)) << problem.Text();
-         EXPECT_EQ(running.options, RandomRecord(2));
-       }},
+       RunningHolds(2)},
+      {"SettingsMadeReadOnlyAfterTheSameSave",
+       [](const Folder& f) { f.MakeHome(fs::perms::owner_all); },
+       TwiceWithReadOnlyBetween("settings.ini", SaveSettings), SKV_ERROR_FILE,
+       "settings.ini is not replaced: it is write-protected (mode 400)", SettingsHold(7)},
+      {"RunningMadeReadOnlyAfterTheSameApply",
+       [](const Folder& f) { f.MakeHome(fs::perms::owner_all); },
+       TwiceWithReadOnlyBetween("running.ini", ApplyRecord), SKV_ERROR_FILE,
+       "running.ini is not replaced: it is write-protected (mode 400)", RunningHolds(8)},
   };
 }
 

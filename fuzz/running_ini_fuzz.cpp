@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  fuzz::CheckReader<skvread::RunningState>(text, "running.ini", skvread::ParseRunning,
-                                           skvread::FormatRunning);
+  fuzz::CheckReader<skvread::RunningState>(
+      text, "running.ini", skvread::ParseRunning,
+      [](const skvread::RunningState& running) { return skvread::FormatRunning(running); });
   return 0;
 }

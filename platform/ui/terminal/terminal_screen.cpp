@@ -143,6 +143,24 @@ const char* String(const char* name) {
   return value;
 }
 
+constexpr int kNoRow = -1;
+
+// What leaves the program's screen: mouse reports off, the attributes reset, the cursor shown
+// (moved to the start of `row` first, unless kNoRow) and the alternate screen left.
+std::string Leaving(bool mouse, int row) {
+  std::string out;
+  if (mouse) {
+    out += kMouseOff;
+  }
+  Append(out, String("sgr0"));
+  if (row != kNoRow) {
+    Append(out, tiparm(String("cup"), row, 0));
+  }
+  Append(out, String("cnorm"));
+  Append(out, String("rmcup"));
+  return out;
+}
+
 // The description Usable read, kept for Open.
 TERMINAL*& Kept() {
   static TERMINAL* kept = nullptr;
@@ -485,13 +503,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string* error) {
   self->mouse_ = String("kmous") != nullptr;
 
   // What gives the terminal back from anywhere, a signal handler included.
-  std::string sequence;
-  if (self->mouse_) {
-    sequence += kMouseOff;
-  }
-  Append(sequence, String("sgr0"));
-  Append(sequence, String("cnorm"));
-  Append(sequence, String("rmcup"));
+  const std::string sequence = Leaving(self->mouse_, kNoRow);
   restore.length = std::min(sequence.size(), restore.sequence.size());
   std::memcpy(restore.sequence.data(), sequence.data(), restore.length);
   restore.active = 1;
@@ -533,16 +545,8 @@ void TerminalScreen::Take() {
 }
 
 void TerminalScreen::GiveBack() {
-  std::string out;
-  if (mouse_) {
-    out += kMouseOff;
-  }
-  Append(out, String("sgr0"));
   // The bottom row, where a terminal without an alternate screen goes on below the sheet.
-  Append(out, tiparm(String("cup"), height() - 1, 0));
-  Append(out, String("cnorm"));
-  Append(out, String("rmcup"));
-  WriteAll(out);
+  WriteAll(Leaving(mouse_, height() - 1));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &TheRestore().saved);
 }
 

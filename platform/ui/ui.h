@@ -250,6 +250,9 @@ class Runtime {
   Hwnd FindWindow(std::u16string_view title) const;
   ShellFlags& Shell(Hwnd hwnd);  // recorded by the shell stand-in
 
+  // Lets other processes find the top-level windows made since the last call (FindWindow). A
+  // front-end calls it before it waits for input, once the frame is out.
+  void AnnounceWindows();
   // Another process's request to bring a window of this one forward (see SetForegroundWindow).
   int ForegroundRequestFd() const;  // readable when another process asked; -1 when none
   int TakeForegroundRequests();     // requests that arrived since the last call

@@ -383,6 +383,7 @@ ScriptFrontEnd::ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err,
 ScriptFrontEnd::~ScriptFrontEnd() = default;
 
 bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
+  runtime.AnnounceWindows();
   std::string line;
   while (!inputEnded_) {
     bool tooLong = false;

@@ -47,9 +47,16 @@ void Runtime::Impl::Register(const Window& window) {
       (window.kind != WindowKind::Plain && window.kind != WindowKind::Sheet)) {
     return;
   }
-  Registration& registration = registrations[window.title];
-  if (registration.windows++ == 0) {
-    registration.registry = kernel::WindowRegistry::Register(*objectFolder, window.title);
+  // Made in the folder at the next AnnounceWindows, not here: a start's first frame comes first.
+  ++registrations[window.title].windows;
+}
+
+void Runtime::Impl::AnnounceWindows() {
+  for (auto& [title, registration] : registrations) {
+    if (!registration.announced) {
+      registration.registry = kernel::WindowRegistry::Register(*objectFolder, title);
+      registration.announced = true;
+    }
   }
 }
 
@@ -281,6 +288,8 @@ void RuntimeBackend::SetObjectFolder(Runtime& runtime, const kernel::ObjectFolde
     impl.Register(*window);
   }
 }
+
+void Runtime::AnnounceWindows() { impl_->AnnounceWindows(); }
 
 int Runtime::ForegroundRequestFd() const {
   for (const auto& [title, registration] : impl_->registrations) {

@@ -50,8 +50,9 @@ struct Window {
 };
 
 struct Registration {
-  std::unique_ptr<kernel::WindowRegistry> registry;
-  int windows = 0;  // local windows bearing the title
+  std::unique_ptr<kernel::WindowRegistry> registry;  // null where the folder refused it
+  int windows = 0;                                   // local windows bearing the title
+  bool announced = false;
 };
 
 struct Runtime::Impl {
@@ -82,6 +83,7 @@ struct Runtime::Impl {
   Hwnd TopLevel(Hwnd hwnd) const;
   void Register(const Window& window);
   void Unregister(const Window& window);
+  void AnnounceWindows();
 
   intptr_t CallProc(Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
   intptr_t Notify(Hwnd page, int32_t code);

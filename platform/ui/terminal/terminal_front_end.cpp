@@ -606,6 +606,7 @@ bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
     Draw(runtime, frame_);
     screen_->Show(frame_);
   }
+  runtime.AnnounceWindows();
   while (events_.empty()) {
     const bool pending = decoder_.Pending();
     polled = Poll(runtime, pending ? kEscDelayMs : -1);

@@ -712,6 +712,7 @@ ShellFlags& Runtime::Shell(Hwnd hwnd) {
 }
 
 // The window manager finds and raises other processes' windows itself.
+void Runtime::AnnounceWindows() {}  // the system's own windows are found as they are made
 int Runtime::ForegroundRequestFd() const { return -1; }
 int Runtime::TakeForegroundRequests() { return 0; }
 

@@ -22,13 +22,17 @@ TEST(CrossProcessTest, FindsAndBringsForwardAnotherRuntimesWindow) {
   Hwnd window = running.CreateWindow({u"Class", u"Running", WS_VISIBLE, {}, kNoWindow, nullptr});
   ASSERT_NE(window, kNoWindow);
   EXPECT_EQ(running.ForegroundRequestFd(), -1);
-  RuntimeBackend::SetObjectFolder(running, &*folder);  // registers the window that is already open
-  EXPECT_GE(running.ForegroundRequestFd(), 0);
-  EXPECT_EQ(running.TakeForegroundRequests(), 0);
+  RuntimeBackend::SetObjectFolder(running, &*folder);
 
   Runtime second(kModule);
   EXPECT_EQ(second.FindWindow(u"Running"), kNoWindow) << "found without a folder";
   RuntimeBackend::SetObjectFolder(second, &*folder);
+  // The window that is already open is registered once its runtime announces it.
+  EXPECT_EQ(second.FindWindow(u"Running"), kNoWindow) << "found before it was announced";
+  EXPECT_EQ(running.ForegroundRequestFd(), -1);
+  running.AnnounceWindows();
+  EXPECT_GE(running.ForegroundRequestFd(), 0);
+  EXPECT_EQ(running.TakeForegroundRequests(), 0);
   Hwnd remote = second.FindWindow(u"Running");
   ASSERT_NE(remote, kNoWindow);
   EXPECT_TRUE(second.IsWindow(remote));

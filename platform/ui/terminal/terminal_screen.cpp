@@ -355,6 +355,9 @@ std::string FrameWriter::Way(const Cell* row, int x, int y) {
 }
 
 void FrameWriter::Move(const Cell* row, int x, int y, std::string& out) {
+  if (x == cursorX_ && y == cursorY_) {
+    return;  // most cells are written where the last one left the cursor
+  }
   out += Way(row, x, y);
   cursorX_ = x;
   cursorY_ = y;

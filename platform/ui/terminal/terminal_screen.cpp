@@ -300,9 +300,6 @@ const std::string& FrameWriter::Formatted(std::vector<std::string>& cache, const
 
 std::string FrameWriter::Way(const Cell* row, int x, int y) {
   std::string best;
-  if (x == cursorX_ && y == cursorY_) {
-    return best;
-  }
   bool found = false;
   auto consider = [&](std::string_view candidate) {
     if (!found || candidate.size() < best.size()) {

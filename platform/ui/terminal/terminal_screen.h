@@ -51,7 +51,8 @@ class FrameWriter {
 
  private:
   void WriteCell(const Grid& grid, int x, int y, const Cell& cell, std::string& out);
-  // The shortest way to move the cursor to (x, y); `row` is the grid's row y.
+  // The shortest way to move the cursor to (x, y), where it does not stand; `row` is the grid's
+  // row y.
   std::string Way(const Cell* row, int x, int y);
   // `string` with the one parameter n, formatted once.
   static const std::string& Formatted(std::vector<std::string>& cache, const char* string, int n);

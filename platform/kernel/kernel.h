@@ -37,9 +37,11 @@ class Mutex {
  public:
   // Creates the mutex, or opens it when another process already has it; `alreadyExisted` tells
   // which. With `initialOwner` the caller owns a mutex it has just created; one that existed is
-  // opened without ownership and without waiting. nullptr when no handle can be had.
+  // opened without ownership and without waiting. nullptr, with the reason in `error` when
+  // given, when no handle can be had.
   static std::unique_ptr<Mutex> Create(const ObjectFolder& folder, std::u16string_view name,
-                                       bool initialOwner, bool* alreadyExisted = nullptr);
+                                       bool initialOwner, bool* alreadyExisted = nullptr,
+                                       std::string* error = nullptr);
   virtual ~Mutex() = default;  // closing releases ownership
   virtual void Wait() = 0;     // without time limit; the caller then owns it
   virtual void Release() = 0;

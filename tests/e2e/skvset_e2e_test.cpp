@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -175,6 +176,7 @@ TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
   const Run second = RunSkvset("show\n");
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "skvset: the tool is already running; its window is brought forward\n");
   EXPECT_TRUE(JournalOf(second.pid).empty());
   EXPECT_FALSE(JournalOf(first.pid).empty()) << "the journal does not name processes as expected";
 
@@ -282,13 +284,85 @@ TEST_F(SkvsetProcess, ShowsNothingUntilAReaderLetsGoOfTheReadMutex) {
   EXPECT_EQ(Wait(tool), 0);
 }
 
-TEST_F(SkvsetProcess, FailingLoadEndsSilently) {
-  WriteFile(HomeFile("settings.ini"), "[options]\nenabledSymbologies = banana\n");
-  const Run run = RunSkvset("show\nok\n");
+// A start that ends before the sheet shows nothing and ends with 0, with one line of why on
+// standard error.
+struct NoWindowCase {
+  const char* name;
+  std::function<void(const std::string& home)> prepare;
+  int openFiles;  // the descriptor limit it starts under, 0 for none
+  const char* why;
+  std::vector<std::string> journal;  // what the driver was asked
+};
+
+void PrintTo(const NoWindowCase& c, std::ostream* os) { *os << c.name; }
+
+class StartWithoutWindow : public SkvsetProcess,
+                           public ::testing::WithParamInterface<NoWindowCase> {};
+
+const char kLoadFailedWhy[] =
+    "the driver's settings could not be loaded (result -1); skvread check and skvread journal "
+    "tell why";
+
+TEST_P(StartWithoutWindow, EndsWithZeroAndSaysWhy) {
+  const NoWindowCase& c = GetParam();
+  c.prepare(home_.path());
+  std::vector<std::string> argv = {bin_ + "skvset"};
+  if (c.openFiles > 0) {
+    argv = {"/bin/sh", "-c", "ulimit -n " + std::to_string(c.openFiles) + " && exec \"$0\"",
+            bin_ + "skvset"};
+  }
+  Child child = Start(argv);
+  Write(child, "show\nok\n");
+  const pid_t pid = child.pid;
+  const test_support::Finished run = Finish(child);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(JournalOf(run.pid), std::vector<std::string>{"SKVLoadConfigFileEx"});
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(run.err.rfind("skvset: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+  chmod(home_.path().c_str(), 0700);
+  EXPECT_EQ(JournalOf(pid), c.journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, StartWithoutWindow,
+    ::testing::Values(
+        NoWindowCase{"DamagedSettingsFile",
+                     [](const std::string& home) {
+                       WriteFile(home + "/settings.ini",
+                                 "[options]\nenabledSymbologies = banana\n");
+                     },
+                     0,
+                     kLoadFailedWhy,
+                     {"SKVLoadConfigFileEx"}},
+        NoWindowCase{"RefusedStateFolder",
+                     [](const std::string& home) { chmod(home.c_str(), 0777); },
+                     0,
+                     kLoadFailedWhy,
+                     {}},
+        NoWindowCase{"DescriptorLimit", [](const std::string&) {}, 7, "Too many open files", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Too few descriptors to make the read mutex: a reader may hold it, so the tool loads nothing.
+TEST_F(SkvsetProcess, ReadMutexThatCannotBeMadeLoadsNothing) {
+  Child holder = Start({bin_ + "skvread", "hold-read-mutex", "8"});
+  CloseInput(holder);
+  std::string line;
+  ASSERT_TRUE(ReadLine(holder.out, line));
+  ASSERT_EQ(line.rfind("holding SKVRead_Mutex", 0), 0u) << line;
+
+  Child tool = Start({"/bin/sh", "-c", "ulimit -n 10 && exec \"$0\"", bin_ + "skvset"});
+  Write(tool, "show\nok\n");
+  const pid_t pid = tool.pid;
+  const test_support::Finished run = Finish(tool);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "skvset: cannot make the mutex SKVRead_Mutex: Too many open files; nothing is loaded "
+            "while a reading application may hold it\n");
+  EXPECT_TRUE(JournalOf(pid).empty()) << "settings loaded while the read mutex is held";
+  EXPECT_EQ(kill(holder.pid, SIGTERM), 0);
+  Wait(holder);
 }
 
 TEST_F(SkvsetProcess, FailingDiscoveryShowsOneMessageAndNoSheet) {

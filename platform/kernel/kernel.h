@@ -1,10 +1,11 @@
 #pragma once
 // The kernel objects the tool shares with other processes, sleeping and library loading.
 //
-// Named mutexes and events live per user in a private folder ($XDG_RUNTIME_DIR/skv, else a
-// 0700 folder under the system's temporary folder named with the user id). A folder that
-// someone else owns or that is open to others is refused. An object that a process owned is
-// released when the process dies.
+// Named mutexes and events live per user in a private folder ($XDG_RUNTIME_DIR/skv when that is
+// an absolute path, else /run/user/UID/skv when that folder is the user's own, else a 0700
+// folder under the system's temporary folder named with the user id). A folder that someone
+// else owns or that is open to others is refused. An object that a process owned is released
+// when the process dies.
 
 #include <memory>
 #include <optional>

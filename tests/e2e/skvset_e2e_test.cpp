@@ -476,6 +476,33 @@ TEST_F(SkvsetProcess, OddUmaskAtTheFirstStartLeavesEveryStartSaving) {
   }
 }
 
+// A relative XDG_STATE_HOME names no folder: the tool and the console both keep the driver's
+// state under the home, wherever they are started.
+TEST_F(SkvsetProcess, RelativeStateHomeIsIgnored) {
+  test_support::TempFolder user{"skv-e2e"};
+  test_support::TempFolder current{"skv-e2e"};
+  env_["SKVREAD_HOME"] = "";
+  env_["XDG_STATE_HOME"] = "state";
+  env_["HOME"] = user.path();
+  const auto inCurrent = [&](std::vector<std::string> argv) {
+    argv.insert(argv.begin(),
+                {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", current.path()});
+    return Start(argv);
+  };
+  Child tool = inCurrent({bin_ + "skvset"});
+  Write(tool, "show\n");
+  EXPECT_TRUE(ReadUntilSheet(tool));
+  CloseInput(tool);
+  EXPECT_EQ(Wait(tool), 0);
+  Child console = inCurrent({bin_ + "skvread", "journal"});
+  const test_support::Finished journal = Finish(console);
+  EXPECT_EQ(journal.status, 0) << journal.err;
+  EXPECT_NE(journal.out.find(" pid " + std::to_string(tool.pid) + " "), std::string::npos)
+      << journal.out;
+  EXPECT_TRUE(std::filesystem::exists(user.path() + "/.local/state/skvread/journal.log"));
+  EXPECT_FALSE(std::filesystem::exists(current.path() + "/state"));
+}
+
 // A folder of named objects that its owner cannot use ends the start at once, with the reason.
 TEST_F(SkvsetProcess, ObjectFolderItsOwnerCannotUseIsRefused) {
   const std::string objects = runtime_.path() + "/skv";

@@ -45,6 +45,15 @@ using test_support::WriteFile;
 const char kLoadFailedBox[] =
     "msgbox caption=\"スキャナ設定\" text=\"設定内容の読み込みに失敗しました\" flags=16";
 
+// UndefinedBehaviorSanitizer checks a virtual call by probing memory through a pipe, which a
+// process out of descriptors cannot make, so a sanitized tool started so reports a fault of
+// the check's own.
+#if defined(SKV_E2E_SANITIZED)
+constexpr bool kDescriptorLimitsTestable = false;
+#else
+constexpr bool kDescriptorLimitsTestable = true;
+#endif
+
 class SkvsetProcess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -305,6 +314,9 @@ const char kLoadFailedWhy[] =
 
 TEST_P(StartWithoutWindow, EndsWithZeroAndSaysWhy) {
   const NoWindowCase& c = GetParam();
+  if (c.openFiles > 0 && !kDescriptorLimitsTestable) {
+    GTEST_SKIP() << "the sanitizer needs descriptors of its own";
+  }
   c.prepare(home_.path());
   std::vector<std::string> argv = {bin_ + "skvset"};
   if (c.openFiles > 0) {
@@ -345,6 +357,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Too few descriptors to make the read mutex: a reader may hold it, so the tool loads nothing.
 TEST_F(SkvsetProcess, ReadMutexThatCannotBeMadeLoadsNothing) {
+  if (!kDescriptorLimitsTestable) {
+    GTEST_SKIP() << "the sanitizer needs descriptors of its own";
+  }
   Child holder = Start({bin_ + "skvread", "hold-read-mutex", "8"});
   CloseInput(holder);
   std::string line;

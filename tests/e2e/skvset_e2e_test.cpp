@@ -197,8 +197,8 @@ TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
 }
 
 // Many starts at once, each with its input open: one tool runs, every other start ends by itself
-// with 0, prints nothing and leaves the driver alone. SKV_RACE_STARTS sets the number (the long
-// run takes 100).
+// with 0, prints nothing but that the tool is already running and leaves the driver alone.
+// SKV_RACE_STARTS sets the number (the long run takes 100).
 TEST_F(SkvsetProcess, SimultaneousStartsLeaveExactlyOneRunningTool) {
   const char* count = std::getenv("SKV_RACE_STARTS");
   const int starts = count != nullptr && *count != '\0' ? std::atoi(count) : 12;
@@ -225,6 +225,9 @@ TEST_F(SkvsetProcess, SimultaneousStartsLeaveExactlyOneRunningTool) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     CloseInput(child);
     EXPECT_EQ(test_support::ReadAll(child.out), "") << "pid " << pid;
+    // The running one may not have shown its window yet, so that none is brought forward.
+    EXPECT_EQ(test_support::ReadAll(child.err).rfind("skvset: the tool is already running", 0), 0u)
+        << "pid " << pid;
     test_support::CloseFd(child.out);
     test_support::CloseFd(child.err);
     EXPECT_TRUE(JournalOf(pid).empty()) << "pid " << pid;

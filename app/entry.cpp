@@ -1,6 +1,9 @@
 #include "app/entry.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "app/host_window.h"
 #include "pages/session.h"
@@ -11,14 +14,18 @@
 namespace app {
 namespace {
 
+Ending WithoutWindow(std::string why) { return {0, std::move(why)}; }
+
 // A second start brings the running copy forward and touches nothing else.
-void BringRunningCopyForward(Platform& platform, const ui::Module& instance,
-                             pages::TitleBuffer& title) {
+Ending BringRunningCopyForward(Platform& platform, const ui::Module& instance,
+                               pages::TitleBuffer& title) {
   instance.LoadString(resources::kTitleString, title.text, pages::TitleBuffer::kSize);
   const ui::Hwnd running = platform.ui.FindWindow(title.text);
-  if (running != ui::kNoWindow) {
-    platform.ui.SetForegroundWindow(running);
+  if (running == ui::kNoWindow) {
+    return WithoutWindow("the tool is already running");
   }
+  platform.ui.SetForegroundWindow(running);
+  return WithoutWindow("the tool is already running; its window is brought forward");
 }
 
 void SetStartEvent(const kernel::ObjectFolder& objects, std::unique_ptr<kernel::Event>& event) {
@@ -31,19 +38,29 @@ void SetStartEvent(const kernel::ObjectFolder& objects, std::unique_ptr<kernel::
   }
 }
 
-// Does not go on while a reading application holds the read mutex.
-void WaitForReaders(const kernel::ObjectFolder& objects) {
-  std::unique_ptr<kernel::Mutex> readMutex = kernel::Mutex::Create(objects, kReadMutexName, false);
+// Does not go on while a reading application holds the read mutex. One that cannot be made
+// may be held all the same, so nothing is loaded then: false, with why.
+bool WaitForReaders(const kernel::ObjectFolder& objects, std::string* why) {
+  std::unique_ptr<kernel::Mutex> readMutex =
+      kernel::Mutex::Create(objects, kReadMutexName, false, nullptr, why);
   if (!readMutex) {
-    return;
+    *why += "; nothing is loaded while a reading application may hold it";
+    return false;
   }
   readMutex->Wait();
   readMutex->Release();
+  return true;
+}
+
+// The driver journals its own reason, or tells it to its console when it has nowhere to.
+std::string LoadFailed(int32_t result) {
+  return "the driver's settings could not be loaded (result " + std::to_string(result) +
+         "); skvread check and skvread journal tell why";
 }
 
 // Loads the settings and runs the host window until the quit request.
-void Run(Platform& platform, const ui::Module& instance, int showCommand,
-         pages::TitleBuffer& title) {
+Ending Run(Platform& platform, const ui::Module& instance, int showCommand,
+           pages::TitleBuffer& title) {
   pages::ApplyState apply;
   pages::SymbologyPagesState symbology;
   settings::Settings current;
@@ -52,8 +69,8 @@ void Run(Platform& platform, const ui::Module& instance, int showCommand,
                          capabilities, apply,    symbology,       title};
 
   apply.defaultsJustRestored = 0;
-  if (settings::LoadSettings(platform.driver, current) != 0) {
-    return;
+  if (const int32_t loaded = settings::LoadSettings(platform.driver, current); loaded != 0) {
+    return WithoutWindow(LoadFailed(loaded));
   }
   settings::UnpackSettings(current);
 
@@ -65,15 +82,16 @@ void Run(Platform& platform, const ui::Module& instance, int showCommand,
   hostSpec.proc = MakeHostWindowProc(session);
   const ui::Hwnd host = platform.ui.CreateWindow(hostSpec);
   if (host == ui::kNoWindow) {
-    return;
+    return WithoutWindow("the host window cannot be created");
   }
   platform.ui.ShowWindow(host, showCommand != 0);
   platform.ui.RunMessageLoop();
+  return {};
 }
 
 }  // namespace
 
-int ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand) {
+Ending ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand) {
   // Host window title, the text a second start looks for, sheet caption and question caption.
   pages::TitleBuffer title;
 
@@ -81,25 +99,25 @@ int ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand
   std::unique_ptr<kernel::Mutex> instanceMutex =
       kernel::Mutex::Create(platform.objects, kInstanceMutexName, false, &alreadyRunning);
   if (alreadyRunning) {
-    BringRunningCopyForward(platform, instance, title);
-    return 0;
+    return BringRunningCopyForward(platform, instance, title);
   }
 
+  std::string why;
   std::unique_ptr<kernel::Mutex> setMutex =
-      kernel::Mutex::Create(platform.objects, kSetMutexName, true);
+      kernel::Mutex::Create(platform.objects, kSetMutexName, true, nullptr, &why);
   if (!setMutex) {
-    return 0;
+    return WithoutWindow(why);
   }
   std::unique_ptr<kernel::Event> setEvent;  // stays open until the process ends
   SetStartEvent(platform.objects, setEvent);
-  WaitForReaders(platform.objects);
-
-  Run(platform, instance, showCommand, title);
+  const Ending ending = WaitForReaders(platform.objects, &why)
+                            ? Run(platform, instance, showCommand, title)
+                            : WithoutWindow(why);
 
   instanceMutex.reset();
   setMutex->Release();
   setMutex.reset();
-  return 0;
+  return ending;
 }
 
 }  // namespace app

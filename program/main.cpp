@@ -115,5 +115,12 @@ int main(int argc, char** argv) {
   program::ShareWindows(runtime, *objects);
   std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();
   app::Platform platform{runtime, *driver, *objects};
-  return app::ProgramEntry(platform, module, kShowNormal);
+  const app::Ending ending = app::ProgramEntry(platform, module, kShowNormal);
+  // After the front-end has given the terminal back, so that the line stays in sight.
+  runtime.SetFrontEnd(nullptr);
+  frontEnd.reset();
+  if (!ending.withoutWindow.empty()) {
+    std::fprintf(stderr, "skvset: %s\n", ending.withoutWindow.c_str());
+  }
+  return ending.exitCode;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The kernel objects the tool shares with other processes, sleeping and library loading.
 //
-// Named mutexes and events live per user in a private folder ($XDG_RUNTIME_DIR/skv, else a
-// 0700 folder under the system's temporary folder named with the user id). A folder that
-// someone else owns or that is open to others is refused. An object that a process owned is
-// released when the process dies.
+// Named mutexes and events live per user in a private folder ($XDG_RUNTIME_DIR/skv when that is
+// an absolute path, else /run/user/UID/skv when that folder is the user's own, else a 0700
+// folder under the system's temporary folder named with the user id). A folder that someone
+// else owns or that is open to others is refused. An object that a process owned is released
+// when the process dies.
 
 #include <memory>
 #include <optional>
@@ -37,9 +38,11 @@ class Mutex {
  public:
   // Creates the mutex, or opens it when another process already has it; `alreadyExisted` tells
   // which. With `initialOwner` the caller owns a mutex it has just created; one that existed is
-  // opened without ownership and without waiting. nullptr when no handle can be had.
+  // opened without ownership and without waiting. nullptr, with the reason in `error` when
+  // given, when no handle can be had.
   static std::unique_ptr<Mutex> Create(const ObjectFolder& folder, std::u16string_view name,
-                                       bool initialOwner, bool* alreadyExisted = nullptr);
+                                       bool initialOwner, bool* alreadyExisted = nullptr,
+                                       std::string* error = nullptr);
   virtual ~Mutex() = default;  // closing releases ownership
   virtual void Wait() = 0;     // without time limit; the caller then owns it
   virtual void Release() = 0;

@@ -359,9 +359,11 @@ int HoldReadMutex(double seconds) {
   if (!folder) {
     return 1;
   }
-  std::unique_ptr<kernel::Mutex> mutex = kernel::Mutex::Create(*folder, u"SKVRead_Mutex", true);
+  std::string error;
+  std::unique_ptr<kernel::Mutex> mutex =
+      kernel::Mutex::Create(*folder, u"SKVRead_Mutex", true, nullptr, &error);
   if (mutex == nullptr) {
-    return Fail("cannot create the mutex SKVRead_Mutex");
+    return Fail(error);
   }
   std::cout << "holding SKVRead_Mutex for " << seconds << " s" << std::endl;
   kernel::Sleep(static_cast<int>(seconds * 1000));

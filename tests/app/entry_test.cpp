@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ struct EntryFixture : ::testing::Test {
   }
   void TearDown() override { rt.SetFrontEnd(nullptr); }
 
-  int Run() {
+  app::Ending Run() {
     app::Platform platform{rt, driver, *folder};
     return app::ProgramEntry(platform, resources::SkvsetModule(), 5);
   }
@@ -50,7 +51,9 @@ TEST_F(EntryFixture, SecondStartBringsTheRunningCopyForwardAndTouchesNothingElse
   const ui::Hwnd other = rt.CreateWindow(hostSpec);
   ASSERT_NE(other, ui::kNoWindow);
 
-  EXPECT_EQ(Run(), 0);
+  const app::Ending ending = Run();
+  EXPECT_EQ(ending.exitCode, 0);
+  EXPECT_EQ(ending.withoutWindow, "the tool is already running; its window is brought forward");
   EXPECT_EQ(rt.GetForegroundWindow(), other);
   EXPECT_TRUE(driver.calls().empty());
   EXPECT_TRUE(frontEnd.boxes().empty());
@@ -62,7 +65,11 @@ TEST_F(EntryFixture, FailingLoadEndsWithoutWindowOrMessage) {
   ASSERT_NE(event, nullptr);
   driver.SetDefaultResult("SKVLoadConfigFileEx", -1);
   // No step: the front-end is never asked for input, as no window ever runs.
-  EXPECT_EQ(Run(), 0);
+  const app::Ending ending = Run();
+  EXPECT_EQ(ending.exitCode, 0);
+  EXPECT_EQ(ending.withoutWindow,
+            "the driver's settings could not be loaded (result -1); skvread check and skvread "
+            "journal tell why");
   EXPECT_EQ(driver.ops(), std::vector<std::string>{"SKVLoadConfigFileEx"});
   EXPECT_TRUE(frontEnd.boxes().empty());
   EXPECT_TRUE(rt.WindowStack().empty());
@@ -86,7 +93,9 @@ TEST_F(EntryFixture, ExistingStartEventIsSetAndTheRunSavesWhatTheUserChose) {
   });
   frontEnd.ThenInput([](ui::Runtime& r) { return r.InputOk(); });
   frontEnd.ThenAnswer(ui::IDYES);
-  EXPECT_EQ(Run(), 0);
+  const app::Ending ending = Run();
+  EXPECT_EQ(ending.exitCode, 0);
+  EXPECT_EQ(ending.withoutWindow, "");
   EXPECT_EQ(driver.ops(),
             (std::vector<std::string>{"SKVLoadConfigFileEx", "SKVGetDecodeLearningMode",
                                       "SKVGetAvailableOptions", "SKVSaveConfigFileEx",
@@ -95,6 +104,37 @@ TEST_F(EntryFixture, ExistingStartEventIsSetAndTheRunSavesWhatTheUserChose) {
   EXPECT_EQ(driver.settingsFile->enabledSymbologies, 0x8001FFFEu);
   EXPECT_EQ(driver.settingsFile->unused244, 0x12345678u);
   EXPECT_EQ(driver.calls()[4].value, 3u);
+}
+
+// A mutex of the handshake that cannot be made (a folder where its file goes) ends the start
+// before the load, with why; the read mutex so, as a reader may hold it.
+TEST_F(EntryFixture, HandshakeMutexThatCannotBeMadeEndsTheStartBeforeTheLoad) {
+  struct Case {
+    const char* fileInTheWay;
+    const char* why;
+    bool eventSet;
+  };
+  const Case cases[] = {
+      {"mutex.SKVSet_Mutex.owner", "cannot make the mutex SKVSet_Mutex: Is a directory", false},
+      {"mutex.SKVRead_Mutex.owner",
+       "cannot make the mutex SKVRead_Mutex: Is a directory; nothing is loaded while a reading "
+       "application may hold it",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileInTheWay);
+    const std::string blocker = dir.path() + "/" + c.fileInTheWay;
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    auto event = kernel::Event::Create(*folder, app::kSetEventName, false);
+    ASSERT_NE(event, nullptr);
+    const app::Ending ending = Run();
+    EXPECT_EQ(ending.exitCode, 0);
+    EXPECT_EQ(ending.withoutWindow, c.why);
+    EXPECT_TRUE(driver.ops().empty());
+    EXPECT_TRUE(rt.WindowStack().empty());
+    EXPECT_EQ(event->Wait(0), c.eventSet);
+    std::filesystem::remove(blocker);
+  }
 }
 
 }  // namespace

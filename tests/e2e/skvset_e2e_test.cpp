@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,15 @@ using test_support::WriteFile;
 
 const char kLoadFailedBox[] =
     "msgbox caption=\"スキャナ設定\" text=\"設定内容の読み込みに失敗しました\" flags=16";
+
+// UndefinedBehaviorSanitizer checks a virtual call by probing memory through a pipe, which a
+// process out of descriptors cannot make, so a sanitized tool started so reports a fault of
+// the check's own.
+#if defined(SKV_E2E_SANITIZED)
+constexpr bool kDescriptorLimitsTestable = false;
+#else
+constexpr bool kDescriptorLimitsTestable = true;
+#endif
 
 class SkvsetProcess : public ::testing::Test {
  protected:
@@ -175,6 +185,7 @@ TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
   const Run second = RunSkvset("show\n");
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "skvset: the tool is already running; its window is brought forward\n");
   EXPECT_TRUE(JournalOf(second.pid).empty());
   EXPECT_FALSE(JournalOf(first.pid).empty()) << "the journal does not name processes as expected";
 
@@ -186,8 +197,8 @@ TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
 }
 
 // Many starts at once, each with its input open: one tool runs, every other start ends by itself
-// with 0, prints nothing and leaves the driver alone. SKV_RACE_STARTS sets the number (the long
-// run takes 100).
+// with 0, prints nothing but that the tool is already running and leaves the driver alone.
+// SKV_RACE_STARTS sets the number (the long run takes 100).
 TEST_F(SkvsetProcess, SimultaneousStartsLeaveExactlyOneRunningTool) {
   const char* count = std::getenv("SKV_RACE_STARTS");
   const int starts = count != nullptr && *count != '\0' ? std::atoi(count) : 12;
@@ -214,6 +225,9 @@ TEST_F(SkvsetProcess, SimultaneousStartsLeaveExactlyOneRunningTool) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     CloseInput(child);
     EXPECT_EQ(test_support::ReadAll(child.out), "") << "pid " << pid;
+    // The running one may not have shown its window yet, so that none is brought forward.
+    EXPECT_EQ(test_support::ReadAll(child.err).rfind("skvset: the tool is already running", 0), 0u)
+        << "pid " << pid;
     test_support::CloseFd(child.out);
     test_support::CloseFd(child.err);
     EXPECT_TRUE(JournalOf(pid).empty()) << "pid " << pid;
@@ -282,13 +296,91 @@ TEST_F(SkvsetProcess, ShowsNothingUntilAReaderLetsGoOfTheReadMutex) {
   EXPECT_EQ(Wait(tool), 0);
 }
 
-TEST_F(SkvsetProcess, FailingLoadEndsSilently) {
-  WriteFile(HomeFile("settings.ini"), "[options]\nenabledSymbologies = banana\n");
-  const Run run = RunSkvset("show\nok\n");
+// A start that ends before the sheet shows nothing and ends with 0, with one line of why on
+// standard error.
+struct NoWindowCase {
+  const char* name;
+  std::function<void(const std::string& home)> prepare;
+  int openFiles;  // the descriptor limit it starts under, 0 for none
+  const char* why;
+  std::vector<std::string> journal;  // what the driver was asked
+};
+
+void PrintTo(const NoWindowCase& c, std::ostream* os) { *os << c.name; }
+
+class StartWithoutWindow : public SkvsetProcess,
+                           public ::testing::WithParamInterface<NoWindowCase> {};
+
+const char kLoadFailedWhy[] =
+    "the driver's settings could not be loaded (result -1); skvread check and skvread journal "
+    "tell why";
+
+TEST_P(StartWithoutWindow, EndsWithZeroAndSaysWhy) {
+  const NoWindowCase& c = GetParam();
+  if (c.openFiles > 0 && !kDescriptorLimitsTestable) {
+    GTEST_SKIP() << "the sanitizer needs descriptors of its own";
+  }
+  c.prepare(home_.path());
+  std::vector<std::string> argv = {bin_ + "skvset"};
+  if (c.openFiles > 0) {
+    argv = {"/bin/sh", "-c", "ulimit -n " + std::to_string(c.openFiles) + " && exec \"$0\"",
+            bin_ + "skvset"};
+  }
+  Child child = Start(argv);
+  Write(child, "show\nok\n");
+  const pid_t pid = child.pid;
+  const test_support::Finished run = Finish(child);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(JournalOf(run.pid), std::vector<std::string>{"SKVLoadConfigFileEx"});
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(run.err.rfind("skvset: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+  chmod(home_.path().c_str(), 0700);
+  EXPECT_EQ(JournalOf(pid), c.journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, StartWithoutWindow,
+    ::testing::Values(
+        NoWindowCase{"DamagedSettingsFile",
+                     [](const std::string& home) {
+                       WriteFile(home + "/settings.ini",
+                                 "[options]\nenabledSymbologies = banana\n");
+                     },
+                     0,
+                     kLoadFailedWhy,
+                     {"SKVLoadConfigFileEx"}},
+        NoWindowCase{"RefusedStateFolder",
+                     [](const std::string& home) { chmod(home.c_str(), 0777); },
+                     0,
+                     kLoadFailedWhy,
+                     {}},
+        NoWindowCase{"DescriptorLimit", [](const std::string&) {}, 7, "Too many open files", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Too few descriptors to make the read mutex: a reader may hold it, so the tool loads nothing.
+TEST_F(SkvsetProcess, ReadMutexThatCannotBeMadeLoadsNothing) {
+  if (!kDescriptorLimitsTestable) {
+    GTEST_SKIP() << "the sanitizer needs descriptors of its own";
+  }
+  Child holder = Start({bin_ + "skvread", "hold-read-mutex", "8"});
+  CloseInput(holder);
+  std::string line;
+  ASSERT_TRUE(ReadLine(holder.out, line));
+  ASSERT_EQ(line.rfind("holding SKVRead_Mutex", 0), 0u) << line;
+
+  Child tool = Start({"/bin/sh", "-c", "ulimit -n 10 && exec \"$0\"", bin_ + "skvset"});
+  Write(tool, "show\nok\n");
+  const pid_t pid = tool.pid;
+  const test_support::Finished run = Finish(tool);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "skvset: cannot make the mutex SKVRead_Mutex: Too many open files; nothing is loaded "
+            "while a reading application may hold it\n");
+  EXPECT_TRUE(JournalOf(pid).empty()) << "settings loaded while the read mutex is held";
+  EXPECT_EQ(kill(holder.pid, SIGTERM), 0);
+  Wait(holder);
 }
 
 TEST_F(SkvsetProcess, FailingDiscoveryShowsOneMessageAndNoSheet) {
@@ -400,6 +492,33 @@ TEST_F(SkvsetProcess, OddUmaskAtTheFirstStartLeavesEveryStartSaving) {
       EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
     }
   }
+}
+
+// A relative XDG_STATE_HOME names no folder: the tool and the console both keep the driver's
+// state under the home, wherever they are started.
+TEST_F(SkvsetProcess, RelativeStateHomeIsIgnored) {
+  test_support::TempFolder user{"skv-e2e"};
+  test_support::TempFolder current{"skv-e2e"};
+  env_["SKVREAD_HOME"] = "";
+  env_["XDG_STATE_HOME"] = "state";
+  env_["HOME"] = user.path();
+  const auto inCurrent = [&](std::vector<std::string> argv) {
+    argv.insert(argv.begin(),
+                {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", current.path()});
+    return Start(argv);
+  };
+  Child tool = inCurrent({bin_ + "skvset"});
+  Write(tool, "show\n");
+  EXPECT_TRUE(ReadUntilSheet(tool));
+  CloseInput(tool);
+  EXPECT_EQ(Wait(tool), 0);
+  Child console = inCurrent({bin_ + "skvread", "journal"});
+  const test_support::Finished journal = Finish(console);
+  EXPECT_EQ(journal.status, 0) << journal.err;
+  EXPECT_NE(journal.out.find(" pid " + std::to_string(tool.pid) + " "), std::string::npos)
+      << journal.out;
+  EXPECT_TRUE(std::filesystem::exists(user.path() + "/.local/state/skvread/journal.log"));
+  EXPECT_FALSE(std::filesystem::exists(current.path() + "/state"));
 }
 
 // A folder of named objects that its owner cannot use ends the start at once, with the reason.

@@ -1,7 +1,11 @@
 #include <sys/file.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/posix/object_file.h"
+#include "platform/text/utf.h"
 
 namespace kernel {
 
@@ -44,22 +48,30 @@ class FileMutex final : public Mutex {
   int ownCount_ = 0;
 };
 
+// No mutex, and why.
+std::unique_ptr<Mutex> Unmade(std::u16string_view name, const char* reason, std::string* error) {
+  if (error != nullptr) {
+    *error = "cannot make the mutex " + text::ToUtf8(name) + ": " + reason;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Mutex> Mutex::Create(const ObjectFolder& folder, std::u16string_view name,
-                                     bool initialOwner, bool* alreadyExisted) {
+                                     bool initialOwner, bool* alreadyExisted, std::string* error) {
   std::string stem = detail::ObjectFileStem(name);
   if (stem.empty()) {
-    return nullptr;
+    return Unmade(name, "the name is empty or too long", error);
   }
   std::string base = folder.path() + "/mutex." + stem;
   UniqueFd owner(detail::OpenObjectFile(base + ".owner", &folder));
   if (!owner.valid()) {
-    return nullptr;
+    return Unmade(name, std::strerror(errno), error);
   }
   std::optional<detail::JoinedObject> joined = detail::JoinObject(base, &folder);
   if (!joined) {
-    return nullptr;
+    return Unmade(name, std::strerror(errno), error);
   }
   bool existed = joined->existed;
   // Let other joiners in before waiting for ownership.

@@ -1,3 +1,5 @@
+#include "platform/kernel/posix/object_folder.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,17 +139,33 @@ std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::str
   return ObjectFolder(std::move(folder), modesExact);
 }
 
-std::optional<ObjectFolder> ObjectFolder::OpenDefault(std::string* error) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    return Open(std::string(runtime) + "/skv", error);
+namespace detail {
+
+std::string DefaultObjectFolder(const char* runtimeDir, const std::string& userRuntime,
+                                const std::string& temp) {
+  if (runtimeDir != nullptr && runtimeDir[0] == '/') {
+    return std::string(runtimeDir) + "/skv";
   }
+  struct stat st {};
+  const bool own = lstat(userRuntime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                   st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (own) {
+    return userRuntime + "/skv";
+  }
+  return temp + "/skv-" + std::to_string(geteuid());
+}
+
+}  // namespace detail
+
+std::optional<ObjectFolder> ObjectFolder::OpenDefault(std::string* error) {
   std::error_code ec;
   std::string temp = std::filesystem::temp_directory_path(ec).string();
   if (ec || temp.empty()) {
     temp = "/tmp";
   }
-  return Open(temp + "/skv-" + std::to_string(geteuid()), error);
+  const std::string userRuntime = "/run/user/" + std::to_string(geteuid());
+  return Open(detail::DefaultObjectFolder(std::getenv("XDG_RUNTIME_DIR"), userRuntime, temp),
+              error);
 }
 
 }  // namespace kernel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/kernel/kernel.h"
+#include "platform/text/utf.h"
 
 namespace kernel {
 
@@ -91,14 +92,19 @@ std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::str
 }
 
 std::unique_ptr<Mutex> Mutex::Create(const ObjectFolder& folder, std::u16string_view name,
-                                     bool initialOwner, bool* alreadyExisted) {
+                                     bool initialOwner, bool* alreadyExisted, std::string* error) {
   const std::wstring full = ObjectName(folder, name);
   HANDLE handle = CreateMutexW(nullptr, initialOwner ? TRUE : FALSE, full.c_str());
-  const bool existed = handle != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+  const DWORD lastError = GetLastError();
+  const bool existed = handle != nullptr && lastError == ERROR_ALREADY_EXISTS;
   if (alreadyExisted != nullptr) {
     *alreadyExisted = existed;
   }
   if (handle == nullptr) {
+    if (error != nullptr) {
+      *error =
+          "cannot make the mutex " + text::ToUtf8(name) + ": error " + std::to_string(lastError);
+    }
     return nullptr;
   }
   // One that existed was opened without ownership.

@@ -58,13 +58,15 @@ std::optional<std::string> Environment(const char* name) {
 }
 
 std::optional<std::string> DefaultStateFolder(std::string* error) {
-  if (std::optional<std::string> state = Environment("XDG_STATE_HOME")) {
+  // A relative one is ignored, as the base-directory rules say.
+  if (std::optional<std::string> state = Environment("XDG_STATE_HOME");
+      state && (*state)[0] == '/') {
     return *state + "/skvread";
   }
   if (std::optional<std::string> user = Environment("HOME")) {
     return *user + "/.local/state/skvread";
   }
-  *error = "no state folder: neither SKVREAD_HOME, XDG_STATE_HOME nor HOME is set";
+  *error = "no state folder: neither SKVREAD_HOME, an absolute XDG_STATE_HOME nor HOME is set";
   return std::nullopt;
 }
 

@@ -4,7 +4,8 @@
 # and a fresh driver state.
 #
 # usage: lifecycle_test.sh PHASE SKVSET SKVREAD
-#   second-start   a second skvset ends at once and silently; the first rings the bell
+#   second-start   a second skvset ends at once, saying only that it is already running on
+#                  standard error; the first rings the bell
 #   raise-repaint  the same over a spoiled screen: the first draws its whole screen again
 #   resize         a window below 70x22 asks to be enlarged; back at 80x24 the sheet is as it was
 #   sigterm        SIGTERM with the save question open ends it, restored and unsaved
@@ -14,6 +15,8 @@
 #   suspend        Ctrl-Z gives the terminal back while the job is stopped; fg takes it again
 #   paste          10,000 digits pasted into a number field are taken in and drawn; SIGTERM
 #                  during a second such paste ends it, restored and unsaved
+#   no-window      a settings file that does not parse: skvset ends with 0 and no window, and
+#                  the reason stands on the terminal it gave back, above the shell's line
 #   unusable       no terminal, an unknown TERM or one without cursor addressing: skvset ends
 #                  at once with the reason and a nonzero status, and never calls the driver
 set -u
@@ -96,8 +99,8 @@ phase_second_start() {
   [ "$second_status" = 0 ] || tmux_fail "the second skvset ended with status $second_status"
   [ -z "$second_output" ] ||
     tmux_fail "the second skvset wrote to its terminal: $(od -c <<<"$second_output" | head -n 5)"
-  [ ! -s "$tmux_scratch/second.err" ] ||
-    tmux_fail "the second skvset wrote errors: $(cat "$tmux_scratch/second.err")"
+  [ "$(cat "$tmux_scratch/second.err")" = "skvset: the tool is already running; its window is brought forward" ] ||
+    tmux_fail "the second skvset did not say it is already running: '$(cat "$tmux_scratch/second.err")'"
   journal=$(tmux_skvread journal) || tmux_fail "skvread journal failed"
   # The first one's lines show the journal names its processes the way the next check reads it.
   [[ "$journal" == *" pid $first "* ]] ||
@@ -270,6 +273,21 @@ phase_suspend() {
   expect_nothing_saved
 }
 
+phase_no_window() {
+  local why="skvset: the driver's settings could not be loaded (result -1); skvread check and skvread journal tell why"
+  mkdir -m 700 "$tmux_home" || tmux_fail "cannot make the driver's state folder"
+  printf '[options]\nenabledSymbologies = banana\n' >"$tmux_home/settings.ini"
+  tmux_start
+  tmux_wait_ended_ok
+  tmux_check_restored
+  # The line is longer than the pane is wide: read with wrapped lines joined.
+  local lines
+  lines=$(tmx capture-pane -p -J -t "$tmux_pane" | grep -v '^[[:space:]]*$')
+  [ "$(printf '%s\n' "$lines" | tail -n 2)" = "$why"$'\n'"skvset ended with status 0" ] ||
+    tmux_fail "the reason is not the line above the shell's: $lines"
+  [[ "$lines" != *スキャナ設定ツール* ]] || tmux_fail "a window was drawn: $lines"
+}
+
 # Each way a terminal cannot be used, in one pane: skvset's status and standard error are noted.
 phase_unusable() {
   local dir skvset
@@ -318,6 +336,7 @@ case $phase in
   sigpipe) phase_signal PIPE question 141 ;;
   suspend) phase_suspend ;;
   paste) phase_paste ;;
+  no-window) phase_no_window ;;
   unusable) phase_unusable ;;
   *)
     tmux_log "no phase '$phase'"

@@ -1,3 +1,5 @@
+#include "platform/kernel/posix/object_folder.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,27 +181,66 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-TEST(ObjectFolderTest, DefaultFolderPrefersTheRuntimeFolder) {
+TEST(ObjectFolderTest, DefaultFolderIsMadeInTheRuntimeFolder) {
   TempFolder runtime;
-  TempFolder temp;
-  const std::string uid = std::to_string(geteuid());
+  ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().c_str());
+  std::string error;
+  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::OpenDefault(&error);
+  ASSERT_TRUE(folder.has_value()) << error;
+  EXPECT_EQ(folder->path(), runtime.path() + "/skv");
+  EXPECT_EQ(ModeOf(runtime.path() + "/skv"), 0700u);
+}
+
+// Which folder serves when none is named: the variable when it is absolute, else the user's
+// runtime folder when it is theirs alone to write, else the temporary folder.
+TEST(ObjectFolderTest, DefaultFolderWithoutAnAbsoluteRuntimeVariable) {
+  enum class User { Folder, AnotherUsers, Link, File, None };
   struct Case {
-    const char* runtimeDir;
-    std::string expected;
+    const char* label;
+    const char* runtimeDir;  // "@" for an absolute folder of the test's
+    User user;               // what stands at the user's runtime folder
+    mode_t mode;             // of a folder there
+    bool userFolderServes;   // else the temporary folder
   };
   const Case cases[] = {
-      {runtime.path().c_str(), runtime.path() + "/skv"},
-      {nullptr, temp.path() + "/skv-" + uid},
-      {"", temp.path() + "/skv-" + uid},
+      {"absolute variable first", "@", User::Folder, 0700, false},
+      {"unset, own folder", nullptr, User::Folder, 0700, true},
+      {"empty, own folder", "", User::Folder, 0700, true},
+      {"relative is ignored", "run/user", User::Folder, 0700, true},
+      {"own folder others may read", nullptr, User::Folder, 0755, true},
+      {"group may write", nullptr, User::Folder, 0770, false},
+      {"anyone may write", nullptr, User::Folder, 0777, false},
+      {"another user's", nullptr, User::AnotherUsers, 0700, false},
+      {"a symbolic link to an own folder", nullptr, User::Link, 0700, false},
+      {"a plain file", nullptr, User::File, 0600, false},
+      {"missing", nullptr, User::None, 0, false},
   };
-  ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
+  const std::string uid = std::to_string(geteuid());
   for (const Case& c : cases) {
-    ScopedEnv xdg("XDG_RUNTIME_DIR", c.runtimeDir);
-    std::string error;
-    std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::OpenDefault(&error);
-    ASSERT_TRUE(folder.has_value()) << error;
-    EXPECT_EQ(folder->path(), c.expected);
-    EXPECT_EQ(ModeOf(c.expected), 0700u);
+    SCOPED_TRACE(c.label);
+    TempFolder root;
+    std::string user = root.path() + "/user";
+    if (c.user == User::Folder || c.user == User::AnotherUsers) {
+      ASSERT_EQ(mkdir(user.c_str(), 0700), 0);
+      ASSERT_EQ(chmod(user.c_str(), c.mode), 0);
+    } else if (c.user == User::Link) {
+      ASSERT_EQ(mkdir((root.path() + "/real").c_str(), c.mode), 0);
+      ASSERT_EQ(symlink("real", user.c_str()), 0);
+    } else if (c.user == User::File) {
+      std::fclose(std::fopen(user.c_str(), "w"));
+    }
+    if (c.user == User::AnotherUsers && chown(user.c_str(), 65534, 65534) != 0) {
+      ASSERT_NE(geteuid(), 0u);
+      user = "/";  // without the right to give a folder away: root's, to this user
+    }
+    const std::string runtime = root.path() + "/runtime";
+    const bool absolute = c.runtimeDir != nullptr && std::string(c.runtimeDir) == "@";
+    const std::string chosen = kernel::detail::DefaultObjectFolder(
+        absolute ? runtime.c_str() : c.runtimeDir, user, root.path() + "/tmp");
+    const std::string expected = absolute             ? runtime + "/skv"
+                                 : c.userFolderServes ? user + "/skv"
+                                                      : root.path() + "/tmp/skv-" + uid;
+    EXPECT_EQ(chosen, expected);
   }
 }
 

@@ -793,6 +793,8 @@ struct FolderCase {
   const char* stateHome;
   const char* home;
   const char* expected;
+  bool relativeStateHome =
+      false;  // XDG_STATE_HOME as it stands, from the root as the current folder
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.label; }
@@ -816,7 +818,14 @@ TEST_P(StateFolders, FolderComesFromTheEnvironmentAtEveryCall) {
   Set("SKVREAD_HOME", c.skvreadHome);
   Set("XDG_STATE_HOME", c.stateHome);
   Set("HOME", c.home);
-  ASSERT_EQ(SKVSetScanningKey(3), SKV_OK);
+  const std::filesystem::path before = std::filesystem::current_path();
+  if (c.relativeStateHome) {
+    setenv("XDG_STATE_HOME", c.stateHome, 1);
+    std::filesystem::current_path(root_);
+  }
+  const int32_t result = SKVSetScanningKey(3);
+  std::filesystem::current_path(before);
+  ASSERT_EQ(result, SKV_OK);
   const std::string folder = root_ + "/" + c.expected;
   EXPECT_TRUE(std::filesystem::exists(folder + "/running.ini")) << folder;
   struct stat st;
@@ -828,8 +837,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StateFolders,
     ::testing::Values(FolderCase{"DriverHome", "mine", "state", "user", "mine"},
                       FolderCase{"StateHome", nullptr, "state", "user", "state/skvread"},
-                      FolderCase{"UserHome", nullptr, nullptr, "user",
-                                 "user/.local/state/skvread"}),
+                      FolderCase{"UserHome", nullptr, nullptr, "user", "user/.local/state/skvread"},
+                      FolderCase{"RelativeStateHomeIgnored", nullptr, "state", "user",
+                                 "user/.local/state/skvread", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Driver, PlainCProgramSeesEveryOperation) { EXPECT_EQ(SkvreadCHeaderCheck(), 0); }

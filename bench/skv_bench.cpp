@@ -36,6 +36,7 @@ struct BenchState {
   std::string dir;  // the driver's state folder and the peer's files
   RecordBytes record{};
   std::string recordText;                  // the record in the driver's own ini text
+  std::string paddedText;                  // the same with a mebibyte of comment lines after it
   std::vector<std::string> confirmWrites;  // the files one confirmation writes, in order
   // Those of its writes that change the file's bytes, from a fresh state folder: the floor.
   std::vector<std::string> confirmChanges;
@@ -357,6 +358,48 @@ void ParsePeer(benchmark::State& state, const BenchState& bench) {
   }
 }
 
+// A stored file that a person padded: the parse against the same parse of the bare record
+// text, and against a bare scan for the line ends of the padding, the least a parse must do.
+void PaddedParseOurs(benchmark::State& state, const BenchState& bench) {
+  RecordBytes parsed{};
+  skvread::Problem problem;
+  for (auto _ : state) {
+    if (!skvread::ParseRecordText(bench.paddedText, "settings.ini", &parsed, &problem)) {
+      state.SkipWithError(problem.Text().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+void PaddedParsePeer(benchmark::State& state, const BenchState& bench) {
+  const std::string_view padding =
+      std::string_view(bench.paddedText).substr(bench.recordText.size());
+  for (auto _ : state) {
+    size_t lines = 0;
+    for (const char* at = padding.data(); at != nullptr;) {
+      at = static_cast<const char*>(
+          std::memchr(at, '\n', static_cast<size_t>(padding.data() + padding.size() - at)));
+      if (at != nullptr) {
+        ++at;
+        ++lines;
+      }
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
+std::string Padded(const std::string& text) {
+  constexpr size_t kMebibyte = 1 << 20;
+  const std::string line = "; " + std::string(61, 'x') + "\n";
+  std::string padded = text;
+  while (padded.size() - text.size() + line.size() <= kMebibyte) {
+    padded += line;
+  }
+  padded.append(kMebibyte - (padded.size() - text.size()), '\n');
+  return padded;
+}
+
 // A pair whose two sides do different work would give a ratio that means nothing.
 bool PeersMatch(const BenchState& bench) {
   std::string bare;
@@ -386,6 +429,7 @@ bool PrepareRecord(BenchState& bench) {
     return false;
   }
   bench.recordText = skvread::FormatRecord(bench.record);
+  bench.paddedText = Padded(bench.recordText);
   CountingDriver driver;
   settings::Settings loaded;
   std::memcpy(&loaded.options, bench.record.data(), bench.record.size());
@@ -442,6 +486,8 @@ int main(int argc, char** argv) {
     Register("format/peer", FormatPeer, bench, false);
     Register("parse/ours", ParseOurs, bench, false);
     Register("parse/peer", ParsePeer, bench, false);
+    Register("padded-parse/ours", PaddedParseOurs, bench, false);
+    Register("padded-parse/peer", PaddedParsePeer, bench, false);
     benchmark::RunSpecifiedBenchmarks();
     status = 0;
   }

@@ -1,7 +1,9 @@
 #include "platform/text/utf.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace text {
 namespace {
@@ -130,7 +132,31 @@ std::optional<std::u16string> FromUtf8(std::string_view text) {
 }
 
 bool IsUtf8(std::string_view text) {
-  return EachCodePoint(text, [](char32_t) {});
+  // Stored files are mostly ASCII: runs of it are passed eight bytes at a time, and only the
+  // other sequences are decoded.
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t i = 0;
+  while (i < text.size()) {
+    uint64_t word = 0;
+    if (text.size() - i >= sizeof word) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & kHighBits) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t length = std::max(1, SequenceLength(lead));
+    if (!EachCodePoint(text.substr(i, length), [](char32_t) {})) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
 std::u32string ToUtf32(std::u16string_view text) {

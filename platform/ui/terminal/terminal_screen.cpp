@@ -178,10 +178,13 @@ void ReadCapabilities(Capabilities& caps) {
   caps.hpa = String("hpa");
   caps.vpa = String("vpa");
   caps.cuf = String("cuf");
+  caps.cub1 = String("cub1");
+  caps.cub = String("cub");
   caps.cr = String("cr");
   caps.el = String("el");
   caps.ech = String("ech");
   caps.sgr0 = String("sgr0");
+  caps.rmacs = String("rmacs");
   caps.sgr = String("sgr");
   caps.bold = String("bold");
   caps.rev = String("rev");
@@ -253,7 +256,18 @@ void FrameWriter::Clear(int width, int height) {
   height_ = height;
   clear_ = true;
   attr_ = -1;
+  charset_ = false;
   visible_ = -1;
+}
+
+std::string_view FrameWriter::Reset(const std::string& reset) const {
+  // The writer never leaves the normal character set: once chosen it need not be again.
+  const std::string_view normal = caps_.rmacs != nullptr ? caps_.rmacs : "";
+  std::string_view shorter = reset;
+  if (charset_ && !normal.empty() && shorter.starts_with(normal)) {
+    shorter.remove_prefix(normal.size());
+  }
+  return shorter;
 }
 
 void FrameWriter::Attributes(uint8_t attr, std::string& out) {
@@ -262,11 +276,11 @@ void FrameWriter::Attributes(uint8_t attr, std::string& out) {
     return;
   }
   // An attribute can be added alone but not taken away: that resets them all.
-  std::string added;
   const bool reset = attr_ < 0 || (attr_ & ~attr) != 0;
-  if (reset) {
-    Append(added, caps_.sgr0);
+  if (reset && sgr0_.empty()) {
+    Append(sgr0_, caps_.sgr0);
   }
+  std::string added(reset ? Reset(sgr0_) : std::string_view());
   for (const AttrCapability& a : kAttrCapabilities) {
     if ((attr & a.attr) != 0 && (reset || (attr_ & a.attr) == 0)) {
       Append(added, caps_.*a.string);
@@ -278,12 +292,13 @@ void FrameWriter::Attributes(uint8_t attr, std::string& out) {
       Append(all, tiparm(caps_.sgr, 0, (attr & kUnderline) != 0, (attr & kReverse) != 0, 0,
                          (attr & kDim) != 0, (attr & kBold) != 0, 0, 0, 0));
     }
-    if (all.size() < added.size()) {
-      added = all;
+    if (Reset(all).size() < added.size()) {
+      added = Reset(all);
     }
   }
   out += added;
   attr_ = attr;
+  charset_ = charset_ || reset;
 }
 
 const std::string& FrameWriter::Formatted(std::vector<std::string>& cache, const char* string,
@@ -298,8 +313,8 @@ const std::string& FrameWriter::Formatted(std::vector<std::string>& cache, const
   return formatted;
 }
 
-std::string FrameWriter::Way(const Cell* row, int x, int y) {
-  std::string best;
+std::string_view FrameWriter::Way(const Cell* row, int x, int y) {
+  std::string_view best;
   bool found = false;
   auto consider = [&](std::string_view candidate) {
     if (!found || candidate.size() < best.size()) {
@@ -308,19 +323,25 @@ std::string FrameWriter::Way(const Cell* row, int x, int y) {
     }
   };
   const bool known = cursorX_ >= 0 && cursorY_ >= 0;
+  built_.clear();
   if (known && y == cursorY_) {
     if (x > cursorX_ && x - cursorX_ <= kLongestGap && row != nullptr) {
       // Unchanged cells written again, when they are plain text in the attributes in effect.
-      std::string gap;
       bool plain = true;
       for (int k = cursorX_; k < x && plain; ++k) {
         plain =
             !row[k].continuation && CharWidth(row[k].ch) == 1 && (row[k].attr & kAttrMask) == attr_;
-        text::AppendUtf8(gap, row[k].ch);
+        text::AppendUtf8(built_, row[k].ch);
       }
       if (plain) {
-        consider(gap);
+        consider(built_);
       }
+    }
+    if (x < cursorX_ && cursorX_ - x <= kLongestGap && caps_.cub1 != nullptr) {
+      for (int k = x; k < cursorX_; ++k) {
+        Append(built_, caps_.cub1);
+      }
+      consider(built_);
     }
     if (x == 0 && caps_.cr != nullptr) {
       consider(caps_.cr);
@@ -331,14 +352,17 @@ std::string FrameWriter::Way(const Cell* row, int x, int y) {
     if (x > cursorX_ && caps_.cuf != nullptr) {
       consider(Formatted(rights_, caps_.cuf, x - cursorX_));
     }
-    if (caps_.hpa != nullptr || (x > cursorX_ && caps_.cuf != nullptr)) {
+    if (x < cursorX_ && caps_.cub != nullptr) {
+      consider(Formatted(lefts_, caps_.cub, cursorX_ - x));
+    }
+    if (caps_.hpa != nullptr || (x > cursorX_ && caps_.cuf != nullptr) ||
+        (x < cursorX_ && caps_.cub != nullptr)) {
       return best;  // a move within the row is never longer than one that names the row too
     }
   } else if (known && caps_.vpa != nullptr && (x == cursorX_ || (x == 0 && caps_.cr != nullptr))) {
-    std::string vpa;
-    Append(vpa, x == cursorX_ ? "" : caps_.cr);
-    vpa += Formatted(rows_, caps_.vpa, y);
-    consider(vpa);
+    Append(built_, x == cursorX_ ? "" : caps_.cr);
+    built_ += Formatted(rows_, caps_.vpa, y);
+    consider(built_);
   }
   if (addresses_.size() > kMostAddresses) {
     addresses_.clear();
@@ -373,8 +397,11 @@ bool FrameWriter::Erase(const Cell* row, int x, int y, int end, std::string& out
     }
     if (cursorY_ == y && cursorX_ >= first && cursorX_ <= x) {
       from = cursorX_;
-    } else if (first < x && Way(row, first, y).size() < Way(row, x, y).size()) {
-      from = first;
+    } else if (first < x) {
+      const size_t fromFirst = Way(row, first, y).size();
+      if (fromFirst < Way(row, x, y).size()) {
+        from = first;
+      }
     }
     erase = caps_.el;
   } else if (caps_.ech != nullptr && blanks >= kWorthErasing) {

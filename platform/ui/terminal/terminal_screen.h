@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,11 +22,14 @@ struct Capabilities {
   const char* hpa = nullptr;    // to a column of the row
   const char* vpa = nullptr;    // to a row in the column
   const char* cuf = nullptr;    // right by n columns
+  const char* cub1 = nullptr;   // left by one column
+  const char* cub = nullptr;    // left by n columns
   const char* cr = nullptr;
   const char* el = nullptr;   // blanks the rest of the row
   const char* ech = nullptr;  // blanks n cells from the cursor, which stays
   const char* sgr0 = nullptr;
-  const char* sgr = nullptr;  // every attribute at once
+  const char* rmacs = nullptr;  // the normal character set, which sgr0 and sgr may also choose
+  const char* sgr = nullptr;    // every attribute at once
   const char* bold = nullptr;
   const char* rev = nullptr;
   const char* smul = nullptr;
@@ -52,8 +56,10 @@ class FrameWriter {
  private:
   void WriteCell(const Grid& grid, int x, int y, const Cell& cell, std::string& out);
   // The shortest way to move the cursor to (x, y), where it does not stand; `row` is the grid's
-  // row y.
-  std::string Way(const Cell* row, int x, int y);
+  // row y. Valid until the next call.
+  std::string_view Way(const Cell* row, int x, int y);
+  // `reset`, without the choice of the normal character set where that is known to be made.
+  std::string_view Reset(const std::string& reset) const;
   // `string` with the one parameter n, formatted once.
   static const std::string& Formatted(std::vector<std::string>& cache, const char* string, int n);
   void Move(const Cell* row, int x, int y, std::string& out);
@@ -69,18 +75,22 @@ class FrameWriter {
   bool clear_ = true;
   int cursorX_ = -1;  // -1: not known
   int cursorY_ = -1;
-  int attr_ = -1;     // the attributes in effect; -1: not known
-  int visible_ = -1;  // whether the cursor shows; -1: not known
-  int erasedY_ = -1;  // the row of the last erase in this frame
-  int erasedTo_ = 0;  // the column it erased up to
+  int attr_ = -1;         // the attributes in effect; -1: not known
+  bool charset_ = false;  // whether the normal character set is known to be chosen
+  int visible_ = -1;      // whether the cursor shows; -1: not known
+  int erasedY_ = -1;      // the row of the last erase in this frame
+  int erasedTo_ = 0;      // the column it erased up to
   // Moves, erases and attributes as formatted, by column, row, distance, count and attributes,
   // and cursor addresses.
   std::vector<std::string> columns_;
   std::vector<std::string> rows_;
   std::vector<std::string> rights_;
+  std::vector<std::string> lefts_;
   std::vector<std::string> erases_;
   std::unordered_map<int, std::string> addresses_;  // by row * width + column
   std::array<std::string, 16> sgr_;
+  std::string sgr0_;
+  std::string built_;  // a way that Way put together
 };
 
 class TerminalScreen {

@@ -27,10 +27,13 @@ Capabilities Xterm() {
   caps.hpa = "\x1b[%i%p1%dG";
   caps.vpa = "\x1b[%i%p1%dd";
   caps.cuf = "\x1b[%p1%dC";
+  caps.cub1 = "\b";
+  caps.cub = "\x1b[%p1%dD";
   caps.cr = "\r";
   caps.el = "\x1b[K";
   caps.ech = "\x1b[%p1%dX";
   caps.sgr0 = "\x1b(B\x1b[m";
+  caps.rmacs = "\x1b(B";
   caps.sgr =
       "%?%p9%t\x1b(0%e\x1b(B%;\x1b[0%?%p6%t;1%;%?%p5%t;2%;%?%p2%t;4%;%?%p1%p3%|%t;7%;%?%p4%t;5%;"
       "%?%p7%t;8%;m";
@@ -49,7 +52,7 @@ Capabilities Xterm() {
 std::string Readable(const std::string& bytes) {
   std::string out;
   for (char c : bytes) {
-    out += c == '\x1b' ? "^[" : c == '\r' ? "^M" : std::string(1, c);
+    out += c == '\x1b' ? "^[" : c == '\r' ? "^M" : c == '\b' ? "^H" : std::string(1, c);
   }
   return out;
 }
@@ -90,7 +93,7 @@ TEST(FrameWriter, SendsWhatChangedTheShortestWay) {
          g.Put(4, 0, U"x");
          g.SetCursor(4, 0, false);
        },
-       "^[(B^[[mx^[[5G"},
+       "^[(B^[[mx^H"},
       {"two changes a few cells apart: the cells between written again", row, changed(6, U"G"),
        "^[[2;3HCdefG^M^[[1d"},
       {"changes far apart on a row: a column move", row, changed(20, U"U"),
@@ -102,7 +105,7 @@ TEST(FrameWriter, SendsWhatChangedTheShortestWay) {
          g.AddAttr(1, 1, 1, terminal::kUnderline);
        },
        "^[[2d^[[1ma^[[4mb^M^[[1d"},
-      {"an attribute taken away: all reset, the rest set again",
+      {"an attribute taken away: all reset, the rest set again, the character set kept",
        [&](Grid& g) {
          row(g);
          g.AddAttr(0, 1, 30, terminal::kBold | terminal::kReverse);
@@ -112,7 +115,19 @@ TEST(FrameWriter, SendsWhatChangedTheShortestWay) {
          g.AddAttr(1, 1, 29, terminal::kBold | terminal::kReverse);
          g.AddAttr(0, 1, 1, terminal::kReverse | terminal::kDim);
        },
-       "^[[2d^[(B^[[0;2;7ma^M^[[1d"},
+       "^[[2d^[[0;2;7ma^M^[[1d"},
+      {"the cursor placed a few cells left on its row: back a column at a time", row,
+       [&](Grid& g) {
+         changed(6, U"G")(g);
+         g.SetCursor(4, 1, false);
+       },
+       "^[[2;3HCdefG^H^H^H"},
+      {"and far left: a column move, no longer than back by a count", row,
+       [&](Grid& g) {
+         changed(20, U"U")(g);
+         g.SetCursor(9, 1, false);
+       },
+       "^[[2;3HC^[[21GU^[[10G"},
       {"the rest of a row blank: erased from where it is cheapest to reach", row,
        [](Grid& g) { g.Put(0, 1, U"abc"); }, "^[[2;4H^[[K^M^[[1d"},
       {"a long run of blanks inside a row: erased in place", row,
@@ -158,6 +173,9 @@ class Terminal {
       const char32_t c = input[i];
       if (c == U'\r') {
         x_ = 0;
+        pending_ = false;
+      } else if (c == U'\b') {
+        x_ = std::max(x_ - 1, 0);
         pending_ = false;
       } else if (c == 0x1B && input[i + 1] == U'(') {
         i += 2;  // the character set: always the same here
@@ -253,6 +271,9 @@ class Terminal {
         break;
       case U'C':
         x_ = std::min(x_ + n, width_ - 1);
+        break;
+      case U'D':
+        x_ = std::max(x_ - n, 0);
         break;
       case U'K':
         Blank(width_ - x_);

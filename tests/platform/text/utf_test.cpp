@@ -119,6 +119,11 @@ TEST(FromUtf8, DecodesWellFormedTextOnly) {
   for (const Case& c : cases) {
     EXPECT_EQ(text::FromUtf8(c.bytes), c.text) << Hex(c.bytes);
     EXPECT_EQ(text::IsUtf8(c.bytes), c.text.has_value()) << Hex(c.bytes);
+    // ASCII is passed in words: each flaw is met at every place in a word, and after one.
+    for (size_t before = 1; before <= 9; ++before) {
+      const std::string placed = std::string(before, 'x') + c.bytes + std::string(9, 'y');
+      EXPECT_EQ(text::IsUtf8(placed), c.text.has_value()) << Hex(placed);
+    }
   }
 }
 

@@ -427,8 +427,8 @@ TEST_P(ScannerInfo, CarriesTheTerminalsTextsInTheirSlots) {
   std::array<char16_t, SKV_SCANNER_INFO_SIZE / 2> info;
   info.fill(u'#');
   ASSERT_EQ(SKVGetScannerInfo(reinterpret_cast<SKVScannerInfo*>(info.data())), SKV_OK);
-  std::u16string driverSlot(info.data(), 128);
-  std::u16string firmwareSlot(info.data() + 128, 128);
+  const std::u16string driverSlot(info.data(), 128);
+  const std::u16string firmwareSlot(info.data() + 128, 128);
   EXPECT_EQ(driverSlot, c.driverVersion + std::u16string(128 - c.driverVersion.size(), u'\0'));
   EXPECT_EQ(firmwareSlot,
             c.firmwareVersion + std::u16string(128 - c.firmwareVersion.size(), u'\0'));

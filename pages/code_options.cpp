@@ -162,24 +162,37 @@ void FillOutputFormats(Session& session, ui::Hwnd page, int symbology) {
   session.ui.ListSelect(page, kOutputFormatList, selection);
 }
 
-// The offered check-character modes labelled by their codes, with the first position of the
-// stored code selected. A code the driver does not list selects nothing, so that taking the
-// list over keeps it.
-void FillCheckCharModes(Session& session, ui::Hwnd page, int symbology) {
+// The offered check-character modes, labelled by their codes; returns how many there are.
+int FillCheckCharModes(Session& session, ui::Hwnd page, int symbology) {
   const settings::Capabilities& caps = session.capabilities;
-  const uint8_t stored = session.settings.edits[symbology].checkCharMode;
   session.ui.ListReset(page, kCheckCharModeList);
   const int count = settings::ByteListCount(caps.checkCharModeList[symbology]);
-  int selection = -1;
   for (int i = 0; i < count; ++i) {
     session.ui.ListAppend(
         page, kCheckCharModeList,
         settings::CheckCharModeLabel(symbology, caps.checkCharModeList[symbology][i]));
-    if (selection < 0 && caps.checkCharModeCodes[symbology][i] == stored) {
-      selection = i;
+  }
+  return count;
+}
+
+// The first of the first `count` positions that holds the stored check-character mode; -1 when
+// the driver does not list it, so that taking the list over keeps it.
+int StoredCheckCharModePosition(Session& session, int symbology, int count) {
+  const settings::Capabilities& caps = session.capabilities;
+  const uint8_t stored = session.settings.edits[symbology].checkCharMode;
+  for (int i = 0; i < count; ++i) {
+    if (caps.checkCharModeCodes[symbology][i] == stored) {
+      return i;
     }
   }
-  session.ui.ListSelect(page, kCheckCharModeList, selection);
+  return -1;
+}
+
+// A single mode is selected whatever is stored: it is the one the scanner runs.
+void ShowCheckCharModes(Session& session, ui::Hwnd page, int symbology) {
+  const int count = FillCheckCharModes(session, page, symbology);
+  session.ui.ListSelect(page, kCheckCharModeList,
+                        count < 2 ? 0 : StoredCheckCharModePosition(session, symbology, count));
 }
 
 void Refresh(Session& session, ui::Hwnd page, int symbology) {
@@ -195,7 +208,7 @@ void Refresh(Session& session, ui::Hwnd page, int symbology) {
   session.ui.ShowControl(page, kOutputFormatList, caps.outputFormatOffered[symbology] == 1);
   FillOutputFormats(session, page, symbology);
   session.ui.ShowControl(page, kCheckCharModeList, caps.checkCharModeOffered[symbology] == 1);
-  FillCheckCharModes(session, page, symbology);
+  ShowCheckCharModes(session, page, symbology);
 }
 
 void ShowSubtype(Session& session, ui::Hwnd page, int symbology) {
@@ -219,8 +232,9 @@ void TakeSaveDuty(Session& session) {
   session.symbology.readCodesSavesOnApply = 0;
 }
 
-// The page as created: Code39 shown, with its lists filled as a refresh fills them; the offered
-// flags are not consulted and the subtype text stays as the template has it.
+// The page as created: Code39 shown, with its lists filled as a refresh fills them, but a single
+// check-character mode selected only when it is the stored one; the offered flags are not
+// consulted and the subtype text stays as the template has it.
 void Create(Session& session, ui::Hwnd page) {
   TakeSaveDuty(session);
   settings::UnpackSettings(session.settings);
@@ -230,7 +244,9 @@ void Create(Session& session, ui::Hwnd page) {
   }
   constexpr int kCode39 = 0;
   FillOutputFormats(session, page, kCode39);
-  FillCheckCharModes(session, page, kCode39);
+  const int modes = FillCheckCharModes(session, page, kCode39);
+  session.ui.ListSelect(page, kCheckCharModeList,
+                        StoredCheckCharModePosition(session, kCode39, modes));
   const settings::AllOptions& options = session.settings.options;
   session.ui.CheckButton(page, kReadEnabledBox, (options.enabledSymbologies & 1u) != 0);
   session.ui.CheckButton(page, kCheckCharOutputBox,

@@ -126,8 +126,8 @@ static_assert(offsetof(AvailableValueLists, laserFocus) == 0xA00);
 static_assert(offsetof(AvailableValueLists, decodeLevel) == 0xA40);
 
 struct ScannerInfo {
-  char16_t driverVersion[128];    // NUL-terminated
-  char16_t firmwareVersion[128];  // NUL-terminated
+  char16_t driverVersion[128];    // up to its first NUL, or the whole slot
+  char16_t firmwareVersion[128];  // the same
   uint8_t unused[256];
 };
 static_assert(sizeof(ScannerInfo) == 768);

@@ -329,11 +329,11 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   return {SKV_OK, {}};
 }
 
-void WriteText(const std::string& utf8, char16_t* slot) {
-  std::u16string units = text::FromUtf8(utf8).value_or(u"");
-  units.resize(std::min<size_t>(units.size(), kTextUnits - 1));
-  std::memcpy(slot, units.data(), units.size() * sizeof(char16_t));
-  slot[units.size()] = u'\0';
+// A version text into the zero-filled answer at `offset`: the zeros after a shorter text end it.
+void WriteText(const std::string& utf8, uint8_t* answer, int offset) {
+  const std::u16string units = text::FromUtf8(utf8).value_or(u"");
+  std::memcpy(answer + offset, units.data(),
+              std::min<size_t>(units.size(), kTextUnits) * sizeof(char16_t));
 }
 
 // The state folder does not grow without bound. The names sort by their time.
@@ -586,10 +586,10 @@ int32_t SKVGetScannerInfo(SKVScannerInfo* info) {
     if (info == nullptr) {
       return {SKV_ERROR_ARGUMENT, "no record"};
     }
-    char16_t texts[SKV_SCANNER_INFO_SIZE / 2] = {};
-    WriteText(c.terminal.driverVersion, texts);
-    WriteText(c.terminal.firmwareVersion, texts + kTextUnits);
-    std::memcpy(info, texts, sizeof texts);
+    uint8_t answer[SKV_SCANNER_INFO_SIZE] = {};
+    WriteText(c.terminal.driverVersion, answer, kDriverVersionOffset);
+    WriteText(c.terminal.firmwareVersion, answer, kFirmwareVersionOffset);
+    std::memcpy(info, answer, sizeof answer);
     return {SKV_OK, {}};
   });
 }

@@ -89,6 +89,17 @@ constexpr bool RecordTablesCoverEveryByte() {
 static_assert(RecordTablesCoverEveryByte());
 static_assert(EntryBase(kEntryCount) == 196);
 
+// The answer to SKVGetScannerInfo: two slots of UTF-16 text, then bytes nobody reads. A text
+// ends at its first NUL; one as long as its slot fills it and ends with it, as the firmware's
+// slot follows at once and leaves no room for a NUL.
+inline constexpr int kTextUnits = 128;  // each slot's units, and the longest text
+inline constexpr int kDriverVersionOffset = 0;
+inline constexpr int kFirmwareVersionOffset = 256;
+static_assert(kDriverVersionOffset + 2 * kTextUnits == kFirmwareVersionOffset,
+              "the longest driver text reaches the firmware's slot and no further");
+static_assert(kFirmwareVersionOffset + 2 * kTextUnits <= SKV_SCANNER_INFO_SIZE,
+              "the longest firmware text stays within the answer");
+
 // The value lists of the answer to SKVGetAvailableOptions.
 inline constexpr int kSymbologyListsSize = 72;
 inline constexpr int kListSlots = 24;  // slots of each symbology list

@@ -323,9 +323,9 @@ bool ParseFault(const IniEntry& e, Fault* fault, const std::string& file, Proble
 
 bool ParseText(const IniEntry& e, std::string* out, const std::string& file, Problem* problem) {
   const std::optional<std::u16string> units = text::FromUtf8(e.value);
-  if (!units || units->size() >= static_cast<size_t>(kTextUnits)) {
+  if (!units || units->size() > static_cast<size_t>(kTextUnits)) {
     *problem = Problem{file, e.line,
-                       e.key + " is longer than " + std::to_string(kTextUnits - 1) + " characters"};
+                       e.key + " is longer than " + std::to_string(kTextUnits) + " characters"};
     return false;
   }
   *out = e.value;

@@ -26,7 +26,6 @@ inline constexpr std::array<std::string_view, 13> operationNames = {
 inline constexpr int kSingleCode39Byte = 194;
 inline constexpr int kSingleNw7Byte = 192;
 inline constexpr int kSingleItfByte = 190;
-inline constexpr int kTextUnits = 128;  // UTF-16 units of a ScannerInfo text, NUL included
 
 // A forced result: calls numbered from 0 in this process; calls after..after+times-1 get it
 // (times 0: every call from `after` on).

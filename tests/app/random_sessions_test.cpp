@@ -6,8 +6,9 @@
 // page edits, and the fields of pages never created, are checked against the loaded record on
 // their own.
 //
-// Visits are sessions of their own: tabs, OK and Yes, no control touched. Every record they
-// save is the loaded one but for the normalisations the pages make on purpose.
+// Visits are sessions of their own: tabs, symbologies chosen to be shown, OK and Yes, no value
+// edited. Every record they save is the loaded one but for the normalisations the pages make on
+// purpose.
 //
 // SKV_SESSION_SEED (the first session's seed) and SKV_SESSION_COUNT choose the run. A failure
 // names its session's seed; SKV_SESSION_SEED=<seed> SKV_SESSION_COUNT=1 repeats it.
@@ -626,7 +627,10 @@ class RandomSession : public ui::FrontEnd {
 
   void OnSheet(ui::Runtime& rt, const ui::WindowState& sheet) {
     if (visit_) {
-      if (rng_.Percent(90)) {
+      const int roll = rng_.Below(100);
+      if (roll < 45 && sheet.currentPage == kCodeOptions) {
+        rt.InputSelect(kSymbologyList, rng_.Below(kSymbologies));
+      } else if (roll < 90) {
         rt.InputTab(rng_.Below(app::kPageCount));
       } else {
         rt.InputOk();
@@ -863,15 +867,20 @@ class RandomSession : public ui::FrontEnd {
 
   // What a visit saves: the loaded record, but for the only changes the pages make on purpose,
   // each of them made or not yet made. The Read keys page clears bit 0x0004 and the bits above
-  // 0x0100; the Code options page stores output format 0 for a symbology without output formats.
+  // 0x0100; the Code options page stores output format 0 for a symbology without output formats
+  // and the check-character mode for a symbology that offers a single one.
   void CheckVisited(const Step& s, const AllOptions& written) {
     AllOptions undone = written;
     if (written.triggerKeys == (baseline_.triggerKeys & 0x01FBu)) {
       undone.triggerKeys = baseline_.triggerKeys;
     }
     for (int j = 0; j < kSymbologies; ++j) {
-      if (!offer().FormatOffered(j) && written.symbologies[j].outputFormat == 0) {
+      const settings::SymbologySettings& entry = written.symbologies[j];
+      if (!offer().FormatOffered(j) && entry.outputFormat == 0) {
         undone.symbologies[j].outputFormat = baseline_.symbologies[j].outputFormat;
+      }
+      if (offer().ModeCount(j) == 1 && entry.checkCharMode == offer().ModeCode(j, 0)) {
+        undone.symbologies[j].checkCharMode = baseline_.symbologies[j].checkCharMode;
       }
     }
     EXPECT_EQ(std::memcmp(&undone, &baseline_, sizeof undone), 0)
@@ -1209,10 +1218,11 @@ class RandomSession : public ui::FrontEnd {
     const ui::ControlState& modes = Control(after, kCheckCharModeList);
     EXPECT_EQ(modes.visible, o.ModeOffered(id)) << Where(s);
     EXPECT_EQ(static_cast<int>(modes.items.size()), o.ModeCount(id)) << Where(s);
-    int mode = -1;  // nor does a mode the driver does not list
+    int mode = -1;  // nor does a mode missing from several the driver lists
     for (int i = o.ModeCount(id) - 1; i >= 0; --i) {
       mode = o.ModeCode(id, i) == e.mode ? i : mode;
     }
+    mode = o.ModeCount(id) == 1 ? 0 : mode;  // a single one whatever is stored
     EXPECT_EQ(modes.selection, mode) << Where(s);
     static const char16_t* subtypes[] = {u"(RSS-14)", u"(RSS Limited)", u"(RSS Expanded)",
                                          u"(RSS-14 Stacked)", u"(RSS Expanded Stacked)"};

@@ -443,22 +443,31 @@ const SequenceCase kSequences[] = {
      0,
      {}},
 
-    // A check-character mode the driver does not list selects nothing, a single one as well as
-    // one of several, at creation and on a switch, and a visit keeps it.
-    {"MissingCheckCharModeSelectsNothingAndIsKept",
+    // A single check-character mode is the one the scanner runs: a switch selects it whatever
+    // is stored, and taking the list over stores it. Creation selects only a stored code.
+    {"SingleCheckCharModeIsSelectedOnASwitchAndSaved",
      [](Harness& h) {
        Offer(ListsOf(h.driver, kCode39).checkCharModes, {1});
        Offer(ListsOf(h.driver, kNw7).checkCharModes, {1});
-       Offer(ListsOf(h.driver, kIdf).checkCharModes, {0, 1});
-       h.settings.options.symbologies[kNw7].checkCharMode = 1;
-       h.settings.options.symbologies[kIdf].checkCharMode = 3;
      },
      {Tab(kCodeOptions), Items(kCheckCharModeList, {kCheck}), Sel(kCheckCharModeList, -1),
+      Tab(kReadCodes), Record(kCode39, kCode39Loaded), Tab(kCodeOptions),
       Select(kSymbologyList, kNw7), Items(kCheckCharModeList, {kCheck}), Sel(kCheckCharModeList, 0),
-      Tab(kReadCodes), Record(kNw7, {2, 63, 0, 1, 0}), Tab(kCodeOptions),
-      Select(kSymbologyList, kCode39), Sel(kCheckCharModeList, -1), Select(kSymbologyList, kIdf),
-      Sel(kCheckCharModeList, -1), Tab(kReadCodes), Record(kIdf, {2, 67, 0, 3, 0}),
-      Record(kCode39, {2, 52, 0, 0, 0}), Close()},
+      Select(kSymbologyList, kCode39), Copy(kNw7, {2, 63, 0, 1, 0}), Sel(kCheckCharModeList, 0),
+      Ok(), SaveQuestion(ui::IDYES)},
+     1,
+     {Saved(kCode39, {2, 52, 0, 1, 0}), Saved(kNw7, {2, 63, 0, 1, 0})}},
+
+    // A check-character mode missing from several the driver lists selects nothing on a switch,
+    // and a visit keeps it.
+    {"MissingCheckCharModeSelectsNothingAndIsKept",
+     [](Harness& h) {
+       Offer(ListsOf(h.driver, kIdf).checkCharModes, {0, 1});
+       h.settings.options.symbologies[kIdf].checkCharMode = 3;
+     },
+     {Tab(kCodeOptions), Select(kSymbologyList, kIdf), Sel(kCheckCharModeList, -1),
+      Select(kSymbologyList, kCode39), Copy(kIdf, {2, 67, 0, 3, 0}), Select(kSymbologyList, kIdf),
+      Tab(kReadCodes), Record(kIdf, {2, 67, 0, 3, 0}), Close()},
      0,
      {}},
 

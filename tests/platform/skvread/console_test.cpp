@@ -170,6 +170,42 @@ TEST_F(Console, ProfileRefusesABrokenTerminal) {
   EXPECT_FALSE(std::filesystem::exists(Home("terminal.ini")));
 }
 
+struct ProfileCase {
+  const char* label;
+  size_t driverVersionLength;
+  const char* problem;  // expected on stderr, null: installed
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.label; }
+
+class Profile : public Console, public ::testing::WithParamInterface<ProfileCase> {};
+
+// A version text of up to 128 characters is installed; a longer one is refused with its line and
+// installs nothing.
+TEST_P(Profile, TakesVersionTextsOfTheirSlotsLength) {
+  const ProfileCase& c = GetParam();
+  const std::string source = root_ + "/profile.ini";
+  const std::string text =
+      "[info]\nfirmwareVersion = F\ndriverVersion = " + std::string(c.driverVersionLength, 'v') +
+      "\n";
+  test_support::WriteFile(source, text);
+  const Result r = Run({"profile", source});
+  if (c.problem == nullptr) {
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("terminal.ini"), text);
+    return;
+  }
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find(source + ":3: " + c.problem), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(Home("terminal.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VersionLengths, Profile,
+    ::testing::Values(ProfileCase{"Of127", 127, nullptr}, ProfileCase{"Of128", 128, nullptr},
+                      ProfileCase{"Of129", 129, "driverVersion is longer than 128 characters"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(Console, ResetRemovesTheStateFiles) {
   ASSERT_EQ(Save(RandomRecord(1)), SKV_OK);
   ASSERT_EQ(SKVSetScanningKey(2), SKV_OK);

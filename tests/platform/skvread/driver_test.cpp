@@ -22,6 +22,7 @@
 
 #include "platform/skvread/skvread.h"
 #include "platform/skvread/store.h"
+#include "platform/text/utf.h"
 #include "tests/platform/skvread/state_folder.h"
 
 extern "C" int SkvreadCHeaderCheck(void);
@@ -363,8 +364,13 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalRefusal{"VersionTooLong",
                         "[info]\ndriverVersion = "
                         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
-                        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
-                        2, "longer than 127"},
+                        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+                        2, "longer than 128 characters"},
+        // Counted in UTF-16 units: 64 of these and a letter are 65 characters but 129 units.
+        TerminalRefusal{"FirmwareVersionTooLong",
+                        "[info]\nfirmwareVersion = "
+                        "𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞x\n",
+                        2, "longer than 128 characters"},
         TerminalRefusal{"BadCalibrationTime", "[calibration]\nmilliseconds = -5\n", 2,
                         "bad number"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -402,14 +408,41 @@ TEST_F(Driver, TerminalIniReplacesListsSlotBySlot) {
   EXPECT_EQ(a.lists[0xA60], 0x11) << "the caller's reserve was written";
 }
 
-TEST_F(Driver, ScannerInfoCarriesTheTerminalsTexts) {
-  Write("terminal.ini", "[info]\ndriverVersion = ドライバ 2.0\nfirmwareVersion =\n");
+struct TextsCase {
+  const char* label;
+  std::u16string driverVersion;
+  std::u16string firmwareVersion;
+};
+
+void PrintTo(const TextsCase& c, std::ostream* os) { *os << c.label; }
+
+class ScannerInfo : public Driver, public ::testing::WithParamInterface<TextsCase> {};
+
+// Each text in its slot of 128 units, ended by a NUL when shorter; a full slot ends the text, and
+// the unread rest of the answer is zero.
+TEST_P(ScannerInfo, CarriesTheTerminalsTextsInTheirSlots) {
+  const TextsCase& c = GetParam();
+  Write("terminal.ini", "[info]\ndriverVersion = " + text::ToUtf8(c.driverVersion) +
+                            "\nfirmwareVersion = " + text::ToUtf8(c.firmwareVersion) + "\n");
   std::array<char16_t, SKV_SCANNER_INFO_SIZE / 2> info;
   info.fill(u'#');
   ASSERT_EQ(SKVGetScannerInfo(reinterpret_cast<SKVScannerInfo*>(info.data())), SKV_OK);
-  EXPECT_EQ(std::u16string(info.data()), u"ドライバ 2.0");
-  EXPECT_EQ(info[128], u'\0');
+  const std::u16string driverSlot(info.data(), 128);
+  const std::u16string firmwareSlot(info.data() + 128, 128);
+  EXPECT_EQ(driverSlot, c.driverVersion + std::u16string(128 - c.driverVersion.size(), u'\0'));
+  EXPECT_EQ(firmwareSlot,
+            c.firmwareVersion + std::u16string(128 - c.firmwareVersion.size(), u'\0'));
+  EXPECT_EQ(std::u16string(info.data() + 256, 128), std::u16string(128, u'\0'));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ScannerInfo,
+    ::testing::Values(TextsCase{"ShortAndEmpty", u"ドライバ 2.0", u""},
+                      TextsCase{"Of127", std::u16string(127, u'7'), std::u16string(127, u'ｱ')},
+                      TextsCase{"Of128", std::u16string(128, u'8'), std::u16string(128, u'ア')},
+                      TextsCase{"Of128WithSurrogates", u"𝄞" + std::u16string(126, u'x'),
+                                std::u16string(126, u'y') + u"𝄞"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // terminal.ini is read again whenever it changed, even to the same size, and when it goes.
 TEST_F(Driver, TerminalFollowsItsFile) {

@@ -37,8 +37,9 @@ void WaitForReaders(const kernel::ObjectFolder& objects) {
   if (!readMutex) {
     return;
   }
-  readMutex->Wait();
-  readMutex->Release();
+  if (readMutex->Wait()) {
+    readMutex->Release();
+  }
 }
 
 // Loads the settings and runs the host window until the quit request.
@@ -93,8 +94,10 @@ int ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand
   std::unique_ptr<kernel::Event> setEvent;  // stays open until the process ends
   SetStartEvent(platform.objects, setEvent);
   WaitForReaders(platform.objects);
-
-  Run(platform, instance, showCommand, title);
+  // An end asked for during the wait leaves nothing loaded and nothing to close.
+  if (!kernel::EndingRequested()) {
+    Run(platform, instance, showCommand, title);
+  }
 
   instanceMutex.reset();
   setMutex->Release();

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,20 @@ class SkvsetProcess : public ::testing::Test {
     return false;
   }
 
+  // Starts the tool while this test process holds the read mutex as a reading application
+  // would (in reader_); returns once the tool has set its start event, so has come to the wait
+  // for the readers.
+  void StartWhileReading(Child& tool) {
+    std::optional<kernel::ObjectFolder> objects = OpenObjects();
+    ASSERT_TRUE(objects.has_value());
+    reader_ = kernel::Mutex::Create(*objects, u"SKVRead_Mutex", true);
+    ASSERT_NE(reader_, nullptr);
+    auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
+    ASSERT_NE(started, nullptr);
+    tool = StartSkvset();
+    ASSERT_TRUE(started->Wait(60000)) << "the tool never set its start event";
+  }
+
   std::string HomeFile(const std::string& name) const { return home_.path() + "/" + name; }
 
   // The driver operations a process called, in journal order ("<time> pid <pid> <op> ...").
@@ -168,6 +183,7 @@ class SkvsetProcess : public ::testing::Test {
   std::string bin_;
   std::map<std::string, std::string> env_;
   std::vector<pid_t> started_;
+  std::unique_ptr<kernel::Mutex> reader_;
 };
 
 TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
@@ -265,20 +281,13 @@ TEST_F(SkvsetProcess, WaitsWhileTheConsoleHoldsTheReadMutex) {
 // The same with this test process as the reading application that holds the mutex: the start
 // event tells that the tool has reached the handshake.
 TEST_F(SkvsetProcess, ShowsNothingUntilAReaderLetsGoOfTheReadMutex) {
-  std::optional<kernel::ObjectFolder> objects = OpenObjects();
-  ASSERT_TRUE(objects.has_value());
-  auto reader = kernel::Mutex::Create(*objects, u"SKVRead_Mutex", true);
-  ASSERT_NE(reader, nullptr);
-  auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
-  ASSERT_NE(started, nullptr);
-
-  Child tool = StartSkvset();
+  Child tool;
+  ASSERT_NO_FATAL_FAILURE(StartWhileReading(tool));
   Write(tool, "show\n");
-  ASSERT_TRUE(started->Wait(60000)) << "the tool never set its start event";
   EXPECT_FALSE(HasData(tool.out)) << "output while the read mutex is held";
   EXPECT_TRUE(JournalOf(tool.pid).empty()) << "settings loaded while the read mutex is held";
-  reader->Release();
-  reader.reset();
+  reader_->Release();
+  reader_.reset();
 
   EXPECT_TRUE(ReadUntilSheet(tool)) << "the tool did not go on after the mutex was released";
   CloseInput(tool);
@@ -827,21 +836,14 @@ class SignalWhileWaitingForReaders : public SkvsetProcess,
 // A signal that ends the program while a reading application holds the read mutex ends the start
 // at once: the wait gives up, and nothing is loaded or shown.
 TEST_P(SignalWhileWaitingForReaders, EndsTheStartAtOnce) {
-  std::optional<kernel::ObjectFolder> objects = OpenObjects();
-  ASSERT_TRUE(objects.has_value());
-  auto reader = kernel::Mutex::Create(*objects, u"SKVRead_Mutex", true);
-  ASSERT_NE(reader, nullptr);
-  auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
-  ASSERT_NE(started, nullptr);
-
-  Child tool = StartSkvset();
+  Child tool;
+  ASSERT_NO_FATAL_FAILURE(StartWhileReading(tool));
   const int input = dup(tool.in);  // so that only the signal can end it
-  ASSERT_TRUE(started->Wait(60000)) << "the tool never set its start event";
   ASSERT_EQ(kill(tool.pid, GetParam().sig), 0);
   // A tool deaf to the signal would wait for this reader, which holds on.
   pollfd end{tool.out, POLLIN, 0};
   EXPECT_EQ(poll(&end, 1, 10000), 1) << "the tool still waits for the reader";
-  reader.reset();
+  reader_.reset();
   close(input);
   const test_support::Finished done = Finish(tool);
   EXPECT_EQ(done.status, 0);

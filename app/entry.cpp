@@ -47,7 +47,12 @@ bool WaitForReaders(const kernel::ObjectFolder& objects, std::string* why) {
     *why += "; nothing is loaded while a reading application may hold it";
     return false;
   }
-  readMutex->Wait();
+  // A wait that fails may leave a reader working: nothing is loaded then either. One that an
+  // ending signal breaks off says nothing, as the quit path does.
+  if (!readMutex->Wait()) {
+    *why = kernel::EndingRequested() ? "" : "the read mutex cannot be waited for";
+    return false;
+  }
   readMutex->Release();
   return true;
 }
@@ -110,6 +115,7 @@ Ending ProgramEntry(Platform& platform, const ui::Module& instance, int showComm
   }
   std::unique_ptr<kernel::Event> setEvent;  // stays open until the process ends
   SetStartEvent(platform.objects, setEvent);
+  // An end asked for during the wait leaves nothing loaded and nothing to close.
   const Ending ending = WaitForReaders(platform.objects, &why)
                             ? Run(platform, instance, showCommand, title)
                             : WithoutWindow(why);

@@ -13,7 +13,6 @@
 #include "platform/kernel/kernel.h"
 #include "platform/ui/script/script_front_end.h"
 #include "platform/ui/ui.h"
-#include "program/ending_signals.h"
 #include "program/person_front_end.h"
 #include "resources/resources.h"
 #include "settings/binding/driver_library.h"
@@ -96,6 +95,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());
     return 1;
   }
+  // From here on a signal that ends the program takes its quit path, in every wait of both
+  // front-ends and of the start's handshake.
+  kernel::CatchEndingSignals();
   std::optional<kernel::ObjectFolder> objects = kernel::ObjectFolder::OpenDefault(&error);
   if (!objects) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());
@@ -107,9 +109,8 @@ int main(int argc, char** argv) {
   if (choice == FrontEndChoice::Person) {
     frontEnd = program::MakePersonFrontEnd();
   } else {
-    program::CatchEndingSignals();
-    frontEnd = std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr,
-                                                        program::EndingSignalArrived);
+    frontEnd =
+        std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr, kernel::EndingRequested);
   }
   runtime.SetFrontEnd(frontEnd.get());
   program::ShareWindows(runtime, *objects);

@@ -44,7 +44,9 @@ class Mutex {
                                        bool initialOwner, bool* alreadyExisted = nullptr,
                                        std::string* error = nullptr);
   virtual ~Mutex() = default;  // closing releases ownership
-  virtual void Wait() = 0;     // without time limit; the caller then owns it
+  // Without time limit: true once the caller owns it; false when it cannot be had or the end of
+  // the program is asked for first (EndingRequested).
+  virtual bool Wait() = 0;
   virtual void Release() = 0;
 };
 
@@ -57,11 +59,28 @@ class Event {
   static std::unique_ptr<Event> Open(const ObjectFolder& folder, std::u16string_view name);
   virtual ~Event() = default;
   virtual void Set() = 0;
-  // Waits until set (and resets it); timeoutMs < 0 waits without limit. True when it was set.
+  // Waits until set (and resets it); timeoutMs < 0 waits without limit. True when it was set;
+  // false at the time-out or once the end of the program is asked for.
   virtual bool Wait(int timeoutMs) = 0;
 };
 
+// Ends early once the end of the program is asked for.
 void Sleep(int milliseconds);
+
+// The end of the program asked for from outside it. On POSIX that is every signal that can be
+// caught and whose default action ends the process, but for the crash signals (SIGSEGV,
+// SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP), after which nothing can be trusted to go
+// on: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+// SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals. SIGXFSZ is ignored instead, so
+// that a write past the file-size limit fails with an error and the files stay whole. The
+// handlers do not restart what they break off: a wait above then gives up, and so can a wait of
+// the caller's own that looks at EndingRequested. On Windows nothing is caught: the console's
+// Ctrl-C keeps its own handling.
+void CatchEndingSignals();
+bool EndingRequested();
+// Called after each such signal from its handler, so it may do only what a handler may (write
+// a byte to a pipe, for one); it wakes a loop that waits on something of its own. nullptr: none.
+void WakeOnEnding(void (*wake)());
 
 // A library loaded from the platform's library folder by absolute path, never from the
 // current directory or the loader's search path. On POSIX a folder or file that anyone but root

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +46,8 @@ using test_support::WriteFile;
 
 const char kLoadFailedBox[] =
     "msgbox caption=\"スキャナ設定\" text=\"設定内容の読み込みに失敗しました\" flags=16";
+const char kSaveFailedBox[] =
+    "msgbox caption=\"スキャナ設定\" text=\"設定内容の書き込みに失敗しました\" flags=16";
 
 // UndefinedBehaviorSanitizer checks a virtual call by probing memory through a pipe, which a
 // process out of descriptors cannot make, so a sanitized tool started so reports a fault of
@@ -131,6 +135,20 @@ class SkvsetProcess : public ::testing::Test {
     return false;
   }
 
+  // Starts the tool while this test process holds the read mutex as a reading application
+  // would (in reader_); returns once the tool has set its start event, so has come to the wait
+  // for the readers.
+  void StartWhileReading(Child& tool) {
+    std::optional<kernel::ObjectFolder> objects = OpenObjects();
+    ASSERT_TRUE(objects.has_value());
+    reader_ = kernel::Mutex::Create(*objects, u"SKVRead_Mutex", true);
+    ASSERT_NE(reader_, nullptr);
+    auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
+    ASSERT_NE(started, nullptr);
+    tool = StartSkvset();
+    ASSERT_TRUE(started->Wait(60000)) << "the tool never set its start event";
+  }
+
   std::string HomeFile(const std::string& name) const { return home_.path() + "/" + name; }
 
   // The driver operations a process called, in journal order ("<time> pid <pid> <op> ...").
@@ -175,6 +193,7 @@ class SkvsetProcess : public ::testing::Test {
   std::string bin_;
   std::map<std::string, std::string> env_;
   std::vector<pid_t> started_;
+  std::unique_ptr<kernel::Mutex> reader_;
 };
 
 TEST_F(SkvsetProcess, SecondStartEndsAtOnceAndLeavesTheDriverAlone) {
@@ -276,20 +295,13 @@ TEST_F(SkvsetProcess, WaitsWhileTheConsoleHoldsTheReadMutex) {
 // The same with this test process as the reading application that holds the mutex: the start
 // event tells that the tool has reached the handshake.
 TEST_F(SkvsetProcess, ShowsNothingUntilAReaderLetsGoOfTheReadMutex) {
-  std::optional<kernel::ObjectFolder> objects = OpenObjects();
-  ASSERT_TRUE(objects.has_value());
-  auto reader = kernel::Mutex::Create(*objects, u"SKVRead_Mutex", true);
-  ASSERT_NE(reader, nullptr);
-  auto started = kernel::Event::Create(*objects, u"SKVSet_Event", false);
-  ASSERT_NE(started, nullptr);
-
-  Child tool = StartSkvset();
+  Child tool;
+  ASSERT_NO_FATAL_FAILURE(StartWhileReading(tool));
   Write(tool, "show\n");
-  ASSERT_TRUE(started->Wait(60000)) << "the tool never set its start event";
   EXPECT_FALSE(HasData(tool.out)) << "output while the read mutex is held";
   EXPECT_TRUE(JournalOf(tool.pid).empty()) << "settings loaded while the read mutex is held";
-  reader->Release();
-  reader.reset();
+  reader_->Release();
+  reader_.reset();
 
   EXPECT_TRUE(ReadUntilSheet(tool)) << "the tool did not go on after the mutex was released";
   CloseInput(tool);
@@ -451,11 +463,7 @@ TEST_F(SkvsetProcess, WriteProtectedStateFileFailsTheSave) {
     const Run run = RunSkvset("click 1013\nok\nanswer yes\nanswer ok\n");
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> out = Lines(run.out);
-    EXPECT_TRUE(AnyLineStartsWith(
-        out,
-        "msgbox caption=\"スキャナ設定\" text=\"設定内容の書き込みに失敗しました\" "
-        "flags=16"))
-        << run.out;
+    EXPECT_TRUE(AnyLineStartsWith(out, kSaveFailedBox)) << run.out;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(HomeFile(name)), before);
     EXPECT_NE(ReadFile(HomeFile("journal.log"))
@@ -463,6 +471,25 @@ TEST_F(SkvsetProcess, WriteProtectedStateFileFailsTheSave) {
               std::string::npos);
     ASSERT_EQ(chmod(HomeFile(name).c_str(), 0644), 0);
     std::remove(HomeFile(name).c_str());
+  }
+}
+
+// Under a file-size limit smaller than the settings file the save fails as a refused write does:
+// the failure box, the file as it was and no temporary file left behind, instead of an end by
+// SIGXFSZ in the middle of the write.
+TEST_F(SkvsetProcess, FileSizeLimitFailsTheSaveAndKeepsTheFilesWhole) {
+  WriteSettingsWithEnables("0x0001FFFF");
+  const std::string before = ReadFile(HomeFile("settings.ini"));
+  ASSERT_GT(before.size(), 2048u) << "the file fits under the limit";
+  Child tool = Start({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\"", bin_ + "skvset"});
+  Write(tool, "click 1013\nok\nanswer yes\nanswer ok\nclose\n");
+  const test_support::Finished done = Finish(tool);
+  EXPECT_EQ(done.status, 0);
+  EXPECT_TRUE(AnyLineStartsWith(Lines(done.out), kSaveFailedBox)) << done.out;
+  EXPECT_EQ(done.err, "");
+  EXPECT_EQ(ReadFile(HomeFile("settings.ini")), before);
+  for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
 }
 
@@ -839,9 +866,12 @@ TEST_F(SkvsetProcess, CalibrationPutsTheScanningKeyBack) {
 
 struct SignalCase {
   const char* name;
-  int sig;
+  int sig;  // or kReaderGoes
   bool putBackFails;
 };
+
+// Not a signal sent, but the reader of the tool's output going away.
+constexpr int kReaderGoes = 0;
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -864,7 +894,13 @@ TEST_P(SignalWhileCalibrating, ClosesTheDialogFirst) {
   EXPECT_TRUE(AnyLineStartsWith(Lines(Skvread({"show", "running"})), "; scanningKey = 0"));
   // Standard input stays open, so that only the signal can end the program.
   const int input = dup(tool.in);
-  ASSERT_EQ(kill(tool.pid, c.sig), 0);
+  if (c.sig == kReaderGoes) {
+    // The next line the tool prints meets a pipe nobody reads.
+    test_support::CloseFd(tool.out);
+    Write(tool, "show\n");
+  } else {
+    ASSERT_EQ(kill(tool.pid, c.sig), 0);
+  }
   const test_support::Finished done = Finish(tool);
   close(input);
   EXPECT_EQ(done.status, 0);
@@ -894,9 +930,53 @@ const SignalCase kSignalCases[] = {
     {.name = "Sighup", .sig = SIGHUP, .putBackFails = false},
     {.name = "Sigquit", .sig = SIGQUIT, .putBackFails = false},
     {.name = "SigtermPutBackFails", .sig = SIGTERM, .putBackFails = true},
+    {.name = "Sigpipe", .sig = SIGPIPE, .putBackFails = false},
+    {.name = "ReaderGoes", .sig = kReaderGoes, .putBackFails = false},
+    {.name = "Sigalrm", .sig = SIGALRM, .putBackFails = false},
+    {.name = "Sigusr1", .sig = SIGUSR1, .putBackFails = false},
+    {.name = "Sigusr2", .sig = SIGUSR2, .putBackFails = false},
+    {.name = "Sigxcpu", .sig = SIGXCPU, .putBackFails = false},
+    {.name = "Sigvtalrm", .sig = SIGVTALRM, .putBackFails = false},
+    {.name = "Sigprof", .sig = SIGPROF, .putBackFails = false},
+    {.name = "Sigio", .sig = SIGIO, .putBackFails = false},
+    {.name = "Sigpwr", .sig = SIGPWR, .putBackFails = false},
+    {.name = "Sigstkflt", .sig = SIGSTKFLT, .putBackFails = false},
+    {.name = "Sigrtmin", .sig = SIGRTMIN, .putBackFails = false},
+    {.name = "Sigrtmax", .sig = SIGRTMAX, .putBackFails = false},
+    {.name = "SigusrPutBackFails", .sig = SIGUSR1, .putBackFails = true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileCalibrating, ::testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SignalWhileWaitingForReaders : public SkvsetProcess,
+                                     public ::testing::WithParamInterface<SignalCase> {};
+
+// A signal that ends the program while a reading application holds the read mutex ends the start
+// at once: the wait gives up, and nothing is loaded or shown.
+TEST_P(SignalWhileWaitingForReaders, EndsTheStartAtOnce) {
+  Child tool;
+  ASSERT_NO_FATAL_FAILURE(StartWhileReading(tool));
+  const int input = dup(tool.in);  // so that only the signal can end it
+  ASSERT_EQ(kill(tool.pid, GetParam().sig), 0);
+  // A tool deaf to the signal would wait for this reader, which holds on.
+  pollfd end{tool.out, POLLIN, 0};
+  EXPECT_EQ(poll(&end, 1, 10000), 1) << "the tool still waits for the reader";
+  reader_.reset();
+  close(input);
+  const test_support::Finished done = Finish(tool);
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.out, "");
+  EXPECT_EQ(done.err, "");
+  EXPECT_TRUE(JournalOf(tool.pid).empty()) << "settings loaded after the signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaitingForReaders,
+                         ::testing::Values(SignalCase{"Sigterm", SIGTERM, false},
+                                           SignalCase{"Sigint", SIGINT, false},
+                                           SignalCase{"Sighup", SIGHUP, false},
+                                           SignalCase{"Sigquit", SIGQUIT, false},
+                                           SignalCase{"Sigusr1", SIGUSR1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkvsetProcess, RestoreDefaultsWritesTheTerminalsDefaults) {

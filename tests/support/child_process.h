@@ -95,6 +95,8 @@ inline Child Spawn(const std::vector<std::string>& argv,
     throw std::runtime_error(std::string("fork: ") + std::strerror(failure));
   }
   if (pid == 0) {
+    // Started as a shell starts a program: the test's own ignored SIGPIPE is not passed on.
+    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     dup2(shared.out >= 0 ? shared.out : out[1], STDOUT_FILENO);
     dup2(shared.err >= 0 ? shared.err : err[1], STDERR_FILENO);

@@ -45,6 +45,9 @@ class FileEvent final : public Event {
       if (TakeIfSet()) {
         return true;
       }
+      if (EndingRequested()) {
+        return false;
+      }
       int sleepMs = pollMs;
       if (timeoutMs >= 0) {
         auto left =

@@ -26,11 +26,12 @@ class FileMutex final : public Mutex {
     }
   }
 
-  void Wait() override {
-    if (ownCount_ == 0 && !LockFile(owner_.get(), LOCK_EX)) {
-      return;
+  bool Wait() override {
+    if (ownCount_ == 0 && !detail::WaitForLock(owner_.get())) {
+      return false;
     }
     ++ownCount_;
+    return true;
   }
 
   void Release() override {

@@ -57,6 +57,18 @@ bool LockFile(int fd, int operation) {
   return true;
 }
 
+bool WaitForLock(int fd) {
+  while (!EndingRequested()) {
+    if (flock(fd, LOCK_EX) == 0) {
+      return true;
+    }
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 int OpenExisting(const std::string& path) {

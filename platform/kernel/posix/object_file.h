@@ -30,6 +30,9 @@ class UniqueFd {
 
 // flock() with EINTR retried; `operation` is LOCK_SH, LOCK_EX or LOCK_UN, optionally | LOCK_NB.
 bool LockFile(int fd, int operation);
+// flock(LOCK_EX) without time limit that gives up, false, once the end of the program is asked
+// for.
+bool WaitForLock(int fd);
 
 // Opens a file of the folder, never through a symbolic link, creating it (0600) in `createIn`
 // when given; -1 on failure.

@@ -13,7 +13,7 @@ void Sleep(int milliseconds) {
     return;
   }
   timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  while (!EndingRequested() && nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
 

@@ -38,11 +38,13 @@ class NamedMutex final : public Mutex {
       Release();
     }
   }
-  void Wait() override {
+  bool Wait() override {
     const DWORD result = WaitForSingleObject(handle_.get(), INFINITE);
-    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) {
-      ++owned_;
+    if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) {
+      return false;
     }
+    ++owned_;
+    return true;
   }
   void Release() override {
     if (owned_ > 0 && ReleaseMutex(handle_.get())) {
@@ -134,5 +136,13 @@ std::unique_ptr<Event> Event::Open(const ObjectFolder& folder, std::u16string_vi
 }
 
 void Sleep(int milliseconds) { ::Sleep(milliseconds <= 0 ? 0 : static_cast<DWORD>(milliseconds)); }
+
+// A console's Ctrl-C does not break off a read of a pipe here, so the signals keep their own
+// handling and end the program at once; nothing asks for its end from outside.
+void CatchEndingSignals() {}
+
+bool EndingRequested() { return false; }
+
+void WakeOnEnding(void (* /*wake*/)()) {}
 
 }  // namespace kernel

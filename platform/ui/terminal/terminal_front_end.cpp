@@ -541,25 +541,19 @@ TerminalFrontEnd::Polled TerminalFrontEnd::Poll(ui::Runtime& runtime, int timeou
     return Polled::TimedOut;
   }
   if ((fds[0].revents & POLLIN) != 0) {
-    bool quit = false;
-    for (int sig : signals_->Take()) {
-      switch (sig) {
-        case SIGWINCH:
-          screen_->Resize();
-          break;
-        case SIGTSTP:
-          screen_->Suspend();
-          signals_->StopProcess();
-          break;
-        case SIGCONT:
-          screen_->Resume();
-          break;
-        default:
-          quit = true;
-          break;
-      }
+    const SignalPipe::Arrived arrived = signals_->Take();
+    if (arrived.resized) {
+      screen_->Resize();
     }
-    if (quit) {
+    if (arrived.stopped) {
+      screen_->Suspend();
+      signals_->StopProcess();
+    }
+    if (arrived.continued) {
+      screen_->Resume();
+    }
+    if (arrived.ending) {
+      // The quit closes what is open on its way, a dialog as its Cancel would.
       runtime.PostQuit(0);
     }
     return Polled::Acted;  // redrawn at the next wait

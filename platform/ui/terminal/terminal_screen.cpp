@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -23,13 +24,10 @@ namespace {
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
-// The signals whose default action ends the process, besides those the signal pipe turns into
-// a quit (and the real-time ones, which have no fixed numbers): the terminal is given back
-// before each of them ends the process as it would have.
-constexpr std::array kEndingSignals{
-    SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSYS,  SIGTRAP, SIGPIPE, SIGALRM,
-    SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
-};
+// The crash signals: nothing can be trusted to go on after them, so the terminal is given back
+// and each ends the process as it would have. Every other signal that ends the process takes
+// the quit path (kernel::CatchEndingSignals).
+constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
 
 // What a crash handler needs to give the terminal back. Signal handlers and atexit reach
 // nothing but statics, so this is the one piece of process-wide state; it is written before
@@ -57,7 +55,7 @@ void RestoreNow() {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &r.saved);
 }
 
-void OnEndingSignal(int sig) {
+void OnCrashSignal(int sig) {
   RestoreNow();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -80,13 +78,23 @@ void Append(std::string& out, const char* text) {
   }
 }
 
+// A signal that ends the program breaks off a write or a drain; what gives the terminal back
+// after it must still go out whole.
 void WriteAll(std::string_view text) {
   while (!text.empty()) {
     ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
     if (n <= 0) {
       return;
     }
     text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void SetModes(const termios& modes) {
+  while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
   }
 }
 
@@ -537,13 +545,10 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string* error) {
   static const bool registered = [] { return std::atexit(RestoreNow) == 0; }();
   (void)registered;
   struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
+  action.sa_handler = OnCrashSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
-  for (int sig : kEndingSignals) {
-    sigaction(sig, &action, nullptr);
-  }
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+  for (int sig : kCrashSignals) {
     sigaction(sig, &action, nullptr);
   }
   self->Take();
@@ -556,13 +561,12 @@ TerminalScreen::~TerminalScreen() {
     GiveBack();
     restore.active = 0;
   }
-  // The ending signals keep their handlers: with nothing to give back, each re-raises at once
+  // The crash signals keep their handlers: with nothing to give back, each re-raises at once
   // as the default would, and an exit spends no call per signal on undoing them.
 }
 
 void TerminalScreen::Take() {
-  const termios modes = ProgramModes(TheRestore().saved);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+  SetModes(ProgramModes(TheRestore().saved));
   std::string out;
   if (mouse_) {
     out += kMouseOn;
@@ -574,7 +578,7 @@ void TerminalScreen::Take() {
 void TerminalScreen::GiveBack() {
   // The bottom row, where a terminal without an alternate screen goes on below the sheet.
   WriteAll(Leaving(mouse_, height() - 1));
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &TheRestore().saved);
+  SetModes(TheRestore().saved);
 }
 
 void TerminalScreen::Resize() {

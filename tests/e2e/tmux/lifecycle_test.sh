@@ -11,7 +11,13 @@
 #   sigterm        SIGTERM with the save question open ends it, restored and unsaved
 #   sighup         the same with SIGHUP on the sheet
 #   ctrl-backslash Ctrl-\ (SIGQUIT) ends it cleanly the same way
-#   sigpipe        SIGPIPE ends it as the signal does, with the terminal given back first
+#   sigpipe        SIGPIPE ends it as SIGTERM does
+#   sigsegv        SIGSEGV, a crash signal, ends it as that signal does, with the terminal given
+#                  back first
+#   winch-storm    SIGTERM after a storm of SIGWINCH ends it within two seconds, in each of five
+#                  runs
+#   read-mutex     Ctrl-C while a reading application holds the read mutex ends the start at
+#                  once, without a screen or a call to the driver
 #   suspend        Ctrl-Z gives the terminal back while the job is stopped; fg takes it again
 #   paste          10,000 digits pasted into a number field are taken in and drawn; SIGTERM
 #                  during a second such paste ends it, restored and unsaved
@@ -199,6 +205,77 @@ phase_signal() {
   expect_nothing_saved
 }
 
+# gone_within PID SECONDS WHAT: waits until process PID has ended, at most SECONDS.
+gone_within() {
+  local end=$((${EPOCHREALTIME/./} + $2 * 1000000))
+  while kill -0 "$1" 2>/dev/null; do
+    ((${EPOCHREALTIME/./} < end)) || tmux_fail "$3: skvset (pid $1) still runs after $2 s"
+    sleep 0.05
+  done
+}
+
+# storm PID SECONDS: SIGWINCH to process PID from four senders at once for SECONDS; fails when
+# PID ends meanwhile.
+storm() {
+  local sender senders=() stop=$((${EPOCHREALTIME/./} + $2 * 1000000))
+  for sender in 1 2 3 4; do
+    (while ((${EPOCHREALTIME/./} < stop)); do kill -s WINCH "$1" 2>/dev/null || exit 1; done) &
+    senders+=($!)
+  done
+  for sender in "${senders[@]}"; do
+    wait "$sender" || tmux_fail "skvset (pid $1) ended during the storm"
+  done
+}
+
+# However many signals come before it, the quit is not lost, also while the terminal takes in
+# nothing (as one stopped with Ctrl-S, or behind a stalled link), so that skvset cannot get a
+# frame out. The window keeps its size, so each SIGWINCH only has the screen drawn anew.
+phase_winch_storm() {
+  local round pid server
+  for round in 1 2 3 4 5; do
+    tmux_start
+    expect_first_page
+    pid=$(tmux_skvset_pid)
+    server=$(tmx display -p '#{pid}') || tmux_fail "tmux does not tell its server's pid"
+    step "round $round: the terminal stopped, SIGWINCH to skvset (pid $pid) for 3 s, SIGTERM"
+    kill -s STOP "$server"
+    storm "$pid" 3
+    kill -s TERM "$pid" || tmux_fail "cannot send SIGTERM to skvset (pid $pid)"
+    kill -s CONT "$server"
+    gone_within "$pid" 2 "round $round, SIGTERM after the storm"
+    tmux_wait_ended_ok
+    tmux_check_restored
+    tmx kill-server >/dev/null 2>&1
+    rm -f "$tmux_scratch/status" "$tmux_scratch/skvset.pid"
+    unset tmux_status
+  done
+  expect_nothing_saved
+}
+
+phase_read_mutex() {
+  local holder line pid
+  SKVREAD_HOME=$tmux_home XDG_RUNTIME_DIR=$tmux_scratch/run "$tmux_skvread" hold-read-mutex 30 \
+    >"$tmux_scratch/holder.out" &
+  holder=$!
+  local end=$((SECONDS + tmux_deadline))
+  until grep -qs '^holding' "$tmux_scratch/holder.out"; do
+    [ "$SECONDS" -lt "$end" ] || tmux_fail "skvread does not hold the read mutex"
+    sleep 0.1
+  done
+  tmux_start
+  pid=$(tmux_skvset_pid)
+  line=$(tmux_skvread wait-event 60) || tmux_fail "skvset (pid $pid) never set its start event"
+  [ "$line" = set ] || tmux_fail "skvread wait-event says '$line'"
+  step "Ctrl-C while skvset (pid $pid) waits for the reader"
+  keys C-c
+  gone_within "$pid" 10 "Ctrl-C while the reader holds the read mutex"
+  kill -0 "$holder" 2>/dev/null || tmux_fail "the reader let go before skvset ended"
+  kill "$holder"
+  tmux_wait_ended_ok
+  tmux_check_restored
+  [ ! -e "$tmux_home/journal.log" ] || tmux_fail "the driver was called: $(cat "$tmux_home/journal.log")"
+}
+
 phase_paste() {
   local pid digits
   tmux_start
@@ -333,7 +410,10 @@ case $phase in
   sigterm) phase_signal TERM question ;;
   sighup) phase_signal HUP sheet ;;
   ctrl-backslash) phase_signal ctrl-backslash sheet ;;
-  sigpipe) phase_signal PIPE question 141 ;;
+  sigpipe) phase_signal PIPE question ;;
+  sigsegv) phase_signal SEGV question 139 ;;
+  winch-storm) phase_winch_storm ;;
+  read-mutex) phase_read_mutex ;;
   suspend) phase_suspend ;;
   paste) phase_paste ;;
   no-window) phase_no_window ;;

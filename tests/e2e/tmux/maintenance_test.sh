@@ -6,8 +6,8 @@
 # usage: maintenance_test.sh PHASE SKVSET SKVREAD
 #   calibration  Space on the calibration button, F5 and F6 in the dialog: one calibration, and
 #                the scanning key put back
-#   calibration-SIG  SIG (int, term, hup, quit) while the dialog is open: skvset ends as
-#                the dialog's close would, the scanning key put back
+#   calibration-SIG  SIG (int, term, hup, quit, pipe, usr1, alrm, rtmin) while the dialog is
+#                open: skvset ends as the dialog's close would, the scanning key put back
 #   defaults     Restore defaults: the driver's defaults in settings.ini, and the program ends
 #   log          the driver log: a driver-log file in the state folder
 #   version      the Version page shows terminal.ini's [info] texts
@@ -50,7 +50,8 @@ case $phase in
     [ "$(running_value scanningKey)" = 1 ] || tmux_fail "the scanning key is $(running_value scanningKey), wanted 1 back"
     tmux_close_and_end
     ;;
-  calibration-int | calibration-term | calibration-hup | calibration-quit)
+  calibration-int | calibration-term | calibration-hup | calibration-quit | calibration-pipe | \
+    calibration-usr1 | calibration-alrm | calibration-rtmin)
     sig=${phase#calibration-}
     sig=${sig^^}
     start

@@ -29,6 +29,11 @@ class Helper {
     }
   }
 
+  // What a wait answers: "given up" once the end of the program is asked for, else `otherwise`.
+  static std::string Ended(const char* otherwise) {
+    return kernel::EndingRequested() ? "given up" : otherwise;
+  }
+
   void Run(const std::string& line) {
     std::istringstream in(line);
     std::string command;
@@ -43,10 +48,7 @@ class Helper {
       in >> name;
       Answer("waiting");
       mutex_ = kernel::Mutex::Create(folder_, Widen(name), false);
-      if (mutex_) {
-        mutex_->Wait();
-      }
-      Answer(mutex_ ? "owned" : "failed");
+      Answer(!mutex_ ? "failed" : mutex_->Wait() ? "owned" : Ended("failed"));
     } else if (command == "mutex-create-owned") {
       in >> name;
       bool existed = false;
@@ -54,8 +56,7 @@ class Helper {
       Answer(mutex_ ? std::string("existed ") + (existed ? "1" : "0") : "failed");
     } else if (command == "mutex-wait") {
       Answer("waiting");
-      mutex_->Wait();
-      Answer("owned");
+      Answer(mutex_->Wait() ? "owned" : Ended("failed"));
     } else if (command == "mutex-release") {
       Answer("releasing");
       mutex_->Release();
@@ -81,7 +82,16 @@ class Helper {
       int timeoutMs = -1;
       in >> timeoutMs;
       Answer("waiting");
-      Answer(event_->Wait(timeoutMs) ? "signalled" : "timeout");
+      Answer(event_->Wait(timeoutMs) ? "signalled" : Ended("timeout"));
+    } else if (command == "catch-ending") {
+      kernel::CatchEndingSignals();
+      Answer("catching");
+    } else if (command == "sleep") {
+      int ms = 0;
+      in >> ms;
+      Answer("waiting");
+      kernel::Sleep(ms);
+      Answer(Ended("slept"));
     } else if (command == "window-register") {
       in >> name;
       window_ = kernel::WindowRegistry::Register(folder_, Widen(name));

@@ -520,11 +520,15 @@ int Painter::EditField(const ui::WindowState& window, int index, CellRect r, con
   }
   int room = fieldRight - r.x - 2;
   std::u32string text = VisibleEnd(c.text, room);
+  // A selected text stands out alone, bold, against a plain field; the focus alone reverses
+  // the whole field.
+  const bool selected = focus != kPlain && view_.selected && !text.empty();
   Text(r.x, r.y, U"[", kPlain, r.x, fieldRight, clip);
   Text(r.x + 1, r.y, std::u32string(static_cast<size_t>(std::max(room, 0)), U' '),
-       focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+       (selected ? kPlain : focus) | kUnderline, r.x + 1, fieldRight - 1, clip);
   int end = r.x + 1 + TextWidth(text);
-  Text(r.x + 1, r.y, text, focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+  Text(r.x + 1, r.y, text, selected ? (kReverse | kBold) : (focus | kUnderline), r.x + 1,
+       fieldRight - 1, clip);
   Text(fieldRight - 1, r.y, U"]", kPlain, r.x, fieldRight, clip);
   if (focus != kPlain) {
     Caret(std::min(end, fieldRight - 2), r.y, clip, true);  // the insertion point, as a caret

@@ -457,6 +457,35 @@ TEST_F(ScreenTest, TypingStopsAtTheEditLimit) {
   runtime.PropertySheet(header);
 }
 
+// Tab onto a field selects its text, drawn bold and reversed on a plain field with the caret on
+// its start; an arrow ends the selection, and the whole field shows the focus.
+TEST_F(ScreenTest, ASelectedTextLooksApartFromTheFocus) {
+  steps
+      .Then([this](Runtime& rt) {
+        Feed({Press(Key::PageDown), Press(Key::PageDown)});
+        const Hwnd page = rt.Inspect(rt.ActiveWindow()).pages[2];
+        rt.SetText(page, kVerifyCountBox, u"12");
+        for (int k = 0; k < 8; ++k) {
+          Feed({Press(Key::Tab)});  // past the eight lists
+        }
+        Grid grid = Screen();
+        const int x = grid.cursorX();
+        const int y = grid.cursorY();
+        EXPECT_EQ(grid.At(x, y).ch, U'1') << grid.Text();
+        EXPECT_EQ(grid.At(x + 1, y).attr,
+                  terminal::kReverse | terminal::kBold | terminal::kUnderline);
+        EXPECT_EQ(grid.At(x + 2, y).attr, terminal::kUnderline);
+        Feed({Press(Key::Right)});
+        grid = Screen();
+        EXPECT_EQ(grid.cursorX(), x + 2);
+        for (int col : {x, x + 1, x + 2}) {
+          EXPECT_EQ(grid.At(col, y).attr, terminal::kReverse | terminal::kUnderline) << col;
+        }
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
 // A field as long as an edit field holds shows the end of its text, as far as it fits whole:
 // a wide character that would stand half outside is left out, and an unpaired surrogate shows
 // as U+FFFD.

@@ -74,8 +74,7 @@ int GroupNeighbour(const std::vector<ui::ControlState>& controls, int index, int
   while (size < count && !startsGroup(first + size)) {
     ++size;
   }
-  // Positions within the group, counted from its first control.
-  const int from = ((index - first) % count + count) % count;
+  const int from = at(index - first);  // its place within the group
   for (int k = 1; k < size; ++k) {
     const int next = at(first + ((from + k * step) % size + size) % size);
     if (IsTabStop(controls[static_cast<size_t>(next)])) {

@@ -84,6 +84,10 @@ keys Space
 # Nothing but Code39 changed on the page: one box unticked, NW-7 still ticked.
 tmux_expect "Code39 unticked, and only that box" "has:[ ] Code39" "has:[x] NW-7" "count:[ ]:1"
 
+step "Down to the next box, Space"
+keys Down Space
+tmux_expect "NW-7 unticked too" "has:[ ] Code39" "has:[ ] NW-7" "count:[ ]:2"
+
 step "PgDn to the next page"
 keys NPage
 tmux_expect "the next page in place of the first" "tab:ｺｰﾄﾞｵﾌﾟｼｮﾝ" "lacks:[読取ｺｰﾄﾞ]" \
@@ -100,14 +104,20 @@ if [ "$profile" != xterm ]; then
     "has:│ (!) ini ファイルを保存しますか？ │" "has:│         [はい]  [いいえ]         │"
 fi
 
+step "F1 over the question, Esc: only the help closes"
+keys F1
+tmux_expect "the help over the question" "has:ｷｰの使い方"
+keys Escape
+tmux_expect "the question still open" "lacks:ｷｰの使い方" "has:ini ファイルを保存しますか？"
+
 step "y: save"
 keys y
 tmux_wait_ended_ok
 tmux_check_restored
 
 step "checking the saved settings"
-tmux_expect_value settings enabledSymbologies 0x0001FFFE
-tmux_expect_value running enabledSymbologies 0x0001FFFE
+tmux_expect_value settings enabledSymbologies 0x0001FFFC
+tmux_expect_value running enabledSymbologies 0x0001FFFC
 tmux_check_state
 [ "$(stat -c %a "$tmux_home")" = 700 ] || tmux_fail "the driver state folder is not 0700"
 

@@ -42,6 +42,35 @@ static_assert(std::any_of(kWidths.begin(), kWidths.end(), [](const Range& r) {
   return r.first == kHalfWidthFirst && r.last == kHalfWidthLast && r.width == 1;
 }));
 
+// The usual line-breaking rules of Japanese text: no line starts with closing punctuation, a small
+// kana, the prolonged sound mark or a half-width voiced mark, and none ends with an opening
+// bracket.
+constexpr std::u32string_view kNoLineStart =
+    U")]}）］｝」』】〕〉》、。，．,.:;!?"
+    U"！？：；・ー～々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ"
+    U"｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ";
+constexpr std::u32string_view kNoLineEnd = U"([{（［｛「『【〔〈《｢";
+
+bool IsWordCharacter(char32_t ch) {
+  return (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z');
+}
+
+// Whether a line may break before line[at]: the rules above, a word or number of Latin letters
+// and digits stays whole, and so does a bracketed name such as [はい].
+bool MayBreakBefore(std::u32string_view line, size_t at) {
+  const char32_t before = line[at - 1];
+  const char32_t after = line[at];
+  if (kNoLineStart.find(after) != std::u32string_view::npos ||
+      kNoLineEnd.find(before) != std::u32string_view::npos ||
+      (IsWordCharacter(before) && IsWordCharacter(after))) {
+    return false;
+  }
+  const size_t open = line.rfind(U'[', at - 1);
+  return open == std::u32string_view::npos ||
+         line.substr(open, at - open).find(U']') != std::u32string_view::npos ||
+         line.find(U']', at) == std::u32string_view::npos;
+}
+
 }  // namespace
 
 int CharWidthFromTable(char32_t ch) {
@@ -85,11 +114,17 @@ std::vector<std::u32string> Wrap(std::u32string_view text, int width) {
         cut = 1;  // a character wider than the box still moves on
       }
       size_t blank = line.substr(0, cut + 1).rfind(U' ');
-      size_t next = cut;
       if (blank != std::u32string_view::npos && blank > 0) {
         cut = blank;
-        next = blank + 1;
+      } else {
+        // Anywhere the rules allow; where they allow nowhere, at the edge.
+        size_t allowed = cut;
+        while (allowed > 0 && !MayBreakBefore(line, allowed)) {
+          --allowed;
+        }
+        cut = allowed > 0 ? allowed : cut;
       }
+      const size_t next = line[cut] == U' ' ? cut + 1 : cut;
       std::u32string_view head = line.substr(0, cut);
       while (!head.empty() && head.back() == U' ') {
         head.remove_suffix(1);

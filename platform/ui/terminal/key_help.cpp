@@ -12,19 +12,24 @@ namespace {
 
 // Without blanks in what a key does, so that it wraps anywhere, as Japanese text does.
 constexpr std::array kHelp{
-    HelpEntry{U"Tab, Shift-Tab", U"次の項目へ、前の項目へ(表示されている項目を一周します)"},
+    HelpEntry{U"Tab, Shift-Tab",
+              U"次の項目へ、前の項目へ(表示されている項目を一周します)。入力欄では文字が選択され、"
+              U"入力で置き換わります"},
     HelpEntry{U"Space", U"ﾁｪｯｸﾎﾞｯｸｽの切替、ﾎﾞﾀﾝを押す、ﾘｽﾄを開く・閉じる"},
-    HelpEntry{U"↑ ↓",
-              U"ﾘｽﾄの前・次の選択肢(開いたﾘｽﾄでも)、矢印付きの数値欄では数値を上げる・下げる"},
-    HelpEntry{U"文字ｷｰ, BS", U"入力欄の末尾に入力・末尾を削除(範囲外の数値は取り込まれません)"},
-    HelpEntry{U"PgUp, PgDn", U"前のﾍﾟｰｼﾞ、次のﾍﾟｰｼﾞ"},
+    HelpEntry{U"↑ ↓ ← →",
+              U"ﾁｪｯｸﾎﾞｯｸｽとﾎﾞﾀﾝでは同じｸﾞﾙｰﾌﾟの前・次の項目へ(一周します)、ﾘｽﾄでは前・次の選択肢"
+              U"(開いたﾘｽﾄでも)、矢印付きの数値欄では↑↓で数値を上げる・下げる"},
+    HelpEntry{U"文字ｷｰ, BS",
+              U"入力欄の末尾に入力・末尾を削除(選択された文字は置き換え・削除、範囲外の数値は取り込"
+              U"まれません)"},
+    HelpEntry{U"PgUp, PgDn", U"前のﾍﾟｰｼﾞ、次のﾍﾟｰｼﾞ(最後のﾍﾟｰｼﾞから最初へ一周します)"},
     HelpEntry{U"Enter",
               U"ｼｰﾄの[OK](保存の確認のあと書き込みます)、ﾎﾞﾀﾝの上ではそのﾎﾞﾀﾝ、"
               U"ﾀﾞｲｱﾛｸﾞではOK、ﾒｯｾｰｼﾞでは[はい]か[OK]"},
     HelpEntry{U"Esc", U"ｼｰﾄの[×](保存せずに閉じます)、ﾀﾞｲｱﾛｸﾞではｷｬﾝｾﾙ、ﾒｯｾｰｼﾞでは[いいえ]か[OK]"},
     HelpEntry{U"y, n", U"ﾒｯｾｰｼﾞの[はい]、[いいえ]"},
     HelpEntry{U"F5 F6 F7 F8", U"端末のﾄﾘｶﾞｷｰ229、230、233、234(押して離す)"},
-    HelpEntry{U"F1", U"このﾍﾙﾌﾟ(F1、Esc、Enterで閉じる、↑↓でｽｸﾛｰﾙ)"},
+    HelpEntry{U"F1", U"このﾍﾙﾌﾟ(ﾒｯｾｰｼﾞやﾀﾞｲｱﾛｸﾞの上でも。F1、Esc、Enterで閉じる、↑↓でｽｸﾛｰﾙ)"},
     HelpEntry{U"ﾏｳｽ ｸﾘｯｸ", U"ﾎﾟｲﾝﾀの下の項目、ﾀﾌﾞ、ﾎﾞﾀﾝ、数値の▲▼"},
     HelpEntry{U"Ctrl-C, Ctrl-\\", U"保存せずにすぐ終了"},
     HelpEntry{U"Ctrl-Z", U"一時停止して端末を戻す(fgで再開)"},
@@ -72,17 +77,17 @@ std::vector<std::u32string> Names(const KeyContext& c) {
     case KeyScope::Help:
       return {U"↑↓ ｽｸﾛｰﾙ", U"F1/Esc/Enter 閉じる"};
     case KeyScope::Question:
-      return {U"y はい", U"n いいえ", U"Enter はい", U"Esc いいえ", U"F1 ﾍﾙﾌﾟ"};
+      return {U"y はい", U"n いいえ", U"Enter はい", U"Esc いいえ", std::u32string(kHelpKey)};
     case KeyScope::Notice:
-      return {U"Enter/Esc OK", U"F1 ﾍﾙﾌﾟ"};
+      return {U"Enter/Esc OK", std::u32string(kHelpKey)};
     case KeyScope::Host:
-      return {U"Esc 閉じる", U"F1 ﾍﾙﾌﾟ"};
+      return {U"Esc 閉じる", std::u32string(kHelpKey)};
     case KeyScope::Sheet:
     case KeyScope::Dialog:
       break;
   }
   if (c.openList) {
-    return {U"↑↓ 選択", U"Enter/Esc/Space 閉じる", U"F1 ﾍﾙﾌﾟ"};
+    return {U"↑↓ 選択", U"Enter/Esc/Space 閉じる", std::u32string(kHelpKey)};
   }
   if (c.tabStops) {
     names.emplace_back(U"Tab 移動");
@@ -97,7 +102,7 @@ std::vector<std::u32string> Names(const KeyContext& c) {
     names.emplace_back(U"F5-F8 ﾄﾘｶﾞｷｰ");
   }
   names.emplace_back(U"Esc 閉じる");
-  names.emplace_back(U"F1 ﾍﾙﾌﾟ");
+  names.emplace_back(kHelpKey);
   return names;
 }
 

@@ -41,6 +41,9 @@ struct HelpEntry {
 };
 
 inline constexpr std::u32string_view kHelpTitle = U"ｷｰの使い方";
+// The key that opens it, as the key line names it, and the sheet's caption row where there is no
+// key line.
+inline constexpr std::u32string_view kHelpKey = U"F1 ﾍﾙﾌﾟ";
 // Every key of the front-end and what it does.
 std::span<const HelpEntry> HelpEntries();
 

@@ -206,11 +206,18 @@ void Painter::Window(ui::Hwnd hwnd, bool active, int bottom) {
 void Painter::Sheet(const ui::WindowState& sheet, bool active, int bottom) {
   const int width = grid_.width();
   grid_.Fill(0, 0, width, 1, U' ', kReverse);
-  grid_.Put(1, 0, text::ToUtf32(sheet.title), kReverse | kBold, 1, width - 9);
   constexpr std::u32string_view kOk = U"[OK]";
   constexpr std::u32string_view kClose = U"[×]";
   int closeX = width - 1 - TextWidth(kClose);
   int okX = closeX - 1 - TextWidth(kOk);
+  int titleRight = okX;
+  if (!HasKeyLine(grid_.height())) {
+    // Without a key line the help's key is named here, so that it is named somewhere.
+    const int helpX = okX - 1 - TextWidth(kHelpKey);
+    grid_.Put(helpX, 0, kHelpKey, kReverse);
+    titleRight = helpX - 1;
+  }
+  grid_.Put(1, 0, text::ToUtf32(sheet.title), kReverse | kBold, 1, titleRight);
   grid_.Put(okX, 0, kOk, kReverse);
   grid_.Put(closeX, 0, kClose, kReverse);
   AddHit(HitKind::SheetOk, {okX, 0, TextWidth(kOk), 1}, 0, active);
@@ -520,14 +527,18 @@ int Painter::EditField(const ui::WindowState& window, int index, CellRect r, con
   }
   int room = fieldRight - r.x - 2;
   std::u32string text = VisibleEnd(c.text, room);
+  // A selected text stands out alone, bold, against a plain field, with the caret on its start;
+  // the focus alone reverses the whole field, with the caret at the insertion point.
+  const bool selected = focus != kPlain && view_.selected && !text.empty();
   Text(r.x, r.y, U"[", kPlain, r.x, fieldRight, clip);
   Text(r.x + 1, r.y, std::u32string(static_cast<size_t>(std::max(room, 0)), U' '),
-       focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+       (selected ? kPlain : focus) | kUnderline, r.x + 1, fieldRight - 1, clip);
   int end = r.x + 1 + TextWidth(text);
-  Text(r.x + 1, r.y, text, focus | kUnderline, r.x + 1, fieldRight - 1, clip);
+  Text(r.x + 1, r.y, text, (selected ? kReverse | kBold : focus) | kUnderline, r.x + 1,
+       fieldRight - 1, clip);
   Text(fieldRight - 1, r.y, U"]", kPlain, r.x, fieldRight, clip);
   if (focus != kPlain) {
-    Caret(std::min(end, fieldRight - 2), r.y, clip, true);  // the insertion point, as a caret
+    Caret(selected ? r.x + 1 : std::min(end, fieldRight - 2), r.y, clip, true);
   }
   return fieldRight;
 }

@@ -57,6 +57,7 @@ struct Hit {
 struct ViewState {
   ui::Hwnd focusWindow = ui::kNoWindow;  // the dialog or page whose control has the focus
   int focusIndex = -1;                   // index into its controls
+  bool selected = false;                 // the focused field's whole text is selected
   int openList = -1;                     // index of the list whose drop-down is open
   bool help = false;                     // the help box is open over everything
   int helpTop = 0;                       // its first line shown

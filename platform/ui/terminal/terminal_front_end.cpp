@@ -56,6 +56,34 @@ std::u16string WithoutLastCharacter(std::u16string text) {
   return text;
 }
 
+// The control `step` places from `index` within its group, as the platform's dialog manager
+// moves on an arrow key: a group runs from a control with WS_GROUP up to the next one, round
+// the end of the template; without any the whole window is one group. Controls that cannot take
+// the focus are passed over; -1 when no other control of the group can take it.
+int GroupNeighbour(const std::vector<ui::ControlState>& controls, int index, int step) {
+  const int count = static_cast<int>(controls.size());
+  auto at = [&](int i) { return ((i % count) + count) % count; };
+  auto startsGroup = [&](int i) {
+    return (controls[static_cast<size_t>(at(i))].style & ui::WS_GROUP) != 0;
+  };
+  int first = index;
+  for (int k = 0; k < count && !startsGroup(first); ++k) {
+    --first;
+  }
+  int size = 1;
+  while (size < count && !startsGroup(first + size)) {
+    ++size;
+  }
+  const int from = at(index - first);  // its place within the group
+  for (int k = 1; k < size; ++k) {
+    const int next = at(first + ((from + k * step) % size + size) % size);
+    if (IsTabStop(controls[static_cast<size_t>(next)])) {
+      return next;
+    }
+  }
+  return -1;
+}
+
 void SelectNext(ui::Runtime& runtime, const ui::ControlState& list, int delta) {
   const int count = static_cast<int>(list.items.size());
   int next = list.selection < 0 ? (delta > 0 ? 0 : -1) : list.selection + delta;
@@ -156,7 +184,9 @@ TerminalFrontEnd::Situation TerminalFrontEnd::Sync(ui::Runtime& runtime) {
     }
   }
   if (s.view == ui::kNoWindow) {
-    view_ = ViewState{};
+    // A message box or the empty host window: no control of ours has the focus, but the help
+    // box stays open over it.
+    view_ = ViewState{.help = view_.help, .helpTop = view_.helpTop};
     return s;
   }
   if (s.sheet != ui::kNoWindow && s.view != lastPage_) {
@@ -174,6 +204,9 @@ TerminalFrontEnd::Situation TerminalFrontEnd::Sync(ui::Runtime& runtime) {
   focus_[s.view] = index;
   if (view_.focusWindow != s.view) {
     view_.openList = -1;
+  }
+  if (view_.focusWindow != s.view || view_.focusIndex != index) {
+    view_.selected = false;  // the focus went elsewhere without a Tab
   }
   view_.focusWindow = s.view;
   view_.focusIndex = index;
@@ -287,7 +320,17 @@ void TerminalFrontEnd::MoveFocus(const Situation& s, int step) {
       break;
     }
   }
+  MoveFocusTo(s, index);
+}
+
+void TerminalFrontEnd::MoveFocusTo(const Situation& s, int index) {
+  // The dialog manager selects the text of a field it moves the focus to.
+  Focus(s, index, s.viewState.controls[static_cast<size_t>(index)].kind == ui::ControlKind::Edit);
+}
+
+void TerminalFrontEnd::Focus(const Situation& s, int index, bool selected) {
   view_.focusIndex = index;
+  view_.selected = selected;
   focus_[s.view] = index;
 }
 
@@ -295,8 +338,7 @@ void TerminalFrontEnd::Spin(ui::Runtime& runtime, const Situation& s, int index,
   const ui::ControlState& updown = s.viewState.controls[static_cast<size_t>(index)];
   if (updown.buddyIndex >= 0 &&
       IsTabStop(s.viewState.controls[static_cast<size_t>(updown.buddyIndex)])) {
-    view_.focusIndex = updown.buddyIndex;
-    focus_[s.view] = updown.buddyIndex;
+    Focus(s, updown.buddyIndex, false);  // the number written in ends any selection
   }
   runtime.InputSpin(updown.id, delta);
 }
@@ -338,9 +380,11 @@ bool TerminalFrontEnd::PressInOpenList(ui::Runtime& runtime, const Situation& s,
   const ui::ControlState& list = s.viewState.controls[static_cast<size_t>(view_.openList)];
   switch (event.key) {
     case Key::Up:
+    case Key::Left:
       SelectNext(runtime, list, -1);
       return true;
     case Key::Down:
+    case Key::Right:
       SelectNext(runtime, list, +1);
       return true;
     case Key::Enter:
@@ -375,23 +419,18 @@ bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
       return true;
     case Key::Backspace:
       if (focused.kind == ui::ControlKind::Edit && !focused.text.empty()) {
-        runtime.InputType(focused.id, WithoutLastCharacter(focused.text));
+        // A selection goes whole.
+        runtime.InputType(focused.id,
+                          view_.selected ? std::u16string() : WithoutLastCharacter(focused.text));
+        view_.selected = false;
       }
       return true;
     case Key::Up:
-    case Key::Down: {
-      const int delta = event.key == Key::Up ? -1 : +1;
-      if (focused.kind == ui::ControlKind::List) {
-        SelectNext(runtime, focused, delta);
-      } else if (focused.kind == ui::ControlKind::Edit) {
-        int updown = UpDownOf(controls, view_.focusIndex);
-        if (updown >= 0) {
-          // Up is the arrow that raises the number.
-          Spin(runtime, s, updown, -delta);
-        }
-      }
+    case Key::Down:
+    case Key::Left:
+    case Key::Right:
+      PressArrow(runtime, s, event.key);
       return true;
-    }
     case Key::Enter:
       // On a push button Enter pushes it, as the platform's dialog manager does.
       if (focused.kind != ui::ControlKind::Button) {
@@ -401,6 +440,35 @@ bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
       return true;
     default:
       return false;
+  }
+}
+
+void TerminalFrontEnd::PressArrow(ui::Runtime& runtime, const Situation& s, Key key) {
+  const std::vector<ui::ControlState>& controls = s.viewState.controls;
+  const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
+  const int delta = key == Key::Up || key == Key::Left ? -1 : +1;
+  switch (focused.kind) {
+    case ui::ControlKind::Check:
+    case ui::ControlKind::Button:
+      // The dialog manager's move within the group; the control itself wants no arrows.
+      if (const int next = GroupNeighbour(controls, view_.focusIndex, delta); next >= 0) {
+        MoveFocusTo(s, next);
+      }
+      return;
+    case ui::ControlKind::List:
+      SelectNext(runtime, focused, delta);
+      return;
+    case ui::ControlKind::Edit: {
+      // The caret moves, which ends a selection; the insertion point stays at the end.
+      view_.selected = false;
+      const int updown = UpDownOf(controls, view_.focusIndex);
+      if (updown >= 0 && (key == Key::Up || key == Key::Down)) {
+        Spin(runtime, s, updown, -delta);  // Up is the arrow that raises the number
+      }
+      return;
+    }
+    default:
+      return;
   }
 }
 
@@ -417,9 +485,11 @@ void TerminalFrontEnd::PressOnView(ui::Runtime& runtime, const Situation& s, Key
       if (s.sheet == ui::kNoWindow) {
         return;
       }
-      int page = s.sheetState.currentPage + (key == Key::PageUp ? -1 : +1);
-      if (page >= 0 && page < static_cast<int>(s.sheetState.tabs.size())) {
-        runtime.InputTab(page);
+      // Round from the last page to the first and back, as the real sheet's Ctrl+Tab goes.
+      const int count = static_cast<int>(s.sheetState.tabs.size());
+      if (count > 1) {
+        const int step = key == Key::PageUp ? count - 1 : 1;
+        runtime.InputTab((s.sheetState.currentPage + step) % count);
       }
       return;
     }
@@ -435,8 +505,10 @@ void TerminalFrontEnd::PressOnView(ui::Runtime& runtime, const Situation& s, Key
 }
 
 void TerminalFrontEnd::Type(ui::Runtime& runtime, const ui::ControlState& field, char32_t first) {
-  std::u16string text = field.text;
-  bool changed = false;
+  // What is typed replaces a selection.
+  std::u16string text = view_.selected ? std::u16string() : field.text;
+  bool changed = view_.selected && !field.text.empty();
+  view_.selected = false;
   auto add = [&](char32_t ch) {
     const size_t size = text.size();
     text::AppendUtf16(text, ch);
@@ -493,8 +565,7 @@ void TerminalFrontEnd::Click(ui::Runtime& runtime, const Situation& s, const Inp
       }
       const ui::ControlState& c = s.viewState.controls[static_cast<size_t>(hit->value)];
       if (IsTabStop(c)) {
-        view_.focusIndex = hit->value;
-        focus_[s.view] = hit->value;
+        Focus(s, hit->value, false);  // a click in a field places the caret: no selection
       }
       if (c.kind == ui::ControlKind::Check || c.kind == ui::ControlKind::Button) {
         runtime.InputClick(c.id);

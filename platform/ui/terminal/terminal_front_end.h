@@ -60,6 +60,8 @@ class TerminalFrontEnd : public ui::FrontEnd {
   bool PressTrigger(ui::Runtime& runtime, Key key);
   bool PressInOpenList(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   bool PressOnFocused(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
+  // An arrow key on the focused control.
+  void PressArrow(ui::Runtime& runtime, const Situation& s, Key key);
   void PressOnView(ui::Runtime& runtime, const Situation& s, Key key);
   void Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
@@ -67,7 +69,11 @@ class TerminalFrontEnd : public ui::FrontEnd {
   void Type(ui::Runtime& runtime, const ui::ControlState& field, char32_t first);
   // A key while the help box is open, or F1 that opens it.
   void Help(Key key);
+  // Tab's move; MoveFocusTo is the dialog manager's move to control `index`, by Tab or arrow.
   void MoveFocus(const Situation& s, int step);
+  void MoveFocusTo(const Situation& s, int index);
+  // Puts the focus on control `index` of the view, its text selected or not.
+  void Focus(const Situation& s, int index, bool selected);
   void Spin(ui::Runtime& runtime, const Situation& s, int index, int delta);
 
   std::unique_ptr<TerminalScreen> screen_;

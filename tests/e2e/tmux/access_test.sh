@@ -7,7 +7,8 @@
 #   80x24            Tab through every page, PgDn between them: at each step the cursor stands
 #                    in the reverse-video control; Space opens a list; F1 opens and closes the
 #                    help; the key line names the keys; Esc then saves nothing
-#   70x22            the same on the smallest terminal, where no row is left for a key line
+#   70x22            the same on the smallest terminal, where no row is left for a key line and
+#                    the caption row names F1
 #   environment-size COLUMNS and LINES in the environment do not change the size drawn for
 set -u
 
@@ -66,12 +67,16 @@ help_box() {
   local page
   page=$(tmux_screen)
   press F1
-  tmux_expect "the help box" "has:ｷｰの使い方" "has:Tab, Shift-Tab" "has:Ctrl-C"
+  tmux_expect "the help box" "has:ｷｰの使い方" "has:Tab, Shift-Tab"
   if [ -n "$with_key_line" ]; then
     tmux_expect "the key line of the help box" "last:F1/Esc/Enter 閉じる"
   else
-    press Down
-    tmux_expect "the help box scrolled" "has:ｷｰの使い方" "lacks:Tab, Shift-Tab" "has:Ctrl-Z"
+    local n
+    for ((n = 0; n < 20; n++)); do
+      press Down
+    done
+    tmux_expect "the help box scrolled to its end" "has:ｷｰの使い方" "lacks:Tab, Shift-Tab" \
+      "has:Ctrl-Z"
   fi
   press F1
   tmux_expect "the help box closed" "lacks:ｷｰの使い方"
@@ -93,7 +98,7 @@ phase_walk() {
     with_key_line=1
     tmux_expect "the key line on the bottom row" "row:$rows:Tab 移動" "row:$rows:$key_line"
   else
-    tmux_expect "no key line" "lacks:$key_line" "lacks:Tab 移動"
+    tmux_expect "no key line, F1 on the caption row" "row:1:$key_line" "lacks:Tab 移動"
   fi
   for ((page = 0; page < 8; page++)); do
     title=$(tmux_current_tab "$tmux_last")
@@ -101,11 +106,11 @@ phase_walk() {
     [ "$title" != "ｽｷｬﾅ動作" ] || open_list
     [ "$page" -ne 0 ] || help_box
     walk_page "$title"
-    [ "$page" -lt 7 ] || break
     press NPage
     tmux_wait "the page after '$title'" _tmux_tab_moved "$title"
     tmux_wait_still
   done
+  tmux_expect "PgDn on the last page: round to the first" "tab:読取ｺｰﾄﾞ"
   tmux_close_and_end
   [ ! -e "$tmux_home/settings.ini" ] || tmux_fail "settings.ini was written: $(cat "$tmux_home/settings.ini")"
   tmux_check_state

@@ -36,8 +36,9 @@ keys Down
 tmux_expect "Code128 with both fields and its output formats" "has:[Code128 " \
   "has:[1      ]▲▼" "has:[98        ]▲▼" "has:[C128 ASCII + E128 ASCII " "count:▼]:3"
 
+# Tab selects a field's text, so what is typed replaces it.
 step "Tab to the minimum, type 5; Tab to the maximum, type 40 and press Up"
-keys Tab BSpace 5 Tab BSpace BSpace 4 0 Up
+keys Tab 5 Tab 4 0 Up
 tmux_expect "the lengths typed and stepped" "has:[5      ]▲▼" "has:[41        ]▲▼"
 
 step "Tab to the output formats, Down three times"

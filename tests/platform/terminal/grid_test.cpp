@@ -50,6 +50,12 @@ TEST(Wrap, LinesAndWidths) {
       {"wide character not split", U"あいう", 5, {U"あい", U"う"}},
       {"empty line kept", U"a\n\nb", 5, {U"a", U"", U"b"}},
       {"box narrower than a character", U"あ", 1, {U"あ"}},
+      {"no line starts with a comma", U"あいうえ、お", 8, {U"あいう", U"え、お"}},
+      {"nor with a closing bracket", U"項目(あいう)", 11, {U"項目(あい", U"う)"}},
+      {"nor with a half-width voiced mark", U"ｱｲｳﾃﾞ", 4, {U"ｱｲｳ", U"ﾃﾞ"}},
+      {"a bracketed name stays whole", U"ﾒｯｾｰｼﾞでは[はい]か", 14, {U"ﾒｯｾｰｼﾞでは", U"[はい]か"}},
+      {"a number stays whole", U"ｷｰ229、230", 5, {U"ｷｰ", U"229、", U"230"}},
+      {"nowhere the rules allow: at the edge", U"、、、", 2, {U"、", U"、", U"、"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(terminal::Wrap(c.text, c.width), c.lines) << c.name;

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/shell/shell.h"
+#include "platform/text/utf.h"
 #include "platform/ui/terminal/grid.h"
+#include "platform/ui/terminal/key_help.h"
 #include "platform/ui/terminal/keys.h"
 #include "platform/ui/terminal/renderer.h"
 #include "platform/ui/terminal/terminal_front_end.h"
@@ -283,6 +285,68 @@ TEST_F(ScreenTest, HelpBoxScrollsAndCloses) {
   runtime.PropertySheet(header);
 }
 
+// The help box opens over a message box and over the calibration dialog as over the sheet, and
+// F1, Esc and Enter close it without answering the box or closing the dialog.
+TEST_F(ScreenTest, HelpOverAMessageBoxAndTheCalibrationDialog) {
+  int answer = 0;
+  std::vector<int> keys;
+  ui::WindowProc dialog = [&](Hwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t) -> intptr_t {
+    if (message == ui::WM_KEYDOWN) {
+      keys.push_back(static_cast<int>(wParam));
+    } else if (message == ui::WM_COMMAND && ui::LowWord(wParam) == ui::IDCANCEL) {
+      runtime.EndDialog(hwnd, ui::IDCANCEL);
+    }
+    return 0;
+  };
+  procs[kOthersTemplate] = [&, dialog](Hwnd hwnd, uint32_t message, uintptr_t wParam,
+                                       intptr_t) -> intptr_t {
+    if (message == ui::WM_COMMAND && ui::LowWord(wParam) == kRestoreDefaultsButton) {
+      answer = runtime.MessageBox(hwnd, u"よろしいですか？", u"スキャナ設定", ui::MB_YESNO);
+    } else if (message == ui::WM_COMMAND && ui::LowWord(wParam) == kCalibrationButton) {
+      runtime.DialogBox(resources::kCalibrationTemplate, hwnd, dialog, 0);
+    }
+    return 0;
+  };
+  const auto helpShown = [this] {
+    return Screen().Text().find(text::ToUtf8(terminal::kHelpTitle)) != std::string::npos;
+  };
+  const auto helpOpensAndCloses = [&](const char* where) {
+    SCOPED_TRACE(where);
+    for (Key close : {Key::F1, Key::Escape, Key::Enter}) {
+      Feed({Press(Key::F1)});
+      EXPECT_TRUE(helpShown());
+      Feed({Typed(U'y'), Press(Key::F5), Press(Key::Tab)});  // nothing reaches the window
+      Feed({Press(close)});
+      EXPECT_FALSE(helpShown());
+    }
+  };
+  steps
+      .Then([this](Runtime& rt) {
+        ASSERT_TRUE(rt.InputTab(6));
+        Feed({Press(Key::Tab), Typed(U' ')});  // the question's loop runs
+      })
+      .Then([&](Runtime& rt) {
+        ASSERT_EQ(rt.Inspect(rt.ActiveWindow()).kind, ui::WindowKind::MessageBox);
+        helpOpensAndCloses("over the question");
+        EXPECT_EQ(rt.Inspect(rt.ActiveWindow()).kind, ui::WindowKind::MessageBox);
+        Feed({Typed(U'n')});
+      })
+      .Then([&](Runtime& rt) {
+        EXPECT_EQ(answer, ui::IDNO);
+        Feed({Press(Key::BackTab), Typed(U' ')});  // the dialog's loop runs
+        EXPECT_EQ(rt.Inspect(rt.ActiveWindow()).kind, ui::WindowKind::Sheet);
+      })
+      .Then([&](Runtime& rt) {
+        ASSERT_EQ(rt.Inspect(rt.ActiveWindow()).kind, ui::WindowKind::Dialog);
+        helpOpensAndCloses("over the calibration dialog");
+        EXPECT_EQ(rt.Inspect(rt.ActiveWindow()).kind, ui::WindowKind::Dialog);
+        EXPECT_TRUE(keys.empty());
+        Feed({Press(Key::Escape)});
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
 TEST_F(ScreenTest, VersionPageOnTheSmallestScreenScrollsTheTabs) {
   steps
       .Then([this](Runtime& rt) {
@@ -378,6 +442,7 @@ TEST_F(ScreenTest, TypingStopsAtTheEditLimit) {
         }
         const int field = focused().id;
         ASSERT_EQ(focused().kind, ui::ControlKind::Edit);
+        Feed({Press(Key::Right)});  // ends the selection Tab made: what follows is added
         ASSERT_TRUE(rt.InputType(field, std::u16string(ui::kEditTextLimit - 1, u'1')));
         Feed({Typed(U'2'), Typed(U'3')});
         std::u16string text = rt.GetText(page, field);
@@ -387,6 +452,35 @@ TEST_F(ScreenTest, TypingStopsAtTheEditLimit) {
         text = rt.GetText(page, field);
         EXPECT_EQ(text.size(), ui::kEditTextLimit);
         EXPECT_EQ(text.back(), u'4');
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
+// Tab onto a field selects its text, drawn bold and reversed on a plain field with the caret on
+// its start; an arrow ends the selection, and the whole field shows the focus.
+TEST_F(ScreenTest, ASelectedTextLooksApartFromTheFocus) {
+  steps
+      .Then([this](Runtime& rt) {
+        Feed({Press(Key::PageDown), Press(Key::PageDown)});
+        const Hwnd page = rt.Inspect(rt.ActiveWindow()).pages[2];
+        rt.SetText(page, kVerifyCountBox, u"12");
+        for (int k = 0; k < 8; ++k) {
+          Feed({Press(Key::Tab)});  // past the eight lists
+        }
+        Grid grid = Screen();
+        const int x = grid.cursorX();
+        const int y = grid.cursorY();
+        EXPECT_EQ(grid.At(x, y).ch, U'1') << grid.Text();
+        EXPECT_EQ(grid.At(x + 1, y).attr,
+                  terminal::kReverse | terminal::kBold | terminal::kUnderline);
+        EXPECT_EQ(grid.At(x + 2, y).attr, terminal::kUnderline);
+        Feed({Press(Key::Right)});
+        grid = Screen();
+        EXPECT_EQ(grid.cursorX(), x + 2);
+        for (int col : {x, x + 1, x + 2}) {
+          EXPECT_EQ(grid.At(col, y).attr, terminal::kReverse | terminal::kUnderline) << col;
+        }
       })
       .ThenInput([](Runtime& rt) { return rt.InputClose(); });
   runtime.PropertySheet(header);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/text/utf.h"
+#include "platform/ui/ui.h"
 
 namespace terminal {
 namespace {
@@ -59,12 +60,19 @@ constexpr bool Unique() {
 }
 static_assert(Unique());
 
-constexpr std::array<std::string_view, 29> kKeyNames{
+constexpr std::array<std::string_view, 30> kKeyNames{
     "text", "tab", "backtab", "enter",  "backspace", "escape", "up",  "down", "left",  "right",
     "home", "end", "insert",  "delete", "pgup",      "pgdn",   "f1",  "f2",   "f3",    "f4",
-    "f5",   "f6",  "f7",      "f8",     "f9",        "f10",    "f11", "f12",  "mouse",
+    "f5",   "f6",  "f7",      "f8",     "f9",        "f10",    "f11", "f12",  "mouse", "paste",
 };
-static_assert(kKeyNames.size() == static_cast<size_t>(Key::Mouse) + 1);
+static_assert(kKeyNames.size() == static_cast<size_t>(Key::Paste) + 1);
+
+// The markers a terminal in bracketed-paste mode puts around a paste: CSI 200 ~ and CSI 201 ~.
+constexpr int kPasteStart = 200;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+// No field holds more characters than this, so a paste keeps no more: one that never ends
+// costs no more memory than one that fills a field.
+constexpr size_t kLongestPaste = ui::kEditTextLimit;
 
 InputEvent Plain(Key key) { return InputEvent{key}; }
 
@@ -93,9 +101,11 @@ bool Absurd(const std::vector<int>& params) {
 
 // What one step of decoding found at the front of the bytes.
 enum class Step : uint8_t {
-  NeedMore,  // an unfinished sequence: nothing used yet
-  Dropped,   // `used` bytes that mean nothing here
-  Key,       // `used` bytes that make `event`
+  NeedMore,    // an unfinished sequence: nothing used yet
+  Dropped,     // `used` bytes that mean nothing here
+  Key,         // `used` bytes that make `event`
+  PasteStart,  // `used` bytes of a paste's start marker
+  PasteEnd,    // `used` bytes of its end marker
 };
 
 struct Decoded {
@@ -171,6 +181,9 @@ Decoded DecodeCsi(std::string_view p) {
     return last == 'M' || last == 'm' ? DecodeMouse(params, last, used) : Dropped(used);
   }
   if (last == '~') {
+    if (params.size() == 1 && params[0] == kPasteStart) {
+      return {Step::PasteStart, used};
+    }
     for (const TildeKey& k : kTildeKeys) {
       if (k.number == params[0]) {
         return Got(used, k.key);
@@ -224,13 +237,29 @@ Decoded DecodeText(std::string_view p) {
   if (p.size() < length) {
     return kNeedMore;
   }
-  std::u32string decoded = text::ToUtf32(p.substr(0, length));
-  if (decoded.size() != 1 || decoded[0] == 0xFFFD) {
+  const char32_t decoded = text::ToCodePoint(p.substr(0, length));
+  if (decoded == 0xFFFD) {
     return Dropped(1);
   }
-  InputEvent text{Key::Text};
-  text.ch = decoded[0];
-  return Got(length, text);
+  return Got(length, InputEvent{Key::Text, decoded});
+}
+
+// C0, DEL and C1: in a paste they are dropped, as Esc, Tab and the line breaks are.
+bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
+
+// Inside a paste: its characters up to the end marker, which may come in pieces.
+Decoded DecodePasted(std::string_view p) {
+  if (p[0] == kEsc) {
+    if (p.starts_with(kPasteEnd)) {
+      return {Step::PasteEnd, kPasteEnd.size()};
+    }
+    return kPasteEnd.starts_with(p) ? kNeedMore : Dropped(1);
+  }
+  if (IsControl(static_cast<unsigned char>(p[0]))) {
+    return Dropped(1);
+  }
+  const Decoded text = DecodeText(p);
+  return text.step == Step::Key && IsControl(text.event.ch) ? Dropped(text.used) : text;
 }
 
 Decoded DecodeOne(std::string_view p, bool final) {
@@ -258,8 +287,8 @@ Decoded DecodeOne(std::string_view p, bool final) {
 
 std::string Describe(const InputEvent& event) {
   std::string name(kKeyNames[static_cast<size_t>(event.key)]);
-  if (event.key == Key::Text) {
-    return name + " '" + text::ToUtf8(std::u32string(1, event.ch)) + "'";
+  if (event.key == Key::Text || event.key == Key::Paste) {
+    return name + " '" + text::ToUtf8(event.Characters()) + "'";
   }
   if (event.key == Key::Mouse) {
     char buffer[64];
@@ -270,32 +299,55 @@ std::string Describe(const InputEvent& event) {
   return name;
 }
 
+void KeyDecoder::Decode(bool final, std::vector<InputEvent>& out) {
+  // Read from a position and cut once: a paste's thousands of characters cost a pass, not one
+  // move of the rest for each.
+  std::string_view rest = pending_;
+  while (!rest.empty()) {
+    const Decoded d = pasting_ ? DecodePasted(rest) : DecodeOne(rest, final);
+    if (d.step == Step::NeedMore) {
+      break;
+    }
+    rest.remove_prefix(d.used);
+    switch (d.step) {
+      case Step::Key:
+        if (!pasting_) {
+          out.push_back(d.event);
+        } else if (paste_.size() < kLongestPaste) {
+          paste_.push_back(d.event.ch);
+        }
+        break;
+      case Step::PasteStart:
+        pasting_ = true;
+        break;
+      case Step::PasteEnd:
+        pasting_ = false;
+        if (!paste_.empty()) {
+          InputEvent paste{Key::Paste};
+          paste.text = std::move(paste_);
+          out.push_back(std::move(paste));
+          paste_.clear();
+        }
+        break;
+      case Step::NeedMore:
+      case Step::Dropped:
+        break;
+    }
+  }
+  pending_.erase(0, pending_.size() - rest.size());
+}
+
 void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
   pending_.append(bytes);
-  while (!pending_.empty()) {
-    const Decoded d = DecodeOne(pending_, false);
-    if (d.step == Step::NeedMore) {
-      return;
-    }
-    if (d.step == Step::Key) {
-      out.push_back(d.event);
-    }
-    pending_.erase(0, d.used);
-  }
+  Decode(false, out);
 }
 
 void KeyDecoder::Timeout(std::vector<InputEvent>& out) {
-  while (!pending_.empty()) {
-    const Decoded d = DecodeOne(pending_, true);
-    if (d.step == Step::NeedMore) {
-      pending_.clear();  // no more is coming: the unfinished rest is given up
-      return;
-    }
-    if (d.step == Step::Key) {
-      out.push_back(d.event);
-    }
-    pending_.erase(0, d.used);
+  if (pasting_) {
+    return;
   }
+  Decode(true, out);
+  pending_.clear();  // no more is coming: the unfinished rest is given up
 }
 
 }  // namespace terminal

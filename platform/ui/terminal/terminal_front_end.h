@@ -63,8 +63,10 @@ class TerminalFrontEnd : public ui::FrontEnd {
   void PressOnView(ui::Runtime& runtime, const Situation& s, Key key);
   void Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
-  // Typed text for the focused field, and every typed character queued right behind it.
-  void Type(ui::Runtime& runtime, const ui::ControlState& field, char32_t first);
+  // A paste is text for the focused field, and nothing for any other control.
+  void Paste(ui::Runtime& runtime, const Situation& s, const InputEvent& paste);
+  // Typed or pasted text for the focused field, and all such text queued right behind it.
+  void Type(ui::Runtime& runtime, const ui::ControlState& field, const InputEvent& first);
   // A key while the help box is open, or F1 that opens it.
   void Help(Key key);
   void MoveFocus(const Situation& s, int step);

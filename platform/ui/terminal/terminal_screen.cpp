@@ -22,6 +22,10 @@ namespace {
 // Mouse reports: clicks, in the SGR form that carries any column.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+// Bracketed paste: the terminal marks a paste, so that none of its bytes is taken for a key. A
+// terminal without the mode ignores it.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
 // The signals whose default action ends the process, besides those the signal pipe turns into
 // a quit (and the real-time ones, which have no fixed numbers): the terminal is given back
@@ -36,7 +40,7 @@ constexpr std::array kEndingSignals{
 // the handlers are installed and only read by them.
 struct Restore {
   termios saved{};
-  std::array<char, 256> sequence{};  // leave the alternate screen, show the cursor, mouse off
+  std::array<char, 256> sequence{};  // what Leaving gives
   size_t length = 0;
   volatile sig_atomic_t active = 0;
 };
@@ -145,10 +149,11 @@ const char* String(const char* name) {
 
 constexpr int kNoRow = -1;
 
-// What leaves the program's screen: mouse reports off, the attributes reset, the cursor shown
-// (moved to the start of `row` first, unless kNoRow) and the alternate screen left.
+// What leaves the program's screen: bracketed paste and mouse reports off, the attributes
+// reset, the cursor shown (moved to the start of `row` first, unless kNoRow) and the alternate
+// screen left.
 std::string Leaving(bool mouse, int row) {
-  std::string out;
+  std::string out(kPasteOff);
   if (mouse) {
     out += kMouseOff;
   }
@@ -536,7 +541,7 @@ TerminalScreen::~TerminalScreen() {
 void TerminalScreen::Take() {
   const termios modes = ProgramModes(TheRestore().saved);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
-  std::string out;
+  std::string out(kPasteOn);
   if (mouse_) {
     out += kMouseOn;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "platform/text/utf.h"
 #include "platform/ui/ui.h"
@@ -105,6 +106,7 @@ enum class Step : uint8_t {
   Dropped,     // `used` bytes that mean nothing here
   Key,         // `used` bytes that make `event`
   PasteStart,  // `used` bytes of a paste's start marker
+  Pasted,      // `used` bytes of a paste's text, taken
   PasteEnd,    // `used` bytes of its end marker
 };
 
@@ -116,7 +118,7 @@ struct Decoded {
 
 constexpr Decoded kNeedMore{Step::NeedMore};
 Decoded Dropped(size_t used) { return {Step::Dropped, used}; }
-Decoded Got(size_t used, InputEvent event) { return {Step::Key, used, event}; }
+Decoded Got(size_t used, InputEvent event) { return {Step::Key, used, std::move(event)}; }
 Decoded Got(size_t used, Key key) { return Got(used, Plain(key)); }
 
 // ESC O x: the keypad's and some terminals' cursor and function keys.
@@ -224,11 +226,10 @@ Decoded DecodeEscape(std::string_view p, bool final) {
 // One UTF-8 character; a broken byte is dropped, and what follows is decoded afresh.
 Decoded DecodeText(std::string_view p) {
   const auto byte = static_cast<unsigned char>(p[0]);
-  const size_t length = byte < 0x80    ? 1
-                        : byte >= 0xF0 ? 4
-                        : byte >= 0xE0 ? 3
-                        : byte >= 0xC0 ? 2
-                                       : 1;
+  if (byte < 0x80) {
+    return Got(1, InputEvent{Key::Text, byte});  // most text, and nothing to decode
+  }
+  const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
   for (size_t k = 1; k < std::min(p.size(), length); ++k) {
     if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) {
       return Dropped(1);  // a lead byte without its continuation
@@ -247,19 +248,35 @@ Decoded DecodeText(std::string_view p) {
 // C0, DEL and C1: in a paste they are dropped, as Esc, Tab and the line breaks are.
 bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
 
-// Inside a paste: its characters up to the end marker, which may come in pieces.
-Decoded DecodePasted(std::string_view p) {
+// Inside a paste: at an Esc, the end marker, which may come in pieces; else the characters up
+// to the next Esc go into `paste` (as many as it keeps) in one pass, control characters and
+// broken bytes left out.
+Decoded DecodePasted(std::string_view p, std::u32string& paste) {
   if (p[0] == kEsc) {
     if (p.starts_with(kPasteEnd)) {
       return {Step::PasteEnd, kPasteEnd.size()};
     }
     return kPasteEnd.starts_with(p) ? kNeedMore : Dropped(1);
   }
-  if (IsControl(static_cast<unsigned char>(p[0]))) {
-    return Dropped(1);
+  size_t at = 0;
+  while (at < p.size() && p[at] != kEsc) {
+    const auto byte = static_cast<unsigned char>(p[at]);
+    char32_t ch = byte;
+    size_t used = 1;
+    if (byte >= 0x80) {
+      const Decoded text = DecodeText(p.substr(at));
+      if (text.step == Step::NeedMore) {
+        break;  // a character the next read finishes
+      }
+      ch = text.step == Step::Key ? text.event.ch : 0;
+      used = text.used;
+    }
+    if (!IsControl(ch) && paste.size() < kLongestPaste) {
+      paste.push_back(ch);
+    }
+    at += used;
   }
-  const Decoded text = DecodeText(p);
-  return text.step == Step::Key && IsControl(text.event.ch) ? Dropped(text.used) : text;
+  return at == 0 ? kNeedMore : Decoded{Step::Pasted, at};
 }
 
 Decoded DecodeOne(std::string_view p, bool final) {
@@ -304,18 +321,14 @@ void KeyDecoder::Decode(bool final, std::vector<InputEvent>& out) {
   // move of the rest for each.
   std::string_view rest = pending_;
   while (!rest.empty()) {
-    const Decoded d = pasting_ ? DecodePasted(rest) : DecodeOne(rest, final);
+    Decoded d = pasting_ ? DecodePasted(rest, paste_) : DecodeOne(rest, final);
     if (d.step == Step::NeedMore) {
       break;
     }
     rest.remove_prefix(d.used);
     switch (d.step) {
       case Step::Key:
-        if (!pasting_) {
-          out.push_back(d.event);
-        } else if (paste_.size() < kLongestPaste) {
-          paste_.push_back(d.event.ch);
-        }
+        out.push_back(std::move(d.event));
         break;
       case Step::PasteStart:
         pasting_ = true;
@@ -331,6 +344,7 @@ void KeyDecoder::Decode(bool final, std::vector<InputEvent>& out) {
         break;
       case Step::NeedMore:
       case Step::Dropped:
+      case Step::Pasted:
         break;
     }
   }

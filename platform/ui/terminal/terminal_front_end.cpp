@@ -607,10 +607,10 @@ TerminalFrontEnd::Polled TerminalFrontEnd::Poll(ui::Runtime& runtime, int timeou
   if (n <= 0) {
     return Polled::Gone;  // the terminal is gone
   }
-  std::vector<InputEvent> decoded;
-  decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded);
-  events_.insert(events_.end(), std::make_move_iterator(decoded.begin()),
-                 std::make_move_iterator(decoded.end()));
+  decoded_.clear();
+  decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded_);
+  events_.insert(events_.end(), std::make_move_iterator(decoded_.begin()),
+                 std::make_move_iterator(decoded_.end()));
   return Polled::More;
 }
 

@@ -77,6 +77,8 @@ class TerminalFrontEnd : public ui::FrontEnd {
   Grid frame_{0, 0};  // kept from frame to frame: a large screen's cells are not allocated anew
   std::unique_ptr<SignalPipe> signals_;
   KeyDecoder decoder_;
+  // Kept from read to read: the keys of a long paste without markers are not allocated anew.
+  std::vector<InputEvent> decoded_;
   std::deque<InputEvent> events_;
   ViewState view_;
   std::map<ui::Hwnd, int> focus_;  // per page or dialog: the focused control's index

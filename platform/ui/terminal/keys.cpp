@@ -116,7 +116,7 @@ struct Decoded {
   InputEvent event{};
 };
 
-constexpr Decoded kNeedMore{Step::NeedMore};
+Decoded NeedMore() { return {Step::NeedMore}; }
 Decoded Dropped(size_t used) { return {Step::Dropped, used}; }
 Decoded Got(size_t used, InputEvent event) { return {Step::Key, used, std::move(event)}; }
 Decoded Got(size_t used, Key key) { return Got(used, Plain(key)); }
@@ -124,7 +124,7 @@ Decoded Got(size_t used, Key key) { return Got(used, Plain(key)); }
 // ESC O x: the keypad's and some terminals' cursor and function keys.
 Decoded DecodeSs3(std::string_view p) {
   if (p.size() < 3) {
-    return kNeedMore;
+    return NeedMore();
   }
   for (const FinalKey& k : kFinalKeys) {
     if (k.final == p[2]) {
@@ -137,7 +137,7 @@ Decoded DecodeSs3(std::string_view p) {
 // The Linux console's F1..F5: ESC [ [ A..E.
 Decoded DecodeConsoleFunctionKey(std::string_view p) {
   if (p.size() < 4) {
-    return kNeedMore;
+    return NeedMore();
   }
   if (p[3] >= 'A' && p[3] <= 'E') {
     return Got(4, static_cast<Key>(static_cast<int>(Key::F1) + (p[3] - 'A')));
@@ -169,7 +169,7 @@ Decoded DecodeCsi(std::string_view p) {
     ++end;
   }
   if (end == p.size()) {
-    return kNeedMore;
+    return NeedMore();
   }
   std::string_view body = p.substr(2, end - 2);
   const char last = p[end];
@@ -207,7 +207,7 @@ Decoded DecodeOne(std::string_view p, bool final);
 // which means nothing here (and never the Esc that closes the sheet).
 Decoded DecodeEscape(std::string_view p, bool final) {
   if (p.size() == 1) {
-    return final ? Got(1, Key::Escape) : kNeedMore;
+    return final ? Got(1, Key::Escape) : NeedMore();
   }
   switch (p[1]) {
     case 'O':
@@ -218,7 +218,7 @@ Decoded DecodeEscape(std::string_view p, bool final) {
       return Got(1, Key::Escape);
     default: {
       const Decoded alt = DecodeOne(p.substr(1), final);
-      return alt.step == Step::NeedMore ? kNeedMore : Dropped(1 + alt.used);
+      return alt.step == Step::NeedMore ? NeedMore() : Dropped(1 + alt.used);
     }
   }
 }
@@ -236,7 +236,7 @@ Decoded DecodeText(std::string_view p) {
     }
   }
   if (p.size() < length) {
-    return kNeedMore;
+    return NeedMore();
   }
   const char32_t decoded = text::ToCodePoint(p.substr(0, length));
   if (decoded == 0xFFFD) {
@@ -256,7 +256,7 @@ Decoded DecodePasted(std::string_view p, std::u32string& paste) {
     if (p.starts_with(kPasteEnd)) {
       return {Step::PasteEnd, kPasteEnd.size()};
     }
-    return kPasteEnd.starts_with(p) ? kNeedMore : Dropped(1);
+    return kPasteEnd.starts_with(p) ? NeedMore() : Dropped(1);
   }
   size_t at = 0;
   while (at < p.size() && p[at] != kEsc) {
@@ -276,7 +276,7 @@ Decoded DecodePasted(std::string_view p, std::u32string& paste) {
     }
     at += used;
   }
-  return at == 0 ? kNeedMore : Decoded{Step::Pasted, at};
+  return at == 0 ? NeedMore() : Decoded{Step::Pasted, at};
 }
 
 Decoded DecodeOne(std::string_view p, bool final) {

@@ -4,10 +4,13 @@
 skvset runs in a pseudo-terminal of 80x24 on the Scanner operation page. Each round pastes the
 digits (written as fast as the terminal takes them) and then PgDn, and times from the first byte
 to the next page on the screen: the PgDn is handled once every digit before it has been. The
-peer is a paste of 7 digits, as many as the field shows, timed the same way: what the length of
-a paste costs beyond a page change and one frame of the field. Then SIGTERM is sent once a third of a paste
-has been read, and timed to the process's end; the peer is SIGTERM to skvset waiting idle on the
-same page. Rounds alternate between the sides; prints the medians and their ratios.
+paste is bracketed, as a terminal sends it once skvset has turned bracketed paste on, and once
+more without the markers, as a terminal without the mode sends it. The peer is a paste of 7
+digits, as many as the field shows, sent and timed the same way: what the length of a paste
+costs beyond a page change and one frame of the field. Then SIGTERM is sent once a third of a
+bracketed paste has been read, and timed to the process's end; the peer is SIGTERM to skvset
+waiting idle on the same page. Rounds alternate between the sides; prints the medians and their
+ratios.
 
 usage: paste.py SKVSET ROUNDS
 """
@@ -27,6 +30,7 @@ import time
 LIMIT = 120.0  # seconds any one wait may take
 DIGITS = (b"1234567890" * 3277)[:32767]
 PAGE_DOWN = b"\x1b[6~"
+PASTE_START, PASTE_END = b"\x1b[200~", b"\x1b[201~"
 TAB = b"\t"
 FIRST_PAGE = "GS1 DataBar Exp Stacked"
 NEXT_PAGE = "ﾃﾞｺｰﾀﾞ学習機能"  # on Scanner operation 2 only
@@ -113,12 +117,16 @@ def paste_seconds(argv, env, digits):
     return seconds
 
 
+def bracketed(text):
+    return PASTE_START + text + PASTE_END
+
+
 def sigterm_seconds(argv, env, pasting):
     tool = on_the_fields_page(argv, env)
-    pending = DIGITS
+    pending = bracketed(DIGITS)
     if pasting:
         read = tool.bytes_read()
-        pending = tool.pump(DIGITS, lambda: tool.bytes_read() >= read + len(DIGITS) // 3)
+        pending = tool.pump(pending, lambda: tool.bytes_read() >= read + len(DIGITS) // 3)
     start = time.monotonic()
     os.kill(tool.pid, signal.SIGTERM)
     tool.pump(pending if pasting else b"", lambda: tool.exited)
@@ -135,9 +143,12 @@ def main():
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                SKVREAD_HOME=home, XDG_RUNTIME_DIR=runtime, SKV_FRONTEND="terminal")
     pairs = {
-        "paste of 32,767 digits": (lambda: paste_seconds([skvset], env, DIGITS),
-                                   lambda: paste_seconds([skvset], env, DIGITS[:7]),
+        "paste of 32,767 digits": (lambda: paste_seconds([skvset], env, bracketed(DIGITS)),
+                                   lambda: paste_seconds([skvset], env, bracketed(DIGITS[:7])),
                                    "a paste of 7 digits"),
+        "the same without the markers": (lambda: paste_seconds([skvset], env, DIGITS),
+                                         lambda: paste_seconds([skvset], env, DIGITS[:7]),
+                                         "7 digits without them"),
         "SIGTERM to exit": (lambda: sigterm_seconds([skvset], env, True),
                             lambda: sigterm_seconds([skvset], env, False),
                             "SIGTERM to an idle skvset"),

@@ -186,6 +186,15 @@ std::u32string ToUtf32(std::string_view utf8) {
   return out;
 }
 
+char32_t ToCodePoint(std::string_view sequence) {
+  if (sequence.empty()) {
+    return kReplacement;
+  }
+  const int length = SequenceLength(static_cast<uint8_t>(sequence[0]));
+  const std::optional<char32_t> c = Gather(sequence, 0, length);
+  return c && sequence.size() == static_cast<size_t>(length) ? *c : kReplacement;
+}
+
 void AppendUtf16(std::u16string& text, char32_t ch) {
   if (ch < 0x10000) {
     text.push_back(static_cast<char16_t>(ch));

@@ -27,6 +27,9 @@ std::u32string ToUtf32(std::u16string_view text);
 // For showing and typed bytes: a byte that starts no complete sequence becomes U+FFFD and
 // decoding goes on at the next byte, so one bad byte never swallows good text after it.
 std::u32string ToUtf32(std::string_view utf8);
+// The code point of `sequence` when it is one whole sequence, decoded as ToUtf32 decodes it;
+// U+FFFD otherwise. Makes no string.
+char32_t ToCodePoint(std::string_view sequence);
 
 void AppendUtf16(std::u16string& text, char32_t ch);
 

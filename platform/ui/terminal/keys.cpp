@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "platform/text/utf.h"
+#include "platform/ui/ui.h"
 
 namespace terminal {
 namespace {
@@ -59,12 +61,19 @@ constexpr bool Unique() {
 }
 static_assert(Unique());
 
-constexpr std::array<std::string_view, 29> kKeyNames{
+constexpr std::array<std::string_view, 30> kKeyNames{
     "text", "tab", "backtab", "enter",  "backspace", "escape", "up",  "down", "left",  "right",
     "home", "end", "insert",  "delete", "pgup",      "pgdn",   "f1",  "f2",   "f3",    "f4",
-    "f5",   "f6",  "f7",      "f8",     "f9",        "f10",    "f11", "f12",  "mouse",
+    "f5",   "f6",  "f7",      "f8",     "f9",        "f10",    "f11", "f12",  "mouse", "paste",
 };
-static_assert(kKeyNames.size() == static_cast<size_t>(Key::Mouse) + 1);
+static_assert(kKeyNames.size() == static_cast<size_t>(Key::Paste) + 1);
+
+// The markers a terminal in bracketed-paste mode puts around a paste: CSI 200 ~ and CSI 201 ~.
+constexpr int kPasteStart = 200;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+// No field holds more characters than this, so a paste keeps no more: one that never ends
+// costs no more memory than one that fills a field.
+constexpr size_t kLongestPaste = ui::kEditTextLimit;
 
 InputEvent Plain(Key key) { return InputEvent{key}; }
 
@@ -93,9 +102,12 @@ bool Absurd(const std::vector<int>& params) {
 
 // What one step of decoding found at the front of the bytes.
 enum class Step : uint8_t {
-  NeedMore,  // an unfinished sequence: nothing used yet
-  Dropped,   // `used` bytes that mean nothing here
-  Key,       // `used` bytes that make `event`
+  NeedMore,    // an unfinished sequence: nothing used yet
+  Dropped,     // `used` bytes that mean nothing here
+  Key,         // `used` bytes that make `event`
+  PasteStart,  // `used` bytes of a paste's start marker
+  Pasted,      // `used` bytes of a paste's text, taken
+  PasteEnd,    // `used` bytes of its end marker
 };
 
 struct Decoded {
@@ -104,15 +116,15 @@ struct Decoded {
   InputEvent event{};
 };
 
-constexpr Decoded kNeedMore{Step::NeedMore};
+Decoded NeedMore() { return {Step::NeedMore}; }
 Decoded Dropped(size_t used) { return {Step::Dropped, used}; }
-Decoded Got(size_t used, InputEvent event) { return {Step::Key, used, event}; }
+Decoded Got(size_t used, InputEvent event) { return {Step::Key, used, std::move(event)}; }
 Decoded Got(size_t used, Key key) { return Got(used, Plain(key)); }
 
 // ESC O x: the keypad's and some terminals' cursor and function keys.
 Decoded DecodeSs3(std::string_view p) {
   if (p.size() < 3) {
-    return kNeedMore;
+    return NeedMore();
   }
   for (const FinalKey& k : kFinalKeys) {
     if (k.final == p[2]) {
@@ -125,7 +137,7 @@ Decoded DecodeSs3(std::string_view p) {
 // The Linux console's F1..F5: ESC [ [ A..E.
 Decoded DecodeConsoleFunctionKey(std::string_view p) {
   if (p.size() < 4) {
-    return kNeedMore;
+    return NeedMore();
   }
   if (p[3] >= 'A' && p[3] <= 'E') {
     return Got(4, static_cast<Key>(static_cast<int>(Key::F1) + (p[3] - 'A')));
@@ -157,7 +169,7 @@ Decoded DecodeCsi(std::string_view p) {
     ++end;
   }
   if (end == p.size()) {
-    return kNeedMore;
+    return NeedMore();
   }
   std::string_view body = p.substr(2, end - 2);
   const char last = p[end];
@@ -171,6 +183,9 @@ Decoded DecodeCsi(std::string_view p) {
     return last == 'M' || last == 'm' ? DecodeMouse(params, last, used) : Dropped(used);
   }
   if (last == '~') {
+    if (params.size() == 1 && params[0] == kPasteStart) {
+      return {Step::PasteStart, used};
+    }
     for (const TildeKey& k : kTildeKeys) {
       if (k.number == params[0]) {
         return Got(used, k.key);
@@ -192,7 +207,7 @@ Decoded DecodeOne(std::string_view p, bool final);
 // which means nothing here (and never the Esc that closes the sheet).
 Decoded DecodeEscape(std::string_view p, bool final) {
   if (p.size() == 1) {
-    return final ? Got(1, Key::Escape) : kNeedMore;
+    return final ? Got(1, Key::Escape) : NeedMore();
   }
   switch (p[1]) {
     case 'O':
@@ -203,7 +218,7 @@ Decoded DecodeEscape(std::string_view p, bool final) {
       return Got(1, Key::Escape);
     default: {
       const Decoded alt = DecodeOne(p.substr(1), final);
-      return alt.step == Step::NeedMore ? kNeedMore : Dropped(1 + alt.used);
+      return alt.step == Step::NeedMore ? NeedMore() : Dropped(1 + alt.used);
     }
   }
 }
@@ -211,26 +226,57 @@ Decoded DecodeEscape(std::string_view p, bool final) {
 // One UTF-8 character; a broken byte is dropped, and what follows is decoded afresh.
 Decoded DecodeText(std::string_view p) {
   const auto byte = static_cast<unsigned char>(p[0]);
-  const size_t length = byte < 0x80    ? 1
-                        : byte >= 0xF0 ? 4
-                        : byte >= 0xE0 ? 3
-                        : byte >= 0xC0 ? 2
-                                       : 1;
+  if (byte < 0x80) {
+    return Got(1, InputEvent{Key::Text, byte});  // most text, and nothing to decode
+  }
+  const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
   for (size_t k = 1; k < std::min(p.size(), length); ++k) {
     if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) {
       return Dropped(1);  // a lead byte without its continuation
     }
   }
   if (p.size() < length) {
-    return kNeedMore;
+    return NeedMore();
   }
-  std::u32string decoded = text::ToUtf32(p.substr(0, length));
-  if (decoded.size() != 1 || decoded[0] == 0xFFFD) {
+  const char32_t decoded = text::ToCodePoint(p.substr(0, length));
+  if (decoded == 0xFFFD) {
     return Dropped(1);
   }
-  InputEvent text{Key::Text};
-  text.ch = decoded[0];
-  return Got(length, text);
+  return Got(length, InputEvent{Key::Text, decoded});
+}
+
+// C0, DEL and C1: in a paste they are dropped, as Esc, Tab and the line breaks are.
+bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
+
+// Inside a paste: at an Esc, the end marker, which may come in pieces; else the characters up
+// to the next Esc go into `paste` (as many as it keeps) in one pass, control characters and
+// broken bytes left out.
+Decoded DecodePasted(std::string_view p, std::u32string& paste) {
+  if (p[0] == kEsc) {
+    if (p.starts_with(kPasteEnd)) {
+      return {Step::PasteEnd, kPasteEnd.size()};
+    }
+    return kPasteEnd.starts_with(p) ? NeedMore() : Dropped(1);
+  }
+  size_t at = 0;
+  while (at < p.size() && p[at] != kEsc) {
+    const auto byte = static_cast<unsigned char>(p[at]);
+    char32_t ch = byte;
+    size_t used = 1;
+    if (byte >= 0x80) {
+      const Decoded text = DecodeText(p.substr(at));
+      if (text.step == Step::NeedMore) {
+        break;  // a character the next read finishes
+      }
+      ch = text.step == Step::Key ? text.event.ch : 0;
+      used = text.used;
+    }
+    if (!IsControl(ch) && paste.size() < kLongestPaste) {
+      paste.push_back(ch);
+    }
+    at += used;
+  }
+  return at == 0 ? NeedMore() : Decoded{Step::Pasted, at};
 }
 
 Decoded DecodeOne(std::string_view p, bool final) {
@@ -258,8 +304,8 @@ Decoded DecodeOne(std::string_view p, bool final) {
 
 std::string Describe(const InputEvent& event) {
   std::string name(kKeyNames[static_cast<size_t>(event.key)]);
-  if (event.key == Key::Text) {
-    return name + " '" + text::ToUtf8(std::u32string(1, event.ch)) + "'";
+  if (event.key == Key::Text || event.key == Key::Paste) {
+    return name + " '" + text::ToUtf8(event.Characters()) + "'";
   }
   if (event.key == Key::Mouse) {
     char buffer[64];
@@ -270,32 +316,52 @@ std::string Describe(const InputEvent& event) {
   return name;
 }
 
+void KeyDecoder::Decode(bool final, std::vector<InputEvent>& out) {
+  // Read from a position and cut once: a paste's thousands of characters cost a pass, not one
+  // move of the rest for each.
+  std::string_view rest = pending_;
+  while (!rest.empty()) {
+    Decoded d = pasting_ ? DecodePasted(rest, paste_) : DecodeOne(rest, final);
+    if (d.step == Step::NeedMore) {
+      break;
+    }
+    rest.remove_prefix(d.used);
+    switch (d.step) {
+      case Step::Key:
+        out.push_back(std::move(d.event));
+        break;
+      case Step::PasteStart:
+        pasting_ = true;
+        break;
+      case Step::PasteEnd:
+        pasting_ = false;
+        if (!paste_.empty()) {
+          InputEvent paste{Key::Paste};
+          paste.text = std::move(paste_);
+          out.push_back(std::move(paste));
+          paste_.clear();
+        }
+        break;
+      case Step::NeedMore:
+      case Step::Dropped:
+      case Step::Pasted:
+        break;
+    }
+  }
+  pending_.erase(0, pending_.size() - rest.size());
+}
+
 void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
   pending_.append(bytes);
-  while (!pending_.empty()) {
-    const Decoded d = DecodeOne(pending_, false);
-    if (d.step == Step::NeedMore) {
-      return;
-    }
-    if (d.step == Step::Key) {
-      out.push_back(d.event);
-    }
-    pending_.erase(0, d.used);
-  }
+  Decode(false, out);
 }
 
 void KeyDecoder::Timeout(std::vector<InputEvent>& out) {
-  while (!pending_.empty()) {
-    const Decoded d = DecodeOne(pending_, true);
-    if (d.step == Step::NeedMore) {
-      pending_.clear();  // no more is coming: the unfinished rest is given up
-      return;
-    }
-    if (d.step == Step::Key) {
-      out.push_back(d.event);
-    }
-    pending_.erase(0, d.used);
+  if (pasting_) {
+    return;
   }
+  Decode(true, out);
+  pending_.clear();  // no more is coming: the unfinished rest is given up
 }
 
 }  // namespace terminal

@@ -39,6 +39,7 @@ enum class Key : uint8_t {
   F11,
   F12,
   Mouse,  // `x`, `y` (0-based cells), `button`, `pressed`
+  Paste,  // the characters of a bracketed paste in `text`, its control characters left out
 };
 
 struct InputEvent {
@@ -48,23 +49,34 @@ struct InputEvent {
   int y = 0;
   int button = 0;  // 0 left, 1 middle, 2 right, 64/65 wheel
   bool pressed = false;
+  std::u32string text{};
   bool operator==(const InputEvent&) const = default;
+  // What a Text or Paste event puts into a field.
+  std::u32string_view Characters() const {
+    return key == Key::Paste ? std::u32string_view(text) : std::u32string_view(&ch, 1);
+  }
 };
 
 std::string Describe(const InputEvent& event);
 
+// A bracketed paste (mode 2004) is one Paste event once its end marker has come, however many
+// reads it takes; no byte between its markers is a key.
 class KeyDecoder {
  public:
   // Decodes what it can of `bytes`; an unfinished sequence waits for more.
   void Feed(std::string_view bytes, std::vector<InputEvent>& out);
   // No byte came for the caller's Esc delay: a waiting Esc is a key of its own, and a waiting
-  // sequence is given up.
+  // sequence is given up. A paste has no such delay: it waits for its end marker.
   void Timeout(std::vector<InputEvent>& out);
-  // True while bytes wait for the rest of a sequence.
-  bool Pending() const { return !pending_.empty(); }
+  // True while bytes wait for the rest of a key's sequence, which the Esc delay ends.
+  bool Pending() const { return !pasting_ && !pending_.empty(); }
 
  private:
-  std::string pending_;
+  void Decode(bool final, std::vector<InputEvent>& out);
+
+  std::string pending_;  // bytes not decoded yet
+  bool pasting_ = false;
+  std::u32string paste_;  // the paste's characters so far
 };
 
 }  // namespace terminal

@@ -10,7 +10,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/text/utf.h"
 #include "platform/ui/terminal/signal_pipe.h"
@@ -258,7 +260,21 @@ void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event
     Answer(runtime, s, event);
     return;
   }
+  if (event.key == Key::Paste) {
+    Paste(runtime, s, event);
+    return;
+  }
   Press(runtime, s, event);
+}
+
+void TerminalFrontEnd::Paste(ui::Runtime& runtime, const Situation& s, const InputEvent& paste) {
+  if (s.view == ui::kNoWindow || view_.focusIndex < 0) {
+    return;
+  }
+  const ui::ControlState& focused = s.viewState.controls[static_cast<size_t>(view_.focusIndex)];
+  if (focused.kind == ui::ControlKind::Edit) {
+    Type(runtime, focused, paste);
+  }
 }
 
 void TerminalFrontEnd::Help(Key key) {
@@ -408,7 +424,7 @@ bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
   switch (event.key) {
     case Key::Text:
       if (focused.kind == ui::ControlKind::Edit) {
-        Type(runtime, focused, event.ch);
+        Type(runtime, focused, event);
       } else if (event.ch == U' ' && (focused.kind == ui::ControlKind::Check ||
                                       focused.kind == ui::ControlKind::Button)) {
         runtime.InputClick(focused.id);
@@ -504,24 +520,32 @@ void TerminalFrontEnd::PressOnView(ui::Runtime& runtime, const Situation& s, Key
   }
 }
 
-void TerminalFrontEnd::Type(ui::Runtime& runtime, const ui::ControlState& field, char32_t first) {
+void TerminalFrontEnd::Type(ui::Runtime& runtime, const ui::ControlState& field,
+                            const InputEvent& first) {
   // What is typed replaces a selection.
   std::u16string text = view_.selected ? std::u16string() : field.text;
   bool changed = view_.selected && !field.text.empty();
   view_.selected = false;
-  auto add = [&](char32_t ch) {
-    const size_t size = text.size();
-    text::AppendUtf16(text, ch);
-    if (text.size() > ui::kEditTextLimit) {
-      text.resize(size);  // a character that does not fit is dropped, as the field drops it
-      return;
+  auto add = [&](const InputEvent& event) {
+    for (char32_t ch : event.Characters()) {
+      if (text.size() >= ui::kEditTextLimit) {
+        return;  // the field is full: the rest is dropped, as the field drops it
+      }
+      const size_t size = text.size();
+      text::AppendUtf16(text, ch);
+      if (text.size() > ui::kEditTextLimit) {
+        text.resize(size);  // a pair of units that does not fit in the last one
+        continue;
+      }
+      changed = true;
     }
-    changed = true;
   };
   add(first);
-  // The characters queued behind it (a paste) go in with it: one change of the text for all.
-  while (!events_.empty() && events_.front().key == Key::Text) {
-    add(events_.front().ch);
+  // The text queued behind it (the rest of a paste, or keys typed faster than they are taken)
+  // goes in with it: one change of the text for all.
+  while (!events_.empty() &&
+         (events_.front().key == Key::Text || events_.front().key == Key::Paste)) {
+    add(events_.front());
     events_.pop_front();
   }
   if (changed) {
@@ -648,9 +672,10 @@ TerminalFrontEnd::Polled TerminalFrontEnd::Poll(ui::Runtime& runtime, int timeou
   if (n <= 0) {
     return Polled::Gone;  // the terminal is gone
   }
-  std::vector<InputEvent> decoded;
-  decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded);
-  events_.insert(events_.end(), decoded.begin(), decoded.end());
+  decoded_.clear();
+  decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded_);
+  events_.insert(events_.end(), std::make_move_iterator(decoded_.begin()),
+                 std::make_move_iterator(decoded_.end()));
   return Polled::More;
 }
 
@@ -685,7 +710,7 @@ bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
     }
   }
   // One event per wait: an input call may open a modal window whose loop waits again.
-  InputEvent event = events_.front();
+  InputEvent event = std::move(events_.front());
   events_.pop_front();
   HandleEvent(runtime, event);
   return true;

@@ -65,8 +65,10 @@ class TerminalFrontEnd : public ui::FrontEnd {
   void PressOnView(ui::Runtime& runtime, const Situation& s, Key key);
   void Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
-  // Typed text for the focused field, and every typed character queued right behind it.
-  void Type(ui::Runtime& runtime, const ui::ControlState& field, char32_t first);
+  // A paste is text for the focused field, and nothing for any other control.
+  void Paste(ui::Runtime& runtime, const Situation& s, const InputEvent& paste);
+  // Typed or pasted text for the focused field, and all such text queued right behind it.
+  void Type(ui::Runtime& runtime, const ui::ControlState& field, const InputEvent& first);
   // A key while the help box is open, or F1 that opens it.
   void Help(Key key);
   // Tab's move; MoveFocusTo is the dialog manager's move to control `index`, by Tab or arrow.
@@ -81,6 +83,8 @@ class TerminalFrontEnd : public ui::FrontEnd {
   Grid frame_{0, 0};  // kept from frame to frame: a large screen's cells are not allocated anew
   std::unique_ptr<SignalPipe> signals_;
   KeyDecoder decoder_;
+  // Kept from read to read: the keys of a long paste without markers are not allocated anew.
+  std::vector<InputEvent> decoded_;
   std::deque<InputEvent> events_;
   ViewState view_;
   std::map<ui::Hwnd, int> focus_;  // per page or dialog: the focused control's index

@@ -23,6 +23,10 @@ namespace {
 // Mouse reports: clicks, in the SGR form that carries any column.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+// Bracketed paste: the terminal marks a paste, so that none of its bytes is taken for a key. A
+// terminal without the mode ignores it.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
 // The crash signals: nothing can be trusted to go on after them, so the terminal is given back
 // and each ends the process as it would have. Every other signal that ends the process takes
@@ -34,7 +38,7 @@ constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIG
 // the handlers are installed and only read by them.
 struct Restore {
   termios saved{};
-  std::array<char, 256> sequence{};  // leave the alternate screen, show the cursor, mouse off
+  std::array<char, 256> sequence{};  // what Leaving gives
   size_t length = 0;
   volatile sig_atomic_t active = 0;
 };
@@ -153,10 +157,11 @@ const char* String(const char* name) {
 
 constexpr int kNoRow = -1;
 
-// What leaves the program's screen: mouse reports off, the attributes reset, the cursor shown
-// (moved to the start of `row` first, unless kNoRow) and the alternate screen left.
+// What leaves the program's screen: bracketed paste and mouse reports off, the attributes
+// reset, the cursor shown (moved to the start of `row` first, unless kNoRow) and the alternate
+// screen left.
 std::string Leaving(bool mouse, int row) {
-  std::string out;
+  std::string out(kPasteOff);
   if (mouse) {
     out += kMouseOff;
   }
@@ -567,7 +572,7 @@ TerminalScreen::~TerminalScreen() {
 
 void TerminalScreen::Take() {
   SetModes(ProgramModes(TheRestore().saved));
-  std::string out;
+  std::string out(kPasteOn);
   if (mouse_) {
     out += kMouseOn;
   }

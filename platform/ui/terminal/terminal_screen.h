@@ -122,9 +122,10 @@ class TerminalScreen {
 
  private:
   TerminalScreen(const Capabilities& caps, int width, int height);
-  // Leaves the alternate screen with the cursor shown, and the line as it was.
+  // Leaves the alternate screen with the cursor shown, bracketed paste and mouse reports off,
+  // and the line as it was.
   void GiveBack();
-  // Takes the line and the alternate screen, mouse reports on.
+  // Takes the line and the alternate screen, bracketed paste and mouse reports on.
   void Take();
 
   FrameWriter writer_;

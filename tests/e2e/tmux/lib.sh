@@ -135,7 +135,8 @@ tmux_pane_prelude() {
 
 # tmux_start: runs skvset in a new 80x24 pane, with the NAME=VALUE words of the array
 # tmux_skvset_env added to its environment as it starts (the pane's shell would set COLUMNS and
-# LINES anew after each command it runs). The pane's shell notes skvset's process id and the
+# LINES anew after each command it runs). Everything written to the pane's terminal is kept in
+# $tmux_scratch/pane.out. The pane's shell notes skvset's process id and the
 # terminal's settings before and after, writes skvset's exit status to $tmux_scratch/status and
 # then stays, so that the pane can still be looked at once skvset has gone (the server's end
 # takes it down).
@@ -190,6 +191,8 @@ PANE
     sleep 1
   done
   [ -n "$tmux_pane" ] || tmux_fail "cannot start a tmux server with a session"
+  tmx pipe-pane -O -t "$tmux_pane" "exec cat >>$dir/pane.out" 2>>"$tmux_scratch/tmux.err" ||
+    tmux_fail "cannot keep what the pane is sent"
   local end=$((SECONDS + tmux_deadline))
   until [ "$(tmx display -p -t "$tmux_pane" '#{pane_width}x#{pane_height}' 2>>"$tmux_scratch/tmux.err")" = 80x24 ]; do
     [ "$SECONDS" -lt "$end" ] || tmux_fail "the tmux pane $tmux_pane is not there at 80x24"
@@ -455,6 +458,23 @@ tmux_wait_ended_ok() {
   [ "$tmux_status" = 0 ] || tmux_fail "skvset ended with status $tmux_status"
 }
 
+# tmux_check_paste_mode on|off: the last word skvset sent on bracketed paste (mode 2004) turned
+# it on or off (tmux has no format that shows the mode); off holds too where none was sent, as a
+# start that ends before it takes the screen sends none. Waits for what tmux passes on to reach
+# pane.out.
+tmux_check_paste_mode() {
+  local end=$((SECONDS + tmux_deadline)) last want=$'\e[?2004l'
+  [ "$1" = off ] || want=$'\e[?2004h'
+  while :; do
+    last=$(LC_ALL=C grep -ao $'\e\\[?2004[hl]' "$tmux_scratch/pane.out" 2>/dev/null | tail -n 1)
+    [ "$last" != "$want" ] || return 0
+    [ "$1" != off ] || [ -n "$last" ] || return 0
+    [ "$SECONDS" -lt "$end" ] ||
+      tmux_fail "bracketed paste is not $1: the last switch of it sent was '${last:1}' (empty: none)"
+    sleep 0.1
+  done
+}
+
 # After tmux_wait_ended: the terminal as skvset left it is the one it found. Main screen, cursor
 # shown, no mouse reports, normal keypad, and the same line settings.
 tmux_check_restored() {
@@ -470,6 +490,7 @@ tmux_check_restored() {
   tmux_wait_format "the terminal was not given back" \
     'alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag} keypad=#{keypad_cursor_flag}#{keypad_flag}' \
     "alternate=0 cursor=1 mouse=0000 keypad=00"
+  tmux_check_paste_mode off
   [ -s "$tmux_scratch/stty.after" ] || tmux_fail "the pane's shell noted no terminal settings after skvset"
   cmp -s "$tmux_scratch/stty.before" "$tmux_scratch/stty.after" || {
     diff "$tmux_scratch/stty.before-all" "$tmux_scratch/stty.after-all" >&2

@@ -326,6 +326,7 @@ phase_suspend() {
     tmux_wait_format "while stopped, the terminal given back" \
       'alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag}' \
       "alternate=0 cursor=1 mouse=0000"
+    tmux_check_paste_mode off
     cmp -s "$tmux_scratch/stty.before" "$tmux_scratch/stty.stopped" || {
       diff "$tmux_scratch/stty.before-all" "$tmux_scratch/stty.stopped-all" >&2
       tmux_fail "while stopped the line settings differ from before skvset"
@@ -337,6 +338,7 @@ phase_suspend() {
       "has:[ ] Code39" "count:[ ]:1"
     tmux_wait_format "after fg, the alternate screen and mouse reports again" \
       'alternate=#{alternate_on} mouse=#{mouse_standard_flag}#{mouse_sgr_flag}' "alternate=1 mouse=11"
+    tmux_check_paste_mode on
     local settings
     settings=$(line_settings) || tmux_fail "cannot read the pane's line settings"
     [[ " $settings " == *" -icanon "* && " $settings " == *" -echo "* ]] ||

@@ -1,5 +1,8 @@
 #pragma once
 // The decoded input the terminal front-end's tests feed it.
+#include <string>
+#include <utility>
+
 #include "platform/ui/terminal/keys.h"
 
 namespace terminal_test {
@@ -7,6 +10,12 @@ namespace terminal_test {
 inline terminal::InputEvent Press(terminal::Key key) { return terminal::InputEvent{key}; }
 inline terminal::InputEvent Typed(char32_t ch) {
   return terminal::InputEvent{terminal::Key::Text, ch};
+}
+// The text of a bracketed paste, as the decoder gives it.
+inline terminal::InputEvent Pasted(std::u32string text) {
+  terminal::InputEvent e{terminal::Key::Paste};
+  e.text = std::move(text);
+  return e;
 }
 // A left-button press at the cell (x, y).
 inline terminal::InputEvent ClickAt(int x, int y) {

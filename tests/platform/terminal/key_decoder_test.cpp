@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/terminal/keys.h"
+#include "platform/ui/ui.h"
 
 namespace terminal {
 void PrintTo(const InputEvent& event, std::ostream* out) { *out << Describe(event); }
@@ -18,6 +20,11 @@ using terminal::KeyDecoder;
 
 InputEvent K(Key key) { return InputEvent{key}; }
 InputEvent T(char32_t ch) { return InputEvent{Key::Text, ch}; }
+InputEvent P(std::u32string text) {
+  InputEvent e{Key::Paste};
+  e.text = std::move(text);
+  return e;
+}
 InputEvent M(int button, int x, int y, bool pressed) {
   InputEvent e{Key::Mouse};
   e.button = button;
@@ -87,6 +94,27 @@ TEST(KeyDecoder, BytesToEvents) {
       {"mouse with ctrl held", {"\x1b[<16;1;1M"}, false, {M(0, 0, 0, true)}},
       {"mouse motion ignored", {"\x1b[<32;5;5M"}, false, {}},
       {"mouse split over reads", {"\x1b[<0;4", "0;2M"}, false, {M(0, 39, 1, true)}},
+      {"paste between its markers",
+       {"a\x1b[200~b読 \x1b[201~c"},
+       false,
+       {T('a'), P(U"b読 "), T('c')}},
+      {"line breaks, Tab, Esc and other controls in a paste are dropped",
+       {"\x1b[200~1\r\n\t\x1b\x01\x7f\x08\xC2\x85\xC2\xA0"
+        "2\x1b[201~"},
+       false,
+       {P(U"1\u00A02")}},
+      {"a key's sequence in a paste is text, its Esc dropped",
+       {"\x1b[200~\x1b[6~\x1b[B\x1b\x1b[201~"},
+       false,
+       {P(U"[6~[B")}},
+      {"a paste and its markers split over reads",
+       {"\x1b[20", "0~a", "\xE8\xAA", "\xAD\x1b", "[201", "~x"},
+       false,
+       {P(U"a読"), T('x')}},
+      {"a paste waits for its end marker with no delay", {"\x1b[200~ab\x1b[20"}, true, {}},
+      {"what comes after an unended paste is part of it", {"\x1b[200~a", "\r\x1b[6~"}, true, {}},
+      {"an empty paste is nothing", {"\x1b[200~\x1b[201~x"}, false, {T('x')}},
+      {"an end marker without a paste is no key", {"\x1b[201~x"}, false, {T('x')}},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
@@ -134,6 +162,19 @@ TEST(KeyDecoder, AbsurdParametersSaturateAndGiveNoKey) {
     EXPECT_FALSE(decoder.Pending()) << c.name;
     EXPECT_EQ(events, c.events) << c.name << ": got " << Show(events) << "want " << Show(c.events);
   }
+}
+
+// A paste is held until its end, but never more of it than a field can hold.
+TEST(KeyDecoder, APasteKeepsNoMoreThanAFieldHolds) {
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed("\x1b[200~", events);
+  const std::string chunk(4096, '7');
+  for (size_t fed = 0; fed < 2 * ui::kEditTextLimit; fed += chunk.size()) {
+    decoder.Feed(chunk, events);
+  }
+  decoder.Feed("\x1b[201~", events);
+  EXPECT_EQ(events, std::vector<InputEvent>{P(std::u32string(ui::kEditTextLimit, U'7'))});
 }
 
 TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {

@@ -54,15 +54,20 @@ constexpr std::array<DialogTemplate, 3> kTemplates{{
 
 const Module kModule{kTemplates, {}, {}};
 
-// Runs the two-page sheet with the terminal front-end's key handling fed from `bytes`; the log
-// holds what the procedures saw after the sheet first showed, then one line on where things
-// ended when the input ran out ("end: closed" when the sheet closed before).
+// Runs the two-page sheet with the terminal front-end's key handling fed from `bytes` (read by
+// read, then the Esc delay); the log holds what the procedures saw after the sheet first
+// showed, then one line on where things ended when the input ran out ("end: closed" when the
+// sheet closed before).
 class Harness : public FrontEnd {
  public:
-  explicit Harness(std::string_view bytes) {
+  explicit Harness(std::string_view bytes)
+      : Harness(std::vector<std::string>{std::string(bytes)}) {}
+  explicit Harness(const std::vector<std::string>& reads) {
     terminal::KeyDecoder decoder;
     std::vector<terminal::InputEvent> decoded;
-    decoder.Feed(bytes, decoded);
+    for (const std::string& read : reads) {
+      decoder.Feed(read, decoded);
+    }
     decoder.Timeout(decoded);
     events_.assign(decoded.begin(), decoded.end());
     runtime_.SetFrontEnd(this);
@@ -333,6 +338,66 @@ TEST(TerminalKeys, InputToRuntimeEvents) {
   };
   for (const Case& c : cases) {
     Harness harness(c.bytes);
+    Log log = harness.Run();
+    EXPECT_EQ(log, c.log) << c.name << "\ngot:\n" << Joined(log) << "want:\n" << Joined(c.log);
+  }
+}
+
+// A paste is text for the focused field and nothing else: none of its bytes acts as a key, on
+// a field, a control without text, an open list, a message box or a dialog.
+TEST(TerminalKeys, APasteIsTextNeverKeys) {
+  const std::string start = "end: page=0 focus=10 c10=0 sel=0 edit=3 pos=3";
+  const std::string field = "end: page=0 focus=13 c10=0 sel=0 edit=";
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    Log log;
+  };
+  const std::vector<Case> cases{
+      {"into the field after its text, its line breaks no Enter",
+       {"\t\t\x1b[C\x1b[200~5\n\r\n\x1b[201~"},
+       {field + "35 pos=3"}},
+      {"over the text that Tab selected: it replaces it",
+       {"\t\t\x1b[200~5\n\x1b[201~"},
+       {field + "5 pos=5"}},
+      {"of nothing but controls: the selected text stays",
+       {"\t\t\x1b[200~\r\n\x1b[201~\x1b[C7"},
+       {field + "37 pos=3"}},
+      {"a number pasted in range is the arrows' position",
+       {"\t\t\x7f\x1b[200~7\x1b[201~"},
+       {field + "7 pos=7"}},
+      {"Tab, Esc, Backspace and other controls dropped, a key's sequence is text",
+       {"\t\t\x1b[C\x1b[200~\t1\x1b\x7f\x01\x1b[6~\x1b[201~"},
+       {field + "31[6~ pos=3"}},
+      {"split over reads, its markers too",
+       {"\t\t\x7f\x1b[2", "00~", "6", "\r\x1b[20", "1~"},
+       {field + "6 pos=6"}},
+      {"keys typed after it join it, and act again",
+       {"\t\t\x1b[C\x1b[200~4\x1b[201~5\t"},
+       {"end: page=0 focus=15 c10=0 sel=0 edit=345 pos=3"}},
+      {"never ended: nothing of it goes in or acts",
+       {"\t\t\x1b[200~5\r", "\x1b"},
+       {field + "3 pos=3"}},
+      {"on a check box: no tick, no OK", {"\x1b[200~ \r\x1b[201~"}, {start}},
+      {"on a button: not pushed",
+       {"\t\t\t\x1b[200~ \r\x1b[201~"},
+       {"end: page=0 focus=15 c10=0 sel=0 edit=3 pos=3"}},
+      {"on an open list: no entry chosen, the list stays open",
+       {"\t \x1b[200~ \x1b[B\r\x1b[201~"},
+       {"end: page=0 focus=12 c10=0 sel=0 edit=3 pos=3 open"}},
+      {"in a question: no answer",
+       {"\t\t\t \x1b[200~y\r\x1b[201~n"},
+       {"0 WM_COMMAND 15 0", "answer 7", "end: page=0 focus=15 c10=0 sel=0 edit=3 pos=3"}},
+      {"in a dialog without a field: no trigger key, no OK",
+       {"\x1b[Z \x1b[200~\x1b[15~\r\x1b[201~\x1b"},
+       {"0 WM_COMMAND 16 0", "dlg WM_INITDIALOG", "dlg WM_COMMAND 2 0", "dialog 2",
+        "end: page=0 focus=16 c10=0 sel=0 edit=3 pos=3"}},
+      {"while the help shows: nothing",
+       {"\t\t\x1bOP\x1b[200~5\x1b[201~\x1bOP"},
+       {field + "3 pos=3"}},
+  };
+  for (const Case& c : cases) {
+    Harness harness(c.reads);
     Log log = harness.Run();
     EXPECT_EQ(log, c.log) << c.name << "\ngot:\n" << Joined(log) << "want:\n" << Joined(c.log);
   }

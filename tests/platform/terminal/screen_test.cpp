@@ -486,6 +486,43 @@ TEST_F(ScreenTest, ASelectedTextLooksApartFromTheFocus) {
   runtime.PropertySheet(header);
 }
 
+// A paste stops at the most an edit field holds too: what does not fit is dropped, and a
+// character of two units never goes in half.
+TEST_F(ScreenTest, APasteStopsAtTheEditLimit) {
+  struct Case {
+    size_t held;  // '1's in the field before the paste
+    std::u32string paste;
+    std::u16string end;  // the field's end after it
+  };
+  const Case cases[] = {
+      {0, std::u32string(ui::kEditTextLimit + 10, U'2'), u"22"},
+      {ui::kEditTextLimit - 2, U"23456", u"123"},
+      {ui::kEditTextLimit - 1, U"\U0001F6004", u"14"},
+  };
+  steps
+      .Then([&](Runtime& rt) {
+        Feed({Press(Key::PageDown), Press(Key::PageDown)});
+        const Hwnd page = rt.Inspect(rt.ActiveWindow()).pages[2];
+        const auto focusedId = [&] {
+          return rt.Inspect(page).controls[static_cast<size_t>(screen.view().focusIndex)].id;
+        };
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.held);
+          ASSERT_TRUE(rt.InputType(kVerifyCountBox, std::u16string(c.held, u'1')));
+          for (int k = 0; k < 20 && focusedId() != kVerifyCountBox; ++k) {
+            Feed({Press(Key::Tab)});
+          }
+          Feed({Press(Key::Right)});  // Tab selected the text: the paste goes after it
+          Feed({Pasted(c.paste)});
+          const std::u16string text = rt.GetText(page, kVerifyCountBox);
+          EXPECT_EQ(text.size(), ui::kEditTextLimit);
+          EXPECT_EQ(text.substr(text.size() - c.end.size()), c.end);
+        }
+      })
+      .ThenInput([](Runtime& rt) { return rt.InputClose(); });
+  runtime.PropertySheet(header);
+}
+
 // A field as long as an edit field holds shows the end of its text, as far as it fits whole:
 // a wide character that would stand half outside is left out, and an unpaired surrogate shows
 // as U+FFFD.

@@ -193,6 +193,33 @@ TEST(ToUtf32, AgreesWithFromUtf8OnWellFormedText) {
   }
 }
 
+// One typed character at a time, without a string: what ToUtf32 gives for one whole sequence,
+// and U+FFFD for anything that is not exactly one.
+TEST(ToCodePoint, DecodesOneWholeSequence) {
+  struct Case {
+    std::string bytes;
+    char32_t code;
+  };
+  const Case cases[] = {
+      {"a", U'a'},
+      {"\xEF\xBD\xBD", U'ｽ'},
+      {"\xF0\x9F\x98\x80", U'\U0001F600'},
+      {"", U'\uFFFD'},
+      {"\xE8\xAA", U'\uFFFD'},       // cut short
+      {"\xE8\xAA\xADx", U'\uFFFD'},  // more than one
+      {"ab", U'\uFFFD'},
+      {"\x80", U'\uFFFD'},
+      {"\xE5\x41\x95", U'\uFFFD'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::ToCodePoint(c.bytes), c.code) << Hex(c.bytes);
+    const std::u32string all = text::ToUtf32(c.bytes);
+    if (c.code != U'\uFFFD') {
+      EXPECT_EQ(all, std::u32string(1, c.code)) << Hex(c.bytes);
+    }
+  }
+}
+
 TEST(AppendUtf16, AppendsOneOrTwoUnits) {
   struct Case {
     char32_t ch;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/kernel/kernel.h"
 #include "platform/skvread/files.h"
 #include "platform/skvread/record_ini.h"
 
@@ -87,15 +88,10 @@ int64_t TemporaryOwner(std::string_view name) {
 }  // namespace
 
 std::optional<std::string> StateDirectory(bool create, std::string* error) {
-  std::optional<std::string> dir = files::Environment("SKVREAD_HOME");
+  // The folder the platform's durable records share with the driver.
+  std::optional<std::string> dir = kernel::UserStateFolder(error);
   if (!dir) {
-    dir = files::DefaultStateFolder(error);
-    if (!dir) {
-      return std::nullopt;
-    }
-  }
-  while (dir->size() > 1 && files::IsSeparator(dir->back())) {
-    dir->pop_back();
+    return std::nullopt;
   }
   files::FolderState state = files::CheckFolder(*dir, error);
   if (state == files::FolderState::kMissing && create) {

@@ -148,28 +148,6 @@ bool Identity(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
 
 }  // namespace
 
-std::optional<std::string> Environment(const char* name) {
-  const std::wstring wide = Wide(name);
-  const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
-  if (size <= 1) {
-    return std::nullopt;
-  }
-  std::wstring value(size, L'\0');
-  const DWORD n = GetEnvironmentVariableW(wide.c_str(), value.data(), size);
-  if (n == 0 || n >= size) {
-    return std::nullopt;
-  }
-  return Utf8(value.c_str());
-}
-
-std::optional<std::string> DefaultStateFolder(std::string* error) {
-  if (std::optional<std::string> local = Environment("LOCALAPPDATA")) {
-    return *local + "\\skvread";
-  }
-  *error = "no state folder: neither SKVREAD_HOME nor LOCALAPPDATA is set";
-  return std::nullopt;
-}
-
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 char Separator() { return '\\'; }

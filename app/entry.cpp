@@ -1,8 +1,11 @@
 #include "app/entry.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/host_window.h"
+#include "pages/calibration.h"
 #include "pages/session.h"
 #include "resources/resources.h"
 #include "settings/capabilities.h"
@@ -41,6 +44,15 @@ void WaitForReaders(const kernel::ObjectFolder& objects) {
   readMutex->Release();
 }
 
+// A calibration dialog that nothing could close (a kill, a crash, a power cut) left the scanning
+// keys off; its record says what to put back.
+void PutBackLeftScanningKey(Platform& platform) {
+  const std::string problem = pages::PutBackLeftScanningKey(platform.driver, platform.records);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "skvset: %s\n", problem.c_str());
+  }
+}
+
 // Loads the settings and runs the host window until the quit request.
 void Run(Platform& platform, const ui::Module& instance, int showCommand,
          pages::TitleBuffer& title) {
@@ -48,8 +60,8 @@ void Run(Platform& platform, const ui::Module& instance, int showCommand,
   pages::SymbologyPagesState symbology;
   settings::Settings current;
   settings::Capabilities capabilities{};
-  pages::Session session{platform.ui,  instance, platform.driver, current,
-                         capabilities, apply,    symbology,       title};
+  pages::Session session{platform.ui, instance,  platform.driver, current,         capabilities,
+                         apply,       symbology, title,           platform.records};
 
   apply.defaultsJustRestored = 0;
   if (settings::LoadSettings(platform.driver, current) != 0) {
@@ -93,6 +105,7 @@ int ProgramEntry(Platform& platform, const ui::Module& instance, int showCommand
   std::unique_ptr<kernel::Event> setEvent;  // stays open until the process ends
   SetStartEvent(platform.objects, setEvent);
   WaitForReaders(platform.objects);
+  PutBackLeftScanningKey(platform);
 
   Run(platform, instance, showCommand, title);
 

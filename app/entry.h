@@ -13,6 +13,7 @@ struct Platform {
   ui::Runtime& ui;
   settings::Driver& driver;
   const kernel::ObjectFolder& objects;
+  const kernel::RecordFolder& records;
 };
 
 inline constexpr char16_t kInstanceMutexName[] = u"SKVSETInstance";

@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
   runtime.SetFrontEnd(frontEnd.get());
   program::ShareWindows(runtime, *objects);
   std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();
-  app::Platform platform{runtime, *driver, *objects};
+  const kernel::RecordFolder records = kernel::RecordFolder::UserDefault();
+  app::Platform platform{runtime, *driver, *objects, records};
   return app::ProgramEntry(platform, module, kShowNormal);
 }

@@ -131,6 +131,8 @@ class RecordFolder {
   bool Remove(std::string_view name, std::string* error) const;
   // The names of the records in the folder, damaged ones included.
   std::vector<std::string> Names() const;
+  // The file that holds the record `name`.
+  std::string PathOf(std::string_view name) const;
 
  private:
   std::string path_;

@@ -61,10 +61,6 @@ bool Parse(std::string_view text, RecordFolder::Record* record) {
   return true;
 }
 
-std::string FilePath(const std::string& folder, std::string_view name) {
-  return folder + detail::PathSeparator() + std::string(name) + std::string(kSuffix);
-}
-
 }  // namespace
 
 RecordFolder RecordFolder::UserDefault() {
@@ -100,7 +96,7 @@ RecordFolder::Found RecordFolder::Read(std::string_view name, Record* record,
   if (path_.empty() || !IsRecordName(name)) {
     return Found::kNone;
   }
-  const std::string path = FilePath(path_, name);
+  const std::string path = PathOf(name);
   switch (detail::CheckRecordFolder(path_, error)) {
     case detail::FolderState::kUsable:
       break;
@@ -131,7 +127,11 @@ bool RecordFolder::Remove(std::string_view name, std::string* error) const {
   if (path_.empty() || !IsRecordName(name)) {
     return true;
   }
-  return detail::RemoveFile(FilePath(path_, name), error);
+  return detail::RemoveFile(PathOf(name), error);
+}
+
+std::string RecordFolder::PathOf(std::string_view name) const {
+  return path_ + detail::PathSeparator() + std::string(name) + std::string(kSuffix);
 }
 
 std::vector<std::string> RecordFolder::Names() const {

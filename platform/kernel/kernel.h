@@ -96,9 +96,9 @@ class WindowRegistry {
 };
 
 // The user's state folder, where the scanner driver keeps its files: $SKVREAD_HOME, else
-// $XDG_STATE_HOME/skvread, else ~/.local/state/skvread (on Windows %SKVREAD_HOME%, else
-// %LOCALAPPDATA%\skvread), without trailing separators; read anew on every call. nullopt with
-// the reason when none of these is set.
+// $XDG_STATE_HOME/skvread when that is absolute, else ~/.local/state/skvread (on Windows
+// %SKVREAD_HOME%, else %LOCALAPPDATA%\skvread), without trailing separators; read anew on every
+// call. nullopt with the reason when none of these is set.
 std::optional<std::string> UserStateFolder(std::string* error);
 
 // Small records that outlast the process, a crash and a power cut, as the terminal's persistent

@@ -16,14 +16,15 @@ const char* Set(const char* name) {
 
 std::optional<std::string> UserStateFolder(std::string* error) {
   std::string folder;
+  // A relative XDG_STATE_HOME is ignored, as the base-directory rules say.
   if (const char* own = Set("SKVREAD_HOME")) {
     folder = own;
-  } else if (const char* state = Set("XDG_STATE_HOME")) {
+  } else if (const char* state = Set("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
     folder = std::string(state) + "/skvread";
   } else if (const char* home = Set("HOME")) {
     folder = std::string(home) + "/.local/state/skvread";
   } else {
-    *error = "no state folder: neither SKVREAD_HOME, XDG_STATE_HOME nor HOME is set";
+    *error = "no state folder: neither SKVREAD_HOME, an absolute XDG_STATE_HOME nor HOME is set";
     return std::nullopt;
   }
   while (folder.size() > 1 && folder.back() == '/') {

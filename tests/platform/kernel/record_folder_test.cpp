@@ -205,7 +205,7 @@ TEST_F(RecordFolderTest, NamesThatCouldLeaveTheFolderAreRefused) {
 
 struct StateFolderCase {
   const char* label;
-  const char* skvreadHome;  // relative to the test's root; null: unset
+  const char* skvreadHome;  // relative to the test's root, or as it stands from "./"; null: unset
   const char* stateHome;
   const char* home;
   const char* expected;  // relative to the root; null: none
@@ -216,6 +216,7 @@ TEST(UserStateFolderTest, FollowsTheDriversRule) {
       {"driver's own", "mine", "state", "user", "mine"},
       {"trailing slashes dropped", "mine//", "state", "user", "mine"},
       {"state home", nullptr, "state", "user", "state/skvread"},
+      {"relative state home ignored", nullptr, "./state", "user", "user/.local/state/skvread"},
       {"user's home", nullptr, nullptr, "user", "user/.local/state/skvread"},
       {"none", nullptr, nullptr, nullptr, nullptr},
   };
@@ -227,7 +228,8 @@ TEST(UserStateFolderTest, FollowsTheDriversRule) {
     if (relative == nullptr) {
       unsetenv(name);
     } else {
-      setenv(name, (root.path() + "/" + relative).c_str(), 1);
+      const std::string value(relative);
+      setenv(name, (value.starts_with("./") ? value : root.path() + "/" + value).c_str(), 1);
     }
   };
   for (const StateFolderCase& c : cases) {

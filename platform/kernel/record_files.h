@@ -20,8 +20,8 @@ FolderState CheckRecordFolder(const std::string& path, std::string* error);
 // Writes `data` to a new file in `folder`, flushes it and puts it in place of `name` at once:
 // afterwards the folder holds the old file or the new one, never a torn one. The file is the
 // user's alone (on POSIX mode 0600, whatever the umask).
-bool ReplaceFile(const std::string& folder, std::string_view name, std::string_view data,
-                 std::string* error);
+bool WriteWholeFile(const std::string& folder, std::string_view name, std::string_view data,
+                    std::string* error);
 
 enum class FileRead { kOk, kMissing, kError };
 // A regular file of this user, opened without following a link, of at most `limit` bytes.

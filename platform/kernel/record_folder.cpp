@@ -87,8 +87,8 @@ bool RecordFolder::Write(std::string_view name, uint32_t value, std::string* err
     case detail::FolderState::kRefused:
       return false;
   }
-  return detail::ReplaceFile(path_, std::string(name) + std::string(kSuffix),
-                             Format(value, detail::ThisProcess()), error);
+  return detail::WriteWholeFile(path_, std::string(name) + std::string(kSuffix),
+                                Format(value, detail::ThisProcess()), error);
 }
 
 RecordFolder::Found RecordFolder::Read(std::string_view name, Record* record,

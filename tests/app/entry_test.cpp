@@ -3,8 +3,6 @@
 #include "app/entry.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "pages/calibration.h"
 #include "platform/kernel/kernel.h"
 #include "resources/resources.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/step_front_end.h"
@@ -182,32 +181,16 @@ INSTANTIATE_TEST_SUITE_P(Starts, LeftRecord, ::testing::ValuesIn(kLeftRecords),
 // Another copy's dialog is open (a copy with another folder for its named objects, so that both
 // passed the single-instance check): its record is not this start's to act on.
 TEST_F(EntryFixture, ARecordWhoseProcessRunsIsLeftAlone) {
-  int hold[2];
-  int ready[2];
-  ASSERT_EQ(pipe(hold), 0);
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    close(hold[1]);
-    close(ready[0]);
+  test_support::WaitingChild writer([&] {
     std::string ignored;
-    const char done = records.Write(pages::kScanningKeyRecord, 9, &ignored) ? 'w' : 'f';
-    char go = 0;
-    _exit(write(ready[1], &done, 1) == 1 && read(hold[0], &go, 1) >= 0 ? 0 : 1);
-  }
-  close(hold[0]);
-  close(ready[1]);
-  char done = 0;
-  ASSERT_EQ(read(ready[0], &done, 1), 1);
-  ASSERT_EQ(done, 'w');
+    return records.Write(pages::kScanningKeyRecord, 9, &ignored);
+  });
+  ASSERT_TRUE(writer.worked());
   driver.scanningKey = 0;
   driver.SetDefaultResult("SKVLoadConfigFileEx", -1);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(driver.ops(), std::vector<std::string>{"SKVLoadConfigFileEx"});
-  close(hold[1]);
-  ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
-  close(ready[0]);
+  writer.End();
   kernel::RecordFolder::Record left;
   std::string error;
   ASSERT_EQ(records.Read(pages::kScanningKeyRecord, &left, &error),

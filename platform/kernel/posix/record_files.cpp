@@ -83,8 +83,8 @@ FolderState CheckRecordFolder(const std::string& path, std::string* error) {
   return FolderState::kRefused;
 }
 
-bool ReplaceFile(const std::string& folder, std::string_view name, std::string_view data,
-                 std::string* error) {
+bool WriteWholeFile(const std::string& folder, std::string_view name, std::string_view data,
+                    std::string* error) {
   const std::string path = folder + "/" + std::string(name);
   // Named as the driver names its temporary files, so that a write killed half-way is cleared
   // with theirs once its process is gone.

@@ -12,15 +12,6 @@ namespace kernel::detail {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string units = text::FromUtf8(utf8).value_or(u"");
-  return std::wstring(units.begin(), units.end());
-}
-
-std::string Utf8(const wchar_t* wide) {
-  return text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide)));
-}
-
 std::string Reason(DWORD code = GetLastError()) { return "error " + std::to_string(code); }
 
 bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
@@ -62,7 +53,7 @@ bool WriteAll(HANDLE file, std::string_view data) {
 char PathSeparator() { return '\\'; }
 
 FolderState CheckRecordFolder(const std::string& path, std::string* error) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(text::ToWide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (IsMissing(code)) {
@@ -79,8 +70,8 @@ FolderState CheckRecordFolder(const std::string& path, std::string* error) {
   return FolderState::kUsable;
 }
 
-bool ReplaceFile(const std::string& folder, std::string_view name, std::string_view data,
-                 std::string* error) {
+bool WriteWholeFile(const std::string& folder, std::string_view name, std::string_view data,
+                    std::string* error) {
   const std::string path = folder + "\\" + std::string(name);
   // Named as the driver names its temporary files, so that a write killed half-way is cleared
   // with theirs once its process is gone.
@@ -90,7 +81,7 @@ bool ReplaceFile(const std::string& folder, std::string_view name, std::string_v
   HANDLE created = INVALID_HANDLE_VALUE;
   for (DWORD attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
     temp = base + std::to_string(GetTickCount() + attempt);
-    created = CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+    created = CreateFileW(text::ToWide(temp).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
       break;
@@ -108,14 +99,14 @@ bool ReplaceFile(const std::string& folder, std::string_view name, std::string_v
     failed = "cannot flush ";
   } else if (!file.Close()) {
     failed = "cannot close ";
-  } else if (!MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(),
+  } else if (!MoveFileExW(text::ToWide(temp).c_str(), text::ToWide(path).c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     failed = "cannot move to " + path + " ";
   }
   if (!failed.empty()) {
     *error = failed + temp + ": " + Reason();
     file.Close();
-    DeleteFileW(Wide(temp).c_str());
+    DeleteFileW(text::ToWide(temp).c_str());
     return false;
   }
   return true;
@@ -123,8 +114,8 @@ bool ReplaceFile(const std::string& folder, std::string_view name, std::string_v
 
 FileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string* data,
                        std::string* error) {
-  Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  Handle file(CreateFileW(text::ToWide(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
     const DWORD code = GetLastError();
     if (IsMissing(code)) {
@@ -164,7 +155,7 @@ FileRead ReadSmallFile(const std::string& path, std::size_t limit, std::string* 
 }
 
 bool RemoveFile(const std::string& path, std::string* error) {
-  if (DeleteFileW(Wide(path).c_str()) || IsMissing(GetLastError())) {
+  if (DeleteFileW(text::ToWide(path).c_str()) || IsMissing(GetLastError())) {
     return true;
   }
   *error = "cannot remove " + path + ": " + Reason();
@@ -174,12 +165,12 @@ bool RemoveFile(const std::string& path, std::string* error) {
 std::vector<std::string> FileNames(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
+  HANDLE search = FindFirstFileW(text::ToWide(folder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return names;
   }
   do {
-    names.push_back(Utf8(found.cFileName));
+    names.push_back(text::FromWide(found.cFileName));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;

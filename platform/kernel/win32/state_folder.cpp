@@ -21,7 +21,7 @@ std::optional<std::string> Set(const wchar_t* name) {
     return std::nullopt;
   }
   value.resize(n);
-  return text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(value.data()), n));
+  return text::FromWide(value);
 }
 
 }  // namespace

@@ -14,14 +14,9 @@ namespace skvread::files {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string units = text::FromUtf8(utf8).value_or(u"");
-  return std::wstring(units.begin(), units.end());
-}
+std::wstring Wide(const std::string& utf8) { return text::ToWide(utf8); }
 
-std::string Utf8(const wchar_t* wide) {
-  return text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide)));
-}
+std::string Utf8(const wchar_t* wide) { return text::FromWide(wide); }
 
 // The system's text for an error code, without its full stop and line end.
 std::string Reason(DWORD code = GetLastError()) {

@@ -15,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "platform/kernel/kernel.h"
 #include "tests/platform/kernel/helper_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -75,37 +76,20 @@ TEST_F(RecordFolderTest, TheFileIsTheUsersAloneWhateverTheUmask) {
 
 // The writer of a record as another process sees it: one that has ended and one that still runs.
 TEST_F(RecordFolderTest, TellsWhetherTheWriterStillRuns) {
-  int toChild[2];
-  int fromChild[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(fromChild), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(toChild[1]);
-    close(fromChild[0]);
+  test_support::WaitingChild writer([&] {
     std::string ignored;
-    const char written = records.Write(kName, 42, &ignored) ? 'w' : 'f';
-    char go = 0;
-    _exit(write(fromChild[1], &written, 1) == 1 && read(toChild[0], &go, 1) >= 0 ? 0 : 1);
-  }
-  close(fromChild[1]);
-  close(toChild[0]);
-  char written = 0;
-  ASSERT_EQ(read(fromChild[0], &written, 1), 1);
-  ASSERT_EQ(written, 'w');
+    return records.Write(kName, 42, &ignored);
+  });
+  ASSERT_TRUE(writer.worked());
   kernel::RecordFolder::Record record;
   ASSERT_EQ(Read(&record), Found::kRecord);
   EXPECT_EQ(record.value, 42u);
-  EXPECT_EQ(record.writer, child);
+  EXPECT_EQ(record.writer, writer.pid());
   EXPECT_TRUE(record.writerRuns);
 
-  close(toChild[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  close(fromChild[0]);
+  writer.End();
   ASSERT_EQ(Read(&record), Found::kRecord);
-  EXPECT_EQ(record.writer, child);
+  EXPECT_EQ(record.writer, writer.pid());
   EXPECT_FALSE(record.writerRuns);
 }
 

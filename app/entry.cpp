@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/host_window.h"
+#include "pages/calibration.h"
 #include "pages/session.h"
 #include "resources/resources.h"
 #include "settings/capabilities.h"
@@ -14,7 +15,11 @@
 namespace app {
 namespace {
 
-Ending WithoutWindow(std::string why) { return {0, std::move(why)}; }
+Ending WithoutWindow(std::string why) {
+  Ending ending;
+  ending.withoutWindow = std::move(why);
+  return ending;
+}
 
 // A second start brings the running copy forward and touches nothing else.
 Ending BringRunningCopyForward(Platform& platform, const ui::Module& instance,
@@ -70,8 +75,8 @@ Ending Run(Platform& platform, const ui::Module& instance, int showCommand,
   pages::SymbologyPagesState symbology;
   settings::Settings current;
   settings::Capabilities capabilities{};
-  pages::Session session{platform.ui,  instance, platform.driver, current,
-                         capabilities, apply,    symbology,       title};
+  pages::Session session{platform.ui, instance,  platform.driver, current,         capabilities,
+                         apply,       symbology, title,           platform.records};
 
   apply.defaultsJustRestored = 0;
   if (const int32_t loaded = settings::LoadSettings(platform.driver, current); loaded != 0) {
@@ -116,9 +121,16 @@ Ending ProgramEntry(Platform& platform, const ui::Module& instance, int showComm
   std::unique_ptr<kernel::Event> setEvent;  // stays open until the process ends
   SetStartEvent(platform.objects, setEvent);
   // An end asked for during the wait leaves nothing loaded and nothing to close.
-  const Ending ending = WaitForReaders(platform.objects, &why)
-                            ? Run(platform, instance, showCommand, title)
-                            : WithoutWindow(why);
+  Ending ending;
+  if (WaitForReaders(platform.objects, &why)) {
+    // A calibration dialog that nothing could close (a kill, a crash, a power cut) left the
+    // scanning keys off; its record says what to put back, before anything is loaded.
+    const std::string putBack = pages::PutBackLeftScanningKey(platform.driver, platform.records);
+    ending = Run(platform, instance, showCommand, title);
+    ending.wentOnPast = putBack;
+  } else {
+    ending = WithoutWindow(why);
+  }
 
   instanceMutex.reset();
   setMutex->Release();

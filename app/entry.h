@@ -15,6 +15,7 @@ struct Platform {
   ui::Runtime& ui;
   settings::Driver& driver;
   const kernel::ObjectFolder& objects;
+  const kernel::RecordFolder& records;
 };
 
 inline constexpr char16_t kInstanceMutexName[] = u"SKVSETInstance";
@@ -27,6 +28,7 @@ inline constexpr char16_t kReadMutexName[] = u"SKVRead_Mutex";
 struct Ending {
   int exitCode = 0;           // 0 on every path
   std::string withoutWindow;  // empty when the window ran
+  std::string wentOnPast;     // a problem the start met and went on past; empty when none
 };
 
 // Runs the tool.

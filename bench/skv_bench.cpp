@@ -18,6 +18,7 @@
 #include "app/run_sheet.h"
 #include "bench/bare_record_text.h"
 #include "bench/raw_record_file.h"
+#include "platform/kernel/kernel.h"
 #include "platform/skvread/layout.h"
 #include "platform/skvread/record_ini.h"
 #include "platform/skvread/skvread.h"
@@ -213,8 +214,11 @@ bool Confirm(CountingDriver& driver, const settings::Settings& loaded, std::stri
   pages::ApplyState apply;
   pages::SymbologyPagesState symbology;
   pages::TitleBuffer title;
+  // The confirmation opens no calibration dialog: nothing is recorded.
+  const kernel::RecordFolder noRecords(std::string(), "the benchmark keeps no records");
   pages::Session session{
-      runtime, resources::SkvsetModule(), driver, current, capabilities, apply, symbology, title};
+      runtime,  resources::SkvsetModule(), driver, current, capabilities, apply, symbology, title,
+      noRecords};
   driver.writes.clear();
   driver.changes.clear();
   const int result = app::RunSheet(session);

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -295,11 +296,20 @@ class FuzzFrontEnd : public ui::FrontEnd {
 
 }  // namespace
 
+namespace {
+// Where the calibration dialog records the key it is to put back, one folder for the whole run.
+std::string recordFolder;
+}  // namespace
+
 // The その他 page loads and unloads the EEPROM library on each start; held here, it stays mapped
 // with its coverage counters, which the fuzzer keeps reading after an unload.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string eeprom = kernel::PlatformLibraryFolder() + "/eeprom.dll";
   dlopen(eeprom.c_str(), RTLD_NOW | RTLD_NODELETE);
+  std::string pattern = "/tmp/skv-fuzz-records-XXXXXX";
+  if (mkdtemp(pattern.data()) != nullptr) {
+    recordFolder = pattern;
+  }
   return 0;
 }
 
@@ -327,8 +337,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::Runtime runtime{resources::SkvsetModule()};
   FuzzFrontEnd frontEnd{std::move(actions), noAnswers};
   runtime.SetFrontEnd(&frontEnd);
+  const kernel::RecordFolder records(recordFolder, "no folder for the records");
   pages::Session session{
-      runtime, resources::SkvsetModule(), driver, current, capabilities, apply, symbology, title};
+      runtime, resources::SkvsetModule(), driver, current, capabilities, apply, symbology, title,
+      records};
 
   // As the program starts: the load, then the sheet.
   if (settings::LoadSettings(driver, current) == 0) {

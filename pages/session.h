@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/kernel/kernel.h"
 #include "platform/ui/ui.h"
 #include "settings/capabilities.h"
 #include "settings/driver.h"
@@ -56,6 +57,8 @@ struct Session {
   ApplyState& apply;
   SymbologyPagesState& symbology;
   TitleBuffer& title;
+  // What must outlast the process: the scanning key a calibration is to put back.
+  const kernel::RecordFolder& records;
 };
 
 }  // namespace pages

@@ -115,13 +115,16 @@ int main(int argc, char** argv) {
   runtime.SetFrontEnd(frontEnd.get());
   program::ShareWindows(runtime, *objects);
   std::unique_ptr<settings::Driver> driver = settings::MakeLibraryDriver();
-  app::Platform platform{runtime, *driver, *objects};
+  const kernel::RecordFolder records = kernel::RecordFolder::UserDefault();
+  app::Platform platform{runtime, *driver, *objects, records};
   const app::Ending ending = app::ProgramEntry(platform, module, kShowNormal);
-  // After the front-end has given the terminal back, so that the line stays in sight.
+  // After the front-end has given the terminal back, so that the lines stay in sight.
   runtime.SetFrontEnd(nullptr);
   frontEnd.reset();
-  if (!ending.withoutWindow.empty()) {
-    std::fprintf(stderr, "skvset: %s\n", ending.withoutWindow.c_str());
+  // One line: a start that ended without a window says why; one that ran, what it went past.
+  const std::string& said = ending.withoutWindow.empty() ? ending.wentOnPast : ending.withoutWindow;
+  if (!said.empty()) {
+    std::fprintf(stderr, "skvset: %s\n", said.c_str());
   }
   return ending.exitCode;
 }

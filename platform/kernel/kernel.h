@@ -7,10 +7,12 @@
 // else owns or that is open to others is refused. An object that a process owned is released
 // when the process dies.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kernel {
 
@@ -113,6 +115,50 @@ class WindowRegistry {
   virtual ~WindowRegistry() = default;
   virtual int fd() const = 0;
   virtual int TakeRequests() = 0;  // how many requests arrived since the last call
+};
+
+// The user's state folder, where the scanner driver keeps its files: $SKVREAD_HOME, else
+// $XDG_STATE_HOME/skvread when that is absolute, else ~/.local/state/skvread (on Windows
+// %SKVREAD_HOME%, else %LOCALAPPDATA%\skvread), without trailing separators; read anew on every
+// call. nullopt with the reason when none of these is set.
+std::optional<std::string> UserStateFolder(std::string* error);
+
+// Small records that outlast the process, a crash and a power cut, as the terminal's persistent
+// registry keeps them: one file each in a folder, written whole or not at all, flushed before
+// the write returns, and the user's alone. Each holds a number and the process that wrote it.
+class RecordFolder {
+ public:
+  // In the user's state folder. When there is none, every write fails with the reason and no
+  // record is found.
+  static RecordFolder UserDefault();
+  // In `path`, a folder that must exist (tests).
+  explicit RecordFolder(std::string path, std::string problem = {})
+      : path_(std::move(path)), problem_(std::move(problem)) {}
+  const std::string& path() const { return path_; }
+
+  struct Record {
+    uint32_t value = 0;
+    int64_t writer = 0;       // the process that wrote it
+    bool writerRuns = false;  // another process with the writer's id runs now
+  };
+  enum class Found { kNone, kRecord, kDamaged };
+
+  // Names are made of a-z, 0-9 and '-'. Replaces the record `name` with `value`, this process
+  // its writer; false with the reason, the record that was there left as it was.
+  bool Write(std::string_view name, uint32_t value, std::string* error) const;
+  // kDamaged, with the reason in `error`, for a file that is not a record as Write writes one
+  // (or one in a folder that others may write to).
+  Found Read(std::string_view name, Record* record, std::string* error) const;
+  // True also when there is no such record.
+  bool Remove(std::string_view name, std::string* error) const;
+  // The names of the records in the folder, damaged ones included.
+  std::vector<std::string> Names() const;
+  // The file that holds the record `name`.
+  std::string PathOf(std::string_view name) const;
+
+ private:
+  std::string path_;
+  std::string problem_;  // why there is no folder, when path_ is empty
 };
 
 }  // namespace kernel

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,8 @@ bool StartRecord(const std::string& dir, const Terminal& terminal, RecordBytes* 
   return read == ReadResult::kOk;
 }
 
-int Show(const std::string& what) {
+// What `show` prints, into `out`.
+int ShowInto(const std::string& what, std::ostream& out) {
   const std::optional<std::string> dir = Folder(false);
   if (!dir) {
     return 1;
@@ -82,7 +85,7 @@ int Show(const std::string& what) {
     return FailProblem(problem);
   }
   if (what == "terminal") {
-    std::cout << FormatTerminal(terminal);
+    out << FormatTerminal(terminal);
     return 0;
   }
   RecordBytes record;
@@ -90,7 +93,7 @@ int Show(const std::string& what) {
     if (LoadDefaults(*dir, terminal, &record, &problem) != SKV_OK) {
       return FailProblem(problem);
     }
-    std::cout << "; the driver's defaults\n" << FormatRecord(record);
+    out << "; the driver's defaults\n" << FormatRecord(record);
     return 0;
   }
   bool fromDefaults = false;
@@ -99,9 +102,9 @@ int Show(const std::string& what) {
       return FailProblem(problem);
     }
     if (fromDefaults) {
-      std::cout << "; settings.ini is missing: the driver loads its defaults\n";
+      out << "; settings.ini is missing: the driver loads its defaults\n";
     }
-    std::cout << FormatRecord(record);
+    out << FormatRecord(record);
     return 0;
   }
   RunningState running;
@@ -109,20 +112,29 @@ int Show(const std::string& what) {
     return FailProblem(problem);
   }
   // The running values stay comments so that the output still loads as settings.ini.
-  std::cout << "; scanningKey = " << running.scanningKey << "\n";
-  std::cout << "; decodeLearningMode = " << running.decodeLearningMode << "\n";
-  std::cout << "; calibrationCount = " << running.calibrationCount << "\n";
-  std::cout << "; calibratedAt = " << running.calibratedAt << "\n";
+  out << "; scanningKey = " << running.scanningKey << "\n";
+  out << "; decodeLearningMode = " << running.decodeLearningMode << "\n";
+  out << "; calibrationCount = " << running.calibrationCount << "\n";
+  out << "; calibratedAt = " << running.calibratedAt << "\n";
   if (running.options) {
-    std::cout << FormatRecord(*running.options);
+    out << FormatRecord(*running.options);
     return 0;
   }
   if (!StartRecord(*dir, terminal, &record, &fromDefaults, &problem)) {
     return FailProblem(problem);
   }
-  std::cout << "; no record applied yet: the driver runs what it loads at start\n"
-            << FormatRecord(record);
+  out << "; no record applied yet: the driver runs what it loads at start\n"
+      << FormatRecord(record);
   return 0;
+}
+
+// A terminal.ini or a running.ini written by hand may hold control bytes in its texts: shown
+// as the journal shows them, they do not act on the terminal.
+int Show(const std::string& what) {
+  std::ostringstream out;
+  const int status = ShowInto(what, out);
+  std::cout << EscapeControls(out.str(), true);
+  return status;
 }
 
 std::string LastLine(std::string_view text) {
@@ -192,8 +204,39 @@ void CheckRunning(CheckReport& report) {
   if (!LoadRunning(report.dir, &running, &problem)) {
     report.State(kRunningFile, "invalid");
     report.problems.push_back(problem.Text());
+  } else if (running.scanningKey == 0) {
+    report.State(kRunningFile, "the scanning keys are off");
+    report.problems.push_back(
+        Problem{PathIn(report.dir, kRunningFile), 0, "scanningKey is 0: no trigger key reads"}
+            .Text());
   } else {
     report.State(kRunningFile, runningExists ? "ok" : "missing");
+  }
+}
+
+// What the platform keeps beside the driver's files: a record whose process has ended is what
+// a kill left undone, for the next start of skvset to do.
+void CheckRecords(CheckReport& report) {
+  const kernel::RecordFolder records(report.dir);
+  for (const std::string& name : records.Names()) {
+    const std::string shown = std::filesystem::path(records.PathOf(name)).filename().string();
+    kernel::RecordFolder::Record record;
+    std::string error;
+    if (records.Read(name, &record, &error) != kernel::RecordFolder::Found::kRecord) {
+      report.State(shown, "damaged");
+      report.problems.push_back(error);
+      continue;
+    }
+    const std::string what =
+        std::to_string(record.value) + " of process " + std::to_string(record.writer);
+    if (record.writerRuns) {
+      report.State(shown, what + ", which runs");
+      continue;
+    }
+    report.State(shown, what + ", which has ended");
+    report.problems.push_back(records.PathOf(name) + ": left by process " +
+                              std::to_string(record.writer) +
+                              ", which has ended: the next start of skvset acts on it");
   }
 }
 
@@ -252,6 +295,7 @@ int Check() {
   const Terminal terminal = CheckTerminal(report);
   CheckSettings(report);
   CheckRunning(report);
+  CheckRecords(report);
   CheckJournalAndLock(report);
   CheckDefaults(report, terminal);
   for (const std::string& p : report.problems) {
@@ -304,6 +348,21 @@ int Reset() {
         break;
       case files::Removed::kMissing:
         break;
+    }
+  }
+  // The records too, but for those of running processes, which still act on theirs.
+  const kernel::RecordFolder records(*dir);
+  for (const std::string& name : records.Names()) {
+    kernel::RecordFolder::Record record;
+    std::string why;
+    if (records.Read(name, &record, &why) == kernel::RecordFolder::Found::kRecord &&
+        record.writerRuns) {
+      continue;
+    }
+    if (records.Remove(name, &why)) {
+      std::cout << "removed " << records.PathOf(name) << "\n";
+    } else {
+      status = Fail(why);
     }
   }
   return status;

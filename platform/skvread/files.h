@@ -13,12 +13,6 @@
 
 namespace skvread::files {
 
-// An environment variable as UTF-8; none when unset or empty.
-std::optional<std::string> Environment(const char* name);
-
-// The platform's state folder when SKVREAD_HOME is not set, or why there is none.
-std::optional<std::string> DefaultStateFolder(std::string* error);
-
 bool IsSeparator(char c);
 // The one that joins a folder and a name.
 char Separator();

@@ -34,12 +34,12 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::string EscapeControls(std::string_view text) {
+std::string EscapeControls(std::string_view text, bool keepLineFeeds) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
+    if ((byte < 0x20 && !(keepLineFeeds && c == '\n')) || byte == 0x7F) {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", byte);
       out += hex;

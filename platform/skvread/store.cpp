@@ -1,11 +1,13 @@
 #include "platform/skvread/store.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/kernel/kernel.h"
 #include "platform/skvread/files.h"
 #include "platform/skvread/record_ini.h"
 
@@ -87,15 +89,10 @@ int64_t TemporaryOwner(std::string_view name) {
 }  // namespace
 
 std::optional<std::string> StateDirectory(bool create, std::string* error) {
-  std::optional<std::string> dir = files::Environment("SKVREAD_HOME");
+  // The folder the platform's durable records share with the driver.
+  std::optional<std::string> dir = kernel::UserStateFolder(error);
   if (!dir) {
-    dir = files::DefaultStateFolder(error);
-    if (!dir) {
-      return std::nullopt;
-    }
-  }
-  while (dir->size() > 1 && files::IsSeparator(dir->back())) {
-    dir->pop_back();
+    return std::nullopt;
   }
   files::FolderState state = files::CheckFolder(*dir, error);
   if (state == files::FolderState::kMissing && create) {
@@ -225,15 +222,7 @@ bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::s
     }
   }
   // Whatever else wrote to the files, nothing in them acts on the terminal that shows them.
-  text->clear();
-  for (size_t at = 0; at < lines.size();) {
-    const size_t end = std::min(lines.find('\n', at), lines.size());
-    *text += EscapeControls(std::string_view(lines).substr(at, end - at));
-    if (end < lines.size()) {
-      *text += '\n';
-    }
-    at = end + 1;
-  }
+  *text = EscapeControls(lines, true);
   return true;
 }
 
@@ -417,6 +406,38 @@ bool ParseU32(const IniEntry& e, uint32_t* out, const std::string& file, Problem
   return true;
 }
 
+constexpr std::array<std::string_view, 4> kRunningKeys = {"scanningKey", "decodeLearningMode",
+                                                          "calibrationCount", "calibratedAt"};
+
+bool ParseRunningSection(const IniSection& s, const std::string& file, RunningState* parsed,
+                         Problem* problem) {
+  for (const IniEntry& e : s.entries) {
+    bool ok = true;
+    if (e.key == "scanningKey") {
+      ok = ParseU32(e, &parsed->scanningKey, file, problem);
+    } else if (e.key == "decodeLearningMode") {
+      ok = ParseU32(e, &parsed->decodeLearningMode, file, problem);
+    } else if (e.key == "calibrationCount") {
+      ok = ParseU32(e, &parsed->calibrationCount, file, problem);
+    } else if (e.key == "calibratedAt") {
+      parsed->calibratedAt = e.value;
+    } else {
+      *problem = Problem{file, e.line, "unknown key " + Quoted(e.key) + " in [running]"};
+      return false;
+    }
+    if (!ok) {
+      return false;
+    }
+  }
+  for (std::string_view key : kRunningKeys) {
+    if (s.Find(key) == nullptr) {
+      *problem = Problem{file, s.line, "missing key \"" + std::string(key) + "\" in [running]"};
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string FormatRunning(const RunningState& running, const std::string* recordText) {
@@ -442,29 +463,21 @@ bool ParseRunning(std::string_view text, const std::string& file, RunningState* 
   }
   RunningState parsed;
   std::vector<const IniSection*> recordSections;
+  const IniSection* runningSection = nullptr;
   for (const IniSection& s : ini->sections) {
-    if (s.name != "running") {
+    if (s.name == "running") {
+      runningSection = &s;
+    } else {
       recordSections.push_back(&s);
-      continue;
     }
-    for (const IniEntry& e : s.entries) {
-      bool ok = true;
-      if (e.key == "scanningKey") {
-        ok = ParseU32(e, &parsed.scanningKey, file, problem);
-      } else if (e.key == "decodeLearningMode") {
-        ok = ParseU32(e, &parsed.decodeLearningMode, file, problem);
-      } else if (e.key == "calibrationCount") {
-        ok = ParseU32(e, &parsed.calibrationCount, file, problem);
-      } else if (e.key == "calibratedAt") {
-        parsed.calibratedAt = e.value;
-      } else {
-        *problem = Problem{file, e.line, "unknown key " + Quoted(e.key) + " in [running]"};
-        return false;
-      }
-      if (!ok) {
-        return false;
-      }
-    }
+  }
+  // The driver writes every key, as in settings.ini: an empty file is no running state.
+  if (runningSection == nullptr) {
+    *problem = Problem{file, std::max(ini->lineCount, 1), "missing section [running]"};
+    return false;
+  }
+  if (!ParseRunningSection(*runningSection, file, &parsed, problem)) {
+    return false;
   }
   if (!recordSections.empty()) {
     RecordBytes record;

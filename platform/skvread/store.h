@@ -29,9 +29,10 @@ inline constexpr std::string_view kJournalFailedFile = ".journal-failed";
 // The journal is moved to journal.log.1 once it passes this size.
 inline constexpr size_t kJournalLimit = 1u << 20;
 
-// $SKVREAD_HOME, else $XDG_STATE_HOME/skvread, else ~/.local/state/skvread; read anew on every
-// call. With `create` the folder is made (0700) when missing. A folder that is not the user's
-// own, or that others may write to, is refused with the reason.
+// kernel::UserStateFolder: $SKVREAD_HOME, else $XDG_STATE_HOME/skvread, else
+// ~/.local/state/skvread; read anew on every call. With `create` the folder is made (0700) when
+// missing. A folder that is not the user's own, or that others may write to, is refused with the
+// reason.
 std::optional<std::string> StateDirectory(bool create, std::string* error);
 
 std::string PathIn(const std::string& dir, std::string_view name);

@@ -322,6 +322,11 @@ bool ParseFault(const IniEntry& e, Fault* fault, const std::string& file, Proble
 }
 
 bool ParseText(const IniEntry& e, std::string* out, const std::string& file, Problem* problem) {
+  // ScannerInfo's texts end at their first NUL: one inside would cut the text short unseen.
+  if (e.value.find('\0') != std::string::npos) {
+    *problem = Problem{file, e.line, e.key + " holds a NUL byte"};
+    return false;
+  }
   const std::optional<std::u16string> units = text::FromUtf8(e.value);
   if (!units || units->size() > static_cast<size_t>(kTextUnits)) {
     *problem = Problem{file, e.line,

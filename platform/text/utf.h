@@ -33,4 +33,15 @@ char32_t ToCodePoint(std::string_view sequence);
 
 void AppendUtf16(std::u16string& text, char32_t ch);
 
+#if defined(_WIN32)
+// The platform's wide texts are UTF-16. A text that is not UTF-8 gives an empty one.
+inline std::wstring ToWide(std::string_view utf8) {
+  const std::u16string units = FromUtf8(utf8).value_or(u"");
+  return std::wstring(units.begin(), units.end());
+}
+inline std::string FromWide(std::wstring_view wide) {
+  return ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+#endif
+
 }  // namespace text

@@ -1507,8 +1507,13 @@ class RandomSession : public ui::FrontEnd {
   pages::SymbologyPagesState symbology_;
   pages::TitleBuffer title_;
   ui::Runtime rt_{resources::SkvsetModule()};
-  pages::Session session_{
-      rt_, resources::SkvsetModule(), fake_, settings_, capabilities_, apply_, symbology_, title_};
+  test_support::TempFolder recordFolder_{"skv-records"};
+  kernel::RecordFolder records_{recordFolder_.path()};
+  pages::Session session_{rt_,           resources::SkvsetModule(),
+                          fake_,         settings_,
+                          capabilities_, apply_,
+                          symbology_,    title_,
+                          records_};
 
   Model model_;
   AllOptions baseline_{};

@@ -979,6 +979,38 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaitingForReaders,
                                            SignalCase{"Sigusr1", SIGUSR1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What nothing can catch ends the program with the dialog open: the next start puts the key
+// back before it loads anything, also one that has another folder for its named objects.
+TEST_F(SkvsetProcess, AKillWhileCalibratingIsMadeGoodByTheNextStart) {
+  Child tool = StartSkvset();
+  Write(tool, "tab 6\nclick 1047\nshow\n");
+  std::string line;
+  while (ReadLine(tool.out, line) && line.rfind("window dialog", 0) != 0) {
+  }
+  ASSERT_EQ(line.rfind("window dialog", 0), 0u) << "the dialog did not show";
+  test_support::Kill(tool);
+  ASSERT_TRUE(AnyLineStartsWith(Lines(Skvread({"show", "running"})), "; scanningKey = 0"));
+
+  test_support::TempFolder otherRuntime{"skv-e2e"};
+  env_["XDG_RUNTIME_DIR"] = otherRuntime.path();
+  const Run next = RunSkvset("close\n");
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(next.err, "");
+  const std::string running = Skvread({"show", "running"});
+  EXPECT_TRUE(AnyLineStartsWith(Lines(running), "; scanningKey = 1")) << running;
+  const std::vector<std::string> calls = JournalOf(next.pid);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+            (std::vector<std::string>{"SKVSetScanningKey", "SKVLoadConfigFileEx"}));
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "SKVSetScanningKey"), 1);
+
+  // Made good once: a further start has nothing to put back.
+  const Run third = RunSkvset("close\n");
+  const std::vector<std::string> thirdCalls = JournalOf(third.pid);
+  EXPECT_EQ(std::count(thirdCalls.begin(), thirdCalls.end(), "SKVSetScanningKey"), 0);
+  EXPECT_EQ(Skvread({"check"}).find("scanning-key"), std::string::npos);
+}
+
 TEST_F(SkvsetProcess, RestoreDefaultsWritesTheTerminalsDefaults) {
   WriteSettingsWithEnables("0x0001FFFF");
   std::string defaults = ReadFile(HomeFile("settings.ini"));

@@ -286,13 +286,138 @@ struct GarbageOnFailure : test_support::FakeDriver {
 TEST(CalibrationDialogState, AKeyThatWasNotReadIsNotPutBack) {
   SessionFixture f;
   GarbageOnFailure driver;
-  pages::Session session{f.rt,    f.session.instance, driver, f.settings, f.capabilities,
-                         f.apply, f.symbology,        f.title};
+  pages::Session session{f.rt,    f.session.instance, driver,  f.settings, f.capabilities,
+                         f.apply, f.symbology,        f.title, f.records};
   pages::CalibrationState state;
   f.frontEnd.ThenAnswer(ui::IDOK);
   pages::RunCalibrationDialog(session, state, ui::kNoWindow);
   EXPECT_EQ(driver.ops(), (std::vector<std::string>{"SKVGetScanningKey", "SKVClose"}));
   EXPECT_EQ(state.savedScanningKey, 0u);
+}
+
+// The key to put back outlasts the process while the dialog is open: what nothing can catch (a
+// kill, a crash) ends it without the closing steps, and the next start puts the key back.
+struct RecordCase {
+  const char* name;
+  std::vector<Step> closing;  // after the check of the open dialog
+  std::vector<std::pair<std::string, std::vector<int32_t>>> results;
+  bool recordStays;  // after the dialog has closed
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+class CalibrationRecord : public ::testing::TestWithParam<RecordCase> {};
+
+kernel::RecordFolder::Found ReadRecord(const kernel::RecordFolder& records,
+                                       kernel::RecordFolder::Record* record) {
+  std::string error;
+  const kernel::RecordFolder::Found found = records.Read(pages::kScanningKeyRecord, record, &error);
+  EXPECT_NE(found, kernel::RecordFolder::Found::kDamaged) << error;
+  return found;
+}
+
+TEST_P(CalibrationRecord, HeldWhileTheDialogIsOpen) {
+  const RecordCase& c = GetParam();
+  SessionFixture f;
+  f.driver.scanningKey = 7;
+  for (const auto& [op, results] : c.results) {
+    f.driver.Script(op, results);
+  }
+  f.frontEnd.Then([&](ui::Runtime&) {
+    EXPECT_EQ(f.driver.scanningKey, 0u);
+    kernel::RecordFolder::Record record;
+    ASSERT_EQ(ReadRecord(f.records, &record), kernel::RecordFolder::Found::kRecord);
+    EXPECT_EQ(record.value, 7u);
+  });
+  f.frontEnd.ThenEach(c.closing);
+  pages::CalibrationState state;
+  pages::RunCalibrationDialog(f.session, state, ui::kNoWindow);
+  kernel::RecordFolder::Record record;
+  EXPECT_EQ(ReadRecord(f.records, &record), c.recordStays ? kernel::RecordFolder::Found::kRecord
+                                                          : kernel::RecordFolder::Found::kNone);
+}
+
+const RecordCase kRecordCases[] = {
+    {.name = "Calibrated", .closing = {Key(229), AnswerOk()}, .results = {}, .recordStays = false},
+    {.name = "Ok", .closing = {Ok()}, .results = {}, .recordStays = false},
+    {.name = "Cancel", .closing = {Close()}, .results = {}, .recordStays = false},
+    {.name = "Quit", .closing = {Quit()}, .results = {}, .recordStays = false},
+    {.name = "PlatformClose",
+     .closing = {Queue({CloseRequest(0)})},
+     .results = {},
+     .recordStays = false},
+    // The keys stay off: the next start tries again.
+    {.name = "PutBackFails",
+     .closing = {Close(), AnswerOk()},
+     .results = {{"SKVSetScanningKey", {0, -6}}},
+     .recordStays = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closings, CalibrationRecord, ::testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A driver that looks for the record when the scanning keys go off.
+struct RecordWatchingDriver : test_support::FakeDriver {
+  explicit RecordWatchingDriver(const kernel::RecordFolder& records) : records(records) {}
+  int32_t SKVSetScanningKey(uint32_t key) override {
+    kernel::RecordFolder::Record record;
+    if (key == 0) {
+      recordedWhenOff = ReadRecord(records, &record) == kernel::RecordFolder::Found::kRecord &&
+                        record.value == scanningKey;
+    }
+    return FakeDriver::SKVSetScanningKey(key);
+  }
+  const kernel::RecordFolder& records;
+  bool recordedWhenOff = false;
+};
+
+TEST(CalibrationDialogState, TheKeyIsRecordedBeforeItGoesOff) {
+  SessionFixture f;
+  RecordWatchingDriver driver(f.records);
+  driver.scanningKey = 7;
+  pages::Session session{f.rt,    f.session.instance, driver,  f.settings, f.capabilities,
+                         f.apply, f.symbology,        f.title, f.records};
+  pages::CalibrationState state;
+  f.frontEnd.Then(Close());
+  pages::RunCalibrationDialog(session, state, ui::kNoWindow);
+  EXPECT_TRUE(driver.recordedWhenOff);
+}
+
+// Without the record a kill would leave the keys off for good: the dialog does not switch them
+// off, and says that it failed.
+TEST(CalibrationDialogState, NoRecordNoCalibration) {
+  SessionFixture f;
+  const kernel::RecordFolder missing(f.recordFolder.path() + "/missing");
+  pages::Session session{f.rt,    f.session.instance, f.driver, f.settings, f.capabilities,
+                         f.apply, f.symbology,        f.title,  missing};
+  f.driver.scanningKey = 7;
+  pages::CalibrationState state;
+  f.frontEnd.ThenAnswer(ui::IDOK);
+  pages::RunCalibrationDialog(session, state, ui::kNoWindow);
+  EXPECT_EQ(Calls(f.driver),
+            (std::vector<std::string>{"SKVGetScanningKey", "SKVSetScanningKey 7", "SKVClose"}));
+  EXPECT_EQ(f.Boxes(), std::vector<Box>{kFailed});
+  EXPECT_EQ(f.driver.scanningKey, 7u);
+}
+
+// A key of 0 puts nothing back, so it records nothing; a record another run left stays for the
+// next start.
+TEST(CalibrationDialogState, AKeyOfZeroRecordsNothing) {
+  SessionFixture f;
+  std::string error;
+  ASSERT_TRUE(f.records.Write(pages::kScanningKeyRecord, 5, &error)) << error;
+  f.driver.scanningKey = 0;
+  pages::CalibrationState state;
+  f.frontEnd.Then([&](ui::Runtime&) {
+    kernel::RecordFolder::Record record;
+    ASSERT_EQ(ReadRecord(f.records, &record), kernel::RecordFolder::Found::kRecord);
+    EXPECT_EQ(record.value, 5u);
+  });
+  f.frontEnd.Then(Close());
+  pages::RunCalibrationDialog(f.session, state, ui::kNoWindow);
+  kernel::RecordFolder::Record record;
+  ASSERT_EQ(ReadRecord(f.records, &record), kernel::RecordFolder::Found::kRecord);
+  EXPECT_EQ(record.value, 5u);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ struct OthersHarness : SessionFixture {
                                capabilities,
                                apply,
                                symbology,
-                               title};
+                               title,
+                               records};
     ui::WindowProc others = pages::MakeOthersPage(pageSession, libraryFolder);
     auto watched = [this, others](ui::Hwnd page, uint32_t message, uintptr_t wParam,
                                   intptr_t lParam) -> intptr_t {

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "pages/session.h"
+#include "platform/kernel/kernel.h"
 #include "platform/ui/ui.h"
 #include "resources/resources.h"
 #include "settings/capabilities.h"
 #include "settings/settings.h"
 #include "tests/support/fake_driver.h"
+#include "tests/support/files.h"
 #include "tests/support/step_front_end.h"
 
 namespace test_support {
@@ -36,8 +38,11 @@ struct SessionFixture {
   pages::TitleBuffer title;
   ui::Runtime rt{resources::SkvsetModule()};
   StepFrontEnd frontEnd;
+  TempFolder recordFolder{"skv-records"};
+  kernel::RecordFolder records{recordFolder.path()};
   pages::Session session{
-      rt, resources::SkvsetModule(), driver, settings, capabilities, apply, symbology, title};
+      rt,     resources::SkvsetModule(), driver, settings, capabilities, apply, symbology, title,
+      records};
 
   int Count(const std::string& op) const {
     int n = 0;

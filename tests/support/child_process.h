@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -247,5 +248,50 @@ inline Finished Finish(Child& child) {
   done.status = Wait(child);
   return done;
 }
+
+// A forked copy of this process that runs `work` and then waits until the object goes (or End),
+// so that what it did stays another running process's meanwhile.
+class WaitingChild {
+ public:
+  explicit WaitingChild(const std::function<bool()>& work) {
+    int ready[2];
+    MakePipe(hold_);
+    MakePipe(ready);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(hold_[1]);
+      close(ready[0]);
+      const char done = work() ? 'y' : 'n';
+      char go = 0;
+      _exit(write(ready[1], &done, 1) == 1 && read(hold_[0], &go, 1) >= 0 ? 0 : 1);
+    }
+    close(hold_[0]);
+    close(ready[1]);
+    char done = 0;
+    worked_ = pid_ > 0 && read(ready[0], &done, 1) == 1 && done == 'y';
+    close(ready[0]);
+  }
+  ~WaitingChild() { End(); }
+  WaitingChild(const WaitingChild&) = delete;
+  WaitingChild& operator=(const WaitingChild&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool worked() const { return worked_; }
+  // Lets the child end and reaps it.
+  void End() {
+    if (hold_[1] < 0) {
+      return;
+    }
+    CloseFd(hold_[1]);
+    if (pid_ > 0) {
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  int hold_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool worked_ = false;
+};
 
 }  // namespace test_support

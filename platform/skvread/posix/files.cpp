@@ -49,27 +49,6 @@ int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-std::optional<std::string> Environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    return std::nullopt;
-  }
-  return std::string(value);
-}
-
-std::optional<std::string> DefaultStateFolder(std::string* error) {
-  // A relative one is ignored, as the base-directory rules say.
-  if (std::optional<std::string> state = Environment("XDG_STATE_HOME");
-      state && (*state)[0] == '/') {
-    return *state + "/skvread";
-  }
-  if (std::optional<std::string> user = Environment("HOME")) {
-    return *user + "/.local/state/skvread";
-  }
-  *error = "no state folder: neither SKVREAD_HOME, an absolute XDG_STATE_HOME nor HOME is set";
-  return std::nullopt;
-}
-
 bool IsSeparator(char c) { return c == '/'; }
 
 char Separator() { return '/'; }

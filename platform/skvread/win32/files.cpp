@@ -14,14 +14,9 @@ namespace skvread::files {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string units = text::FromUtf8(utf8).value_or(u"");
-  return std::wstring(units.begin(), units.end());
-}
+std::wstring Wide(const std::string& utf8) { return text::ToWide(utf8); }
 
-std::string Utf8(const wchar_t* wide) {
-  return text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide)));
-}
+std::string Utf8(const wchar_t* wide) { return text::FromWide(wide); }
 
 // The system's text for an error code, without its full stop and line end.
 std::string Reason(DWORD code = GetLastError()) {
@@ -147,28 +142,6 @@ bool Identity(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
 }
 
 }  // namespace
-
-std::optional<std::string> Environment(const char* name) {
-  const std::wstring wide = Wide(name);
-  const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
-  if (size <= 1) {
-    return std::nullopt;
-  }
-  std::wstring value(size, L'\0');
-  const DWORD n = GetEnvironmentVariableW(wide.c_str(), value.data(), size);
-  if (n == 0 || n >= size) {
-    return std::nullopt;
-  }
-  return Utf8(value.c_str());
-}
-
-std::optional<std::string> DefaultStateFolder(std::string* error) {
-  if (std::optional<std::string> local = Environment("LOCALAPPDATA")) {
-    return *local + "\\skvread";
-  }
-  *error = "no state folder: neither SKVREAD_HOME nor LOCALAPPDATA is set";
-  return std::nullopt;
-}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 

@@ -116,7 +116,7 @@ TEST_F(Console, ShownTerminalIsTheSameTerminal) {
 struct CheckCase {
   const char* label;
   const char* file;
-  const char* text;
+  std::string text;
   const char* problem;  // expected on stderr, null: no problem
 };
 
@@ -141,17 +141,109 @@ TEST_P(Check, ReportsProblemsWithFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Check,
-    ::testing::Values(CheckCase{"FreshFolder", nullptr, nullptr, nullptr},
-                      CheckCase{"BrokenSettings", "settings.ini", "[options]\nbuzzer = 1\nled\n",
-                                "settings.ini:3: malformed line"},
-                      CheckCase{"BrokenRunning", "running.ini", "[running]\nscanningKey = x\n",
-                                "running.ini:2: bad number"},
-                      CheckCase{"BrokenTerminal", "terminal.ini",
-                                "[values]\n\nled = 0,1,2,3,4,5,6,7,8\n",
-                                "terminal.ini:3: list led has 9 values"},
-                      CheckCase{"DefaultsFileWithPath", "terminal.ini",
-                                "[defaults]\nfile = ../d.ini\n", "terminal.ini:2: defaults file"}),
+    ::testing::Values(
+        CheckCase{"FreshFolder", nullptr, "", nullptr},
+        CheckCase{"BrokenSettings", "settings.ini", "[options]\nbuzzer = 1\nled\n",
+                  "settings.ini:3: malformed line"},
+        CheckCase{"BrokenRunning", "running.ini", "[running]\nscanningKey = x\n",
+                  "running.ini:2: bad number"},
+        CheckCase{"BrokenTerminal", "terminal.ini", "[values]\n\nled = 0,1,2,3,4,5,6,7,8\n",
+                  "terminal.ini:3: list led has 9 values"},
+        CheckCase{"DefaultsFileWithPath", "terminal.ini", "[defaults]\nfile = ../d.ini\n",
+                  "terminal.ini:2: defaults file"},
+        // An empty file is no state, whichever of the two it is.
+        CheckCase{"EmptySettings", "settings.ini", "", "settings.ini:1: missing section [options]"},
+        CheckCase{"EmptyRunning", "running.ini", "", "running.ini:1: missing section [running]"},
+        CheckCase{"RunningWithoutAKey", "running.ini",
+                  "[running]\nscanningKey = 1\ndecodeLearningMode = 0\n"
+                  "calibratedAt =\n",
+                  "running.ini:1: missing key \"calibrationCount\" in [running]"},
+        // The trigger keys read nothing: a calibration whose put-back never came.
+        CheckCase{"ScanningKeysOff", "running.ini",
+                  "[running]\nscanningKey = 0\ndecodeLearningMode = 0\n"
+                  "calibrationCount = 0\ncalibratedAt =\n",
+                  "running.ini: scanningKey is 0: no trigger key reads"},
+        CheckCase{"RunningAsTheDriverWritesIt", "running.ini",
+                  "[running]\nscanningKey = 1\ndecodeLearningMode = 0\n"
+                  "calibrationCount = 0\ncalibratedAt =\n",
+                  nullptr},
+        // ScannerInfo's text would end at the NUL.
+        CheckCase{"NulInAVersion", "terminal.ini",
+                  std::string("[info]\ndriverVersion = 1.4\0 beta\n", 33),
+                  "terminal.ini:2: driverVersion holds a NUL byte"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The platform's records beside the driver's files: one whose process has ended is a finding,
+// until a reset removes it; a running process's record is shown and kept.
+TEST_F(Console, CheckAndResetSeeTheRecordsOfEndedProcesses) {
+  std::filesystem::create_directories(home_);
+  const kernel::RecordFolder records(home_);
+  const pid_t gone = fork();
+  if (gone == 0) {
+    std::string ignored;
+    _exit(records.Write("left-by-a-kill", 7, &ignored) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(gone, &status, 0), gone);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string error;
+  ASSERT_TRUE(records.Write("held-by-this-test", 3, &error)) << error;
+  Write("damaged.record", "value = 3\n");
+
+  const Result checked = Run({"check"});
+  EXPECT_NE(checked.status, 0);
+  const std::string pid = std::to_string(gone);
+  EXPECT_NE(checked.out.find("left-by-a-kill.record: 7 of process " + pid + ", which has ended"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.err.find(Home("left-by-a-kill.record") + ": left by process " + pid +
+                             ", which has ended: the next start of skvset acts on it"),
+            std::string::npos)
+      << checked.err;
+  EXPECT_NE(checked.out.find("held-by-this-test.record: 3 of process " + std::to_string(getpid()) +
+                             ", which runs"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_EQ(checked.err.find("held-by-this-test"), std::string::npos) << checked.err;
+  EXPECT_NE(checked.out.find("damaged.record: damaged"), std::string::npos) << checked.out;
+  EXPECT_NE(checked.err.find(Home("damaged.record") + " is damaged"), std::string::npos)
+      << checked.err;
+
+  const Result reset = Run({"reset"});
+  EXPECT_EQ(reset.status, 0) << reset.err;
+  EXPECT_EQ(records.Names(), std::vector<std::string>{"held-by-this-test"});
+  const Result after = Run({"check"});
+  EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// Texts of hand-written files reach the terminal that shows them escaped, as in the journal.
+TEST_F(Console, ShowEscapesControlBytes) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* what;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"terminal.ini", "[info]\ndriverVersion = A\x1b[2JB\x07\tC\n", "terminal",
+       "driverVersion = A\\x1B[2JB\\x07\\x09C\n"},
+      {"running.ini",
+       "[running]\nscanningKey = 1\ndecodeLearningMode = 0\ncalibrationCount = 1\n"
+       "calibratedAt = \x1b]0;title\x07\n",
+       "running", "; calibratedAt = \\x1B]0;title\\x07\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.file, c.text);
+    const Result shown = Run({"show", c.what});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find(c.shown), std::string::npos) << shown.out;
+    for (char ch : shown.out) {
+      EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F))
+          << static_cast<int>(ch);
+    }
+  }
+}
 
 TEST_F(Console, CheckFindsDefaultsTheTerminalDoesNotOffer) {
   Write("terminal.ini", "[values]\nbuzzer = 0\n");

@@ -142,7 +142,6 @@ TEST_F(EntryFixture, HandshakeMutexThatCannotBeMadeEndsTheStartBeforeTheLoad) {
   }
 }
 
-
 // A calibration dialog killed while it was open left the scanning keys off and its record. The
 // load is made to fail, so that the run ends where the start-up does.
 struct LeftRecordCase {

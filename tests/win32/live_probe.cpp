@@ -1,0 +1,139 @@
+// What a person at the running skvset.exe has before them, read from another process on the same
+// Wine desktop for tests/win32/live_session_test.sh: the sheet's page, the active window, the
+// focused control, the mouse capture, every visible window of the tool (topmost first, with its
+// place on the screen) and the visible controls of the active window. One item per line, in UTF-8:
+//
+//   page 1
+//   active "#32770" "スキャナ設定ツール" 0,0,391,341
+//   focus "Button" 1047 "読取有効" shown
+//   capture none
+//   window "ComboLBox" "" 100,101,290,142
+//   control 1003 "ComboBox" "" 100,80,240,100
+//
+// Line breaks in a text are written \n and \r, a quote \" and a backslash \\.
+// Rectangles are left,top,right,bottom in the desktop's pixels. Without the tool it prints
+// "no tool" and ends with status 1.
+#include <cstdio>
+#include <string>
+
+#include "platform/ui/win32/windows_api.h"
+
+namespace {
+
+constexpr wchar_t kSheetTitle[] = L"スキャナ設定ツール";
+
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+  out.resize(out.empty() ? 0 : out.size() - 1);
+  return out;
+}
+
+// A window's text on one line: line breaks, quotes and backslashes escaped.
+std::string Text(HWND hwnd) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  std::string escaped;
+  for (char c : Utf8(text)) {
+    switch (c) {
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '"':
+      case '\\':
+        escaped += '\\';
+        escaped += c;
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string ClassName(HWND hwnd) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return Utf8(name);
+}
+
+std::string Place(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+// "CLASS" "TEXT", as every line gives a window.
+std::string Named(HWND hwnd) { return "\"" + ClassName(hwnd) + "\" \"" + Text(hwnd) + "\""; }
+
+DWORD ProcessOf(HWND hwnd) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(hwnd, &process);
+  return process;
+}
+
+BOOL CALLBACK PrintWindowOfTool(HWND hwnd, LPARAM process) {
+  if (IsWindowVisible(hwnd) && ProcessOf(hwnd) == static_cast<DWORD>(process)) {
+    std::printf("window %s %s\n", Named(hwnd).c_str(), Place(hwnd).c_str());
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK PrintControl(HWND hwnd, LPARAM) {
+  if (IsWindowVisible(hwnd) && ClassName(hwnd) != "#32770") {
+    std::printf("control %d %s %s\n", GetDlgCtrlID(hwnd), Named(hwnd).c_str(),
+                Place(hwnd).c_str());
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int main() {
+  // The sheet, else the host window of the same title (before the sheet and after it).
+  HWND tool = FindWindowW(L"#32770", kSheetTitle);
+  const bool sheet = tool != nullptr;
+  if (!sheet) {
+    tool = FindWindowW(nullptr, kSheetTitle);
+  }
+  if (tool == nullptr) {
+    std::printf("no tool\n");
+    return 1;
+  }
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(tool, nullptr), &thread)) {
+    std::printf("no thread\n");
+    return 1;
+  }
+  if (sheet) {
+    std::printf("page %d\n", TabCtrl_GetCurSel(PropSheet_GetTabControl(tool)));
+  }
+  if (thread.hwndActive != nullptr) {
+    std::printf("active %s %s\n", Named(thread.hwndActive).c_str(),
+                Place(thread.hwndActive).c_str());
+  }
+  if (thread.hwndFocus != nullptr) {
+    std::printf("focus \"%s\" %d \"%s\" %s\n", ClassName(thread.hwndFocus).c_str(),
+                GetDlgCtrlID(thread.hwndFocus), Text(thread.hwndFocus).c_str(),
+                IsWindowVisible(thread.hwndFocus) ? "shown" : "hidden");
+  } else {
+    std::printf("focus none\n");
+  }
+  if (thread.hwndCapture != nullptr) {
+    std::printf("capture %s\n", Named(thread.hwndCapture).c_str());
+  } else {
+    std::printf("capture none\n");
+  }
+  EnumWindows(PrintWindowOfTool, static_cast<LPARAM>(ProcessOf(tool)));
+  if (thread.hwndActive != nullptr) {
+    EnumChildWindows(thread.hwndActive, PrintControl, 0);
+  }
+  return 0;
+}

@@ -106,7 +106,9 @@ live_stop() {
 }
 
 # live_probe: what the tool shows now, as skvset_live_probe.exe prints it.
-live_probe() { wine "$live_build/bin/skvset_live_probe.exe" 2>/dev/null | tr -d '\r'; }
+live_probe() {
+  timeout "$live_deadline" wine "$live_build/bin/skvset_live_probe.exe" 2>/dev/null | tr -d '\r'
+}
 
 # shows KIND TEXT: the probe's lines of KIND (page, active, focus, capture, window or control) that
 # hold TEXT, to standard output; fails when there is none.

@@ -72,6 +72,16 @@ std::string Place(HWND hwnd) {
 // "CLASS" "TEXT", as every line gives a window.
 std::string Named(HWND hwnd) { return "\"" + ClassName(hwnd) + "\" \"" + Text(hwnd) + "\""; }
 
+// A message to the tool that a busy tool leaves unanswered: 0 after a second, so that the probe
+// itself never hangs.
+LRESULT Ask(HWND hwnd, UINT message) {
+  DWORD_PTR answer = 0;
+  if (SendMessageTimeoutW(hwnd, message, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) == 0) {
+    return 0;
+  }
+  return static_cast<LRESULT>(answer);
+}
+
 DWORD ProcessOf(HWND hwnd) {
   DWORD process = 0;
   GetWindowThreadProcessId(hwnd, &process);
@@ -112,8 +122,8 @@ int main() {
     std::printf("no thread\n");
     return 1;
   }
-  if (sheet) {
-    std::printf("page %d\n", TabCtrl_GetCurSel(PropSheet_GetTabControl(tool)));
+  if (HWND tabs = sheet ? reinterpret_cast<HWND>(Ask(tool, PSM_GETTABCONTROL)) : nullptr) {
+    std::printf("page %d\n", static_cast<int>(Ask(tabs, TCM_GETCURSEL)));
   }
   if (thread.hwndActive != nullptr) {
     std::printf("active %s %s\n", Named(thread.hwndActive).c_str(),

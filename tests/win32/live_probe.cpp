@@ -16,27 +16,16 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/ui/win32/windows_api.h"
+#include "tests/win32/window_texts.h"
 
 namespace {
 
 constexpr wchar_t kSheetTitle[] = L"スキャナ設定ツール";
 
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-  out.resize(out.empty() ? 0 : out.size() - 1);
-  return out;
-}
-
 // A window's text on one line: line breaks, quotes and backslashes escaped.
 std::string Text(HWND hwnd) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
   std::string escaped;
-  for (char c : Utf8(text)) {
+  for (char c : test_support::Utf8(test_support::WindowText(hwnd))) {
     switch (c) {
       case '\n':
         escaped += "\\n";
@@ -56,11 +45,7 @@ std::string Text(HWND hwnd) {
   return escaped;
 }
 
-std::string ClassName(HWND hwnd) {
-  wchar_t name[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  return Utf8(name);
-}
+std::string ClassName(HWND hwnd) { return test_support::Utf8(test_support::ClassName(hwnd)); }
 
 std::string Place(HWND hwnd) {
   RECT r;
@@ -97,8 +82,7 @@ BOOL CALLBACK PrintWindowOfTool(HWND hwnd, LPARAM process) {
 
 BOOL CALLBACK PrintControl(HWND hwnd, LPARAM) {
   if (IsWindowVisible(hwnd) && ClassName(hwnd) != "#32770") {
-    std::printf("control %d %s %s\n", GetDlgCtrlID(hwnd), Named(hwnd).c_str(),
-                Place(hwnd).c_str());
+    std::printf("control %d %s %s\n", GetDlgCtrlID(hwnd), Named(hwnd).c_str(), Place(hwnd).c_str());
   }
   return TRUE;
 }

@@ -121,7 +121,7 @@ expect() { wait_for "expected '$1 $2'" shows "$1" "$2"; }
 expect_no() { wait_for "expected no '$1 $2'" not_shown "$1" "$2"; }
 not_shown() { ! shows "$1" "$2"; }
 
-# The focused control, as "CLASS" ID "TEXT" shown|hidden.
+# The focused control, as "CLASS" ID "TEXT" shown|hidden, and what it holds (checked=N, sel=...).
 focused() { live_probe | sed -n 's/^focus //p'; }
 
 # The sheet's page that shows, from 0.
@@ -164,7 +164,8 @@ key() {
 # line holds TEXT ('"Button" "LABEL"', or by its ID '1003 "ComboBox"'), then the tool comes to rest.
 click_control() {
   local place
-  place=$(shows control "$1" | head -n 1 | awk '{ print $NF }') || true
+  place=$(shows control "$1" | head -n 1 | grep -oE ' -?[0-9]+,-?[0-9]+,-?[0-9]+,-?[0-9]+( |$)') ||
+    true
   [ -n "$place" ] || live_fail "no control $1 to click"
   local l t r b
   IFS=, read -r l t r b <<<"$place"

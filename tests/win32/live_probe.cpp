@@ -5,14 +5,15 @@
 //
 //   page 1
 //   active "#32770" "スキャナ設定ツール" 0,0,391,341
-//   focus "Button" 1047 "読取有効" shown
+//   focus "Button" 1047 "読取有効" shown checked=1
 //   capture none
 //   window "ComboLBox" "" 100,101,290,142
-//   control 1003 "ComboBox" "" 100,80,240,100
+//   control 1003 "ComboBox" "" 100,80,240,100 sel=0
 //
 // Line breaks in a text are written \n and \r, a quote \" and a backslash \\.
-// Rectangles are left,top,right,bottom in the desktop's pixels. Without the tool it prints
-// "no tool" and ends with status 1.
+// Rectangles are left,top,right,bottom in the desktop's pixels. A check box or button ends its line
+// with checked=N, a list with sel=N (-1: none), an edit field with sel=FROM,TO. Without the tool it
+// prints "no tool" and ends with status 1.
 #include <cstdio>
 #include <string>
 
@@ -67,6 +68,23 @@ LRESULT Ask(HWND hwnd, UINT message) {
   return static_cast<LRESULT>(answer);
 }
 
+// What a control holds, as the keys change it: a check box's or button's check state, a list's
+// selected entry, an edit field's selection (from its first to past its last character).
+std::string Holds(HWND hwnd) {
+  const std::string kind = ClassName(hwnd);
+  if (kind == "Button") {
+    return " checked=" + std::to_string(Ask(hwnd, BM_GETCHECK));
+  }
+  if (kind == "ComboBox") {
+    return " sel=" + std::to_string(static_cast<int>(Ask(hwnd, CB_GETCURSEL)));
+  }
+  if (kind == "Edit") {
+    const auto selection = static_cast<DWORD>(Ask(hwnd, EM_GETSEL));
+    return " sel=" + std::to_string(LOWORD(selection)) + "," + std::to_string(HIWORD(selection));
+  }
+  return "";
+}
+
 DWORD ProcessOf(HWND hwnd) {
   DWORD process = 0;
   GetWindowThreadProcessId(hwnd, &process);
@@ -82,7 +100,8 @@ BOOL CALLBACK PrintWindowOfTool(HWND hwnd, LPARAM process) {
 
 BOOL CALLBACK PrintControl(HWND hwnd, LPARAM) {
   if (IsWindowVisible(hwnd) && ClassName(hwnd) != "#32770") {
-    std::printf("control %d %s %s\n", GetDlgCtrlID(hwnd), Named(hwnd).c_str(), Place(hwnd).c_str());
+    std::printf("control %d %s %s%s\n", GetDlgCtrlID(hwnd), Named(hwnd).c_str(),
+                Place(hwnd).c_str(), Holds(hwnd).c_str());
   }
   return TRUE;
 }
@@ -114,9 +133,10 @@ int main() {
                 Place(thread.hwndActive).c_str());
   }
   if (thread.hwndFocus != nullptr) {
-    std::printf("focus \"%s\" %d \"%s\" %s\n", ClassName(thread.hwndFocus).c_str(),
+    std::printf("focus \"%s\" %d \"%s\" %s%s\n", ClassName(thread.hwndFocus).c_str(),
                 GetDlgCtrlID(thread.hwndFocus), Text(thread.hwndFocus).c_str(),
-                IsWindowVisible(thread.hwndFocus) ? "shown" : "hidden");
+                IsWindowVisible(thread.hwndFocus) ? "shown" : "hidden",
+                Holds(thread.hwndFocus).c_str());
   } else {
     std::printf("focus none\n");
   }

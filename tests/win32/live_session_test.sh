@@ -23,7 +23,7 @@ readonly others_page=6
 expect_focus_shown() {
   local focus
   focus=$(focused)
-  [[ "$focus" == *" shown" ]] || live_fail "the focus is on no control that shows: $focus"
+  [[ "$focus" == *'" shown'* ]] || live_fail "the focus is on no control that shows: $focus"
 }
 
 # Escape on the sheet closes it, and with it the tool.
@@ -47,8 +47,11 @@ page_keys_move_the_focus_along() {
     expect_focus_shown
     expect_painted
   done
-  step "ctrl+Tab, then Tab, Space: the keys reach the page that shows"
+  step "ctrl+Tab, then Space, Tab, Space: the keys reach the page that shows"
   key ctrl+Tab
+  expect focus '"読取有効" shown checked=1'
+  key space
+  expect focus '"読取有効" shown checked=0'
   local before
   before=$(focused)
   key Tab

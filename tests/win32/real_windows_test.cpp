@@ -1,8 +1,10 @@
 // What the platform's own windows take and show that only its own calls reach: the keys that change
-// the sheet's page, pressed as a person presses them, and the calibration dialog's caption.
+// the sheet's page and the function keys that stand for the trigger keys, pressed as a person
+// presses them, and the calibration dialog's caption.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui.h"
 #include "resources/resources.h"
@@ -57,6 +59,9 @@ TEST_P(SheetPageKeys, ChangeThePageFromTheFocusedControl) {
         EXPECT_EQ(rt.Inspect(hwnd).currentPage, c.page);
       }
     }
+    // On a control of the page that shows, not of the one the key hid.
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus != nullptr && IsWindowVisible(focus));
   });
   frontEnd.ThenInput([](ui::Runtime& rt) { return rt.InputClose(); });
   const ui::PageSpec pages[3] = {test_support::PageOf(rt.module(), kScannerOperation, Blank),
@@ -75,6 +80,57 @@ const PageKeyCase kPageKeyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SheetPageKeys, ::testing::ValuesIn(kPageKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TriggerKeyCase {
+  const char* name;
+  WPARAM key;
+  uintptr_t trigger;
+};
+
+void PrintTo(const TriggerKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class TriggerKeys : public ::testing::TestWithParam<TriggerKeyCase> {};
+
+// A desktop keyboard has no trigger key: F5 to F8 pressed and released in the calibration dialog,
+// whose focused static drops every key, reach the dialog's procedure as the terminal's trigger
+// keys, pressed and released.
+TEST_P(TriggerKeys, FunctionKeysReachTheDialogAsTriggerKeys) {
+  const TriggerKeyCase& c = GetParam();
+  test_support::StepFrontEnd frontEnd;
+  ui::Runtime rt{resources::SkvsetModule()};
+  rt.SetFrontEnd(&frontEnd);
+  std::vector<std::string> heard;
+  const ui::WindowProc dialog = [&](ui::Hwnd, uint32_t message, uintptr_t wParam,
+                                    intptr_t) -> intptr_t {
+    if (message == WM_KEYDOWN || message == WM_KEYUP) {
+      heard.push_back((message == WM_KEYDOWN ? "down " : "up ") + std::to_string(wParam));
+    }
+    return message == WM_INITDIALOG ? 1 : 0;
+  };
+  frontEnd.Then([&](ui::Runtime&) {
+    HWND focus = GetFocus();
+    ASSERT_NE(focus, nullptr);
+    PostMessageW(focus, WM_KEYDOWN, c.key, 1);
+    PostMessageW(focus, WM_KEYUP, c.key, static_cast<LPARAM>(0xC0000001u));
+  });
+  frontEnd.Then([&](ui::Runtime& runtime) {
+    const std::string trigger = std::to_string(c.trigger);
+    EXPECT_EQ(heard, (std::vector<std::string>{"down " + trigger, "up " + trigger}));
+    runtime.EndDialog(runtime.ActiveWindow(), 0);
+  });
+  rt.DialogBox(resources::kCalibrationTemplate, ui::kNoWindow, dialog, 0);
+  rt.SetFrontEnd(nullptr);
+}
+
+const TriggerKeyCase kTriggerKeyCases[] = {
+    {"F5", VK_F5, 229},
+    {"F6", VK_F6, 230},
+    {"F7", VK_F7, 233},
+    {"F8", VK_F8, 234},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerKeys, ::testing::ValuesIn(kTriggerKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The calibration dialog's template has no system menu, so its caption has no close button on the

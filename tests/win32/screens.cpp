@@ -13,6 +13,7 @@
 #include "platform/ui/win32/dialog_bytes.h"
 #include "platform/ui/win32/windows_api.h"
 #include "resources/resources.h"
+#include "tests/win32/window_texts.h"
 
 namespace {
 
@@ -22,27 +23,9 @@ constexpr wchar_t kDriverBoxTitle[] = L"スキャナ設定";
 constexpr int kOthersPage = 6;
 constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-std::wstring Text(HWND hwnd) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-  out.resize(out.empty() ? 0 : out.size() - 1);
-  return out;
-}
-
-std::wstring ClassName(HWND hwnd) {
-  wchar_t name[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  return name;
-}
-
+using test_support::ClassName;
+using test_support::Utf8;
+using test_support::WindowText;
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
 
 // A window's rectangle in the client coordinates of `parent`.
@@ -139,7 +122,7 @@ class Layout {
 
  private:
   static const ui::DialogTemplate* TemplateOf(HWND dialog) {
-    const std::wstring caption = Text(dialog);
+    const std::wstring caption = WindowText(dialog);
     for (const ui::DialogTemplate& item : resources::SkvsetModule().dialogs) {
       if (caption == std::wstring(item.caption.begin(), item.caption.end())) {
         return &item;
@@ -184,7 +167,7 @@ class Layout {
     const DWORD style = Style(control);
     RECT client;
     GetClientRect(control, &client);
-    const std::wstring text = Text(control);
+    const std::wstring text = WindowText(control);
     const UINT prefix = (style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0;
     if (kind == L"Button") {
       const DWORD type = style & BS_TYPEMASK;

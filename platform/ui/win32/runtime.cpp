@@ -3,6 +3,7 @@
 // of the platform's; messages are translated where the two differ (the notify header, the
 // control handles in WM_COMMAND and WM_VSCROLL, answers through DWLP_MSGRESULT).
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,11 @@ constexpr UINT_PTR kInputTimer = 1;
 constexpr UINT kInputTimerMs = 10;
 // Posted to a sheet active before its first page existed, for the page to hear of it.
 constexpr UINT kPageActivation = WM_APP;
+// Posted to a sheet whose page changed, for the focus to follow it.
+constexpr UINT kPageShown = WM_APP + 1;
+// The desktop's keys for the terminal's trigger keys, in the order of kTriggerKeyCodes.
+constexpr std::array<WPARAM, 4> kTriggerFunctionKeys{VK_F5, VK_F6, VK_F7, VK_F8};
+static_assert(kTriggerFunctionKeys.size() == kTriggerKeyCodes.size());
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -249,6 +255,9 @@ INT_PTR Runtime::Impl::DialogMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
   }
   const intptr_t result = impl->CallDialog(ours, message, wParam, lParam);
   if (message == WM_NOTIFY) {
+    if (reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_SETACTIVE)) {
+      PostMessageW(::GetParent(hwnd), kPageShown, 0, 0);
+    }
     SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
     return TRUE;
   }
@@ -480,6 +489,10 @@ LRESULT CALLBACK Runtime::Impl::SheetProc(HWND hwnd, UINT message, WPARAM wParam
     }
     return 0;
   }
+  if (message == kPageShown) {
+    FocusShownPage(hwnd);
+    return 0;
+  }
   const LRESULT result = CallWindowProcW(sheet->sheetProc, hwnd, message, wParam, lParam);
   if (message == WM_ACTIVATE) {
     toPage(wParam, lParam);
@@ -487,15 +500,55 @@ LRESULT CALLBACK Runtime::Impl::SheetProc(HWND hwnd, UINT message, WPARAM wParam
   return result;
 }
 
+// Wine's sheet changes its page by keys (Ctrl+Tab, Ctrl+PgDn) and by PSM_SETCURSEL without
+// moving the focus, which stays on a control of the page it hid: Tab and Space would reach that
+// hidden control, and a button pressed there holds the mouse capture in a hidden window, where
+// Wine's loop spins and Escape no longer reaches the sheet. A focus the new page leaves hidden goes
+// to its first tab stop, as when a dialog is shown, or to the tabs on a page without one.
+void Runtime::Impl::FocusShownPage(HWND sheet) {
+  HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+  HWND focus = GetFocus();
+  if (page == nullptr || (focus != nullptr && IsWindowVisible(focus))) {
+    return;
+  }
+  HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+  if (first == nullptr || first == page || !IsWindowVisible(first)) {
+    first = PropSheet_GetTabControl(sheet);
+  }
+  SendMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+}
+
 // Messages as the thread's loops take them from the queue, for what those loops do otherwise than
 // the runtime promises.
 LRESULT CALLBACK Runtime::Impl::MessageHook(int code, WPARAM wParam, LPARAM lParam) {
   auto* msg = reinterpret_cast<MSG*>(lParam);
   Impl* impl = current;
-  if (code == HC_ACTION && wParam == PM_REMOVE && impl != nullptr && impl->TakePageKey(*msg)) {
-    msg->message = WM_NULL;
+  if (code == HC_ACTION && wParam == PM_REMOVE && impl != nullptr) {
+    if (impl->TakePageKey(*msg)) {
+      msg->message = WM_NULL;
+    } else {
+      impl->MapTriggerKey(*msg);
+    }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A desktop keyboard has no trigger key: F5 to F8 stand for them, as on the terminal. The press and
+// the release go on as the trigger key's, to the window that takes the runtime's keys (the
+// calibration dialog has no control that takes the focus, so its focused static would drop them).
+void Runtime::Impl::MapTriggerKey(MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) {
+    return;
+  }
+  const auto key = std::ranges::find(kTriggerFunctionKeys, msg.wParam);
+  if (key == kTriggerFunctionKeys.end()) {
+    return;
+  }
+  const int trigger = kTriggerKeyCodes[static_cast<size_t>(key - kTriggerFunctionKeys.begin())];
+  if (HWND target = Real(InputKeyTarget(trigger))) {
+    msg.hwnd = target;
+    msg.wParam = static_cast<WPARAM>(trigger);
+  }
 }
 
 // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp in the sheet: Wine's modal loop hands every

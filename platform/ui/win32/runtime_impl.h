@@ -111,6 +111,8 @@ struct Runtime::Impl {
   static LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MessageHook(int code, WPARAM wParam, LPARAM lParam);
   bool TakePageKey(const MSG& msg);
+  static void FocusShownPage(HWND sheet);
+  void MapTriggerKey(MSG& msg);
 
   intptr_t CallDialog(Hwnd hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void SheetInitialized(HWND sheet);

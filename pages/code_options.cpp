@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "pages/apply_step.h"
 #include "pages/shared_page.h"
@@ -212,11 +213,12 @@ void Refresh(Session& session, ui::Hwnd page, int symbology) {
 }
 
 void ShowSubtype(Session& session, ui::Hwnd page, int symbology) {
+  const std::u16string_view subtype = settings::symbologies[symbology].subtype;
   std::u16string text;
-  if (symbology >= settings::kFirstDataBar) {
+  if (!subtype.empty()) {
     // By appends: GCC 12 at -O2 sees a false restrict overlap in the concatenation.
     text = u"(";
-    text += settings::dataBarSubtypeNames[symbology - settings::kFirstDataBar];
+    text += subtype;
     text += u")";
   }
   session.ui.SetText(page, kSubtypeText, text);

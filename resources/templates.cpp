@@ -2,11 +2,14 @@
 // a two-line label has a line feed between its lines and belongs to a multi-line control.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
 #include "resources/resources.h"
+#include "settings/catalogue.h"
 
 namespace resources {
 namespace {
@@ -98,26 +101,28 @@ constexpr std::array kCodeOptions{
     Check(code_options::kCheckCharOutputBox, u"ﾁｪｯｸｷｬﾗｸﾀを出力する", 3, 119, 77, 10),
 };
 
-// 105: one box per symbology.
-constexpr std::array kReadCodes{
-    Check(SymbologyBox(0), u"Code39", 1, 1, 42, 10),
-    Check(SymbologyBox(1), u"NW-7", 66, 1, 34, 10),
-    Check(SymbologyBox(2), u"WPC Addon", 1, 11, 52, 10),
-    Check(SymbologyBox(3), u"WPC", 66, 11, 31, 10),
-    Check(SymbologyBox(4), u"UPC-E Addon", 1, 21, 54, 10),
-    Check(SymbologyBox(5), u"UPC-E", 66, 21, 33, 10),
-    Check(SymbologyBox(6), u"IDF", 1, 31, 43, 10),
-    Check(SymbologyBox(7), u"ITF", 66, 31, 43, 10),
-    Check(SymbologyBox(8), u"Code93", 1, 41, 42, 18),
-    Check(SymbologyBox(9), u"Code128\nGS1-128", 66, 41, 68, 18),
-    Check(SymbologyBox(10), u"MSI", 1, 59, 27, 10),
-    Check(SymbologyBox(11), u"IATA", 66, 59, 32, 10),
-    Check(SymbologyBox(12), u"GS1 DataBar Omnidirectional\n(RSS-14)", 1, 69, 65, 26),
-    Check(SymbologyBox(13), u"GS1 DataBar Limited\n(RSS Limited)", 66, 69, 68, 26),
-    Check(SymbologyBox(14), u"GS1 DataBar Expanded\n(RSS Expanded)", 1, 95, 65, 26),
-    Check(SymbologyBox(15), u"GS1 DataBar Stacked\n(RSS-14 Stacked)", 66, 95, 68, 26),
-    Check(SymbologyBox(16), u"GS1 DataBar Exp Stacked\n(RSS Expanded Stacked)", 1, 121, 100, 18),
+// 105: one box per symbology, labelled by its row of the catalogue, at its place here.
+struct Place {
+  int16_t x, y, cx, cy;
 };
+constexpr Place kReadCodesPlaces[] = {
+    {1, 1, 42, 10},   {66, 1, 34, 10},   {1, 11, 52, 10},  {66, 11, 31, 10}, {1, 21, 54, 10},
+    {66, 21, 33, 10}, {1, 31, 43, 10},   {66, 31, 43, 10}, {1, 41, 42, 18},  {66, 41, 68, 18},
+    {1, 59, 27, 10},  {66, 59, 32, 10},  {1, 69, 65, 26},  {66, 69, 68, 26}, {1, 95, 65, 26},
+    {66, 95, 68, 26}, {1, 121, 100, 18},
+};
+static_assert(std::size(kReadCodesPlaces) == std::size(settings::symbologies),
+              "a place for every symbology's box");
+
+constexpr auto kReadCodes = [] {
+  std::array<ControlTemplate, std::size(kReadCodesPlaces)> boxes{};
+  for (size_t n = 0; n < boxes.size(); ++n) {
+    const Place& at = kReadCodesPlaces[n];
+    boxes[n] = Check(SymbologyBox(static_cast<int>(n)),
+                     settings::ReadCodesLabel(settings::symbologies[n]), at.x, at.y, at.cx, at.cy);
+  }
+  return boxes;
+}();
 
 // 106: eight lists 12 units apart (the page compacts them), then four numbers with arrows.
 constexpr std::array kScannerOperation{
@@ -285,7 +290,6 @@ constexpr bool IconRowsFit() {
 }
 
 static_assert(kDialogs.size() == 9);
-static_assert(kReadCodes.size() == 17);
 static_assert(kReadKeys.size() == 8);
 static_assert(kVersion.size() == 7);
 static_assert(AllTemplatesSound());

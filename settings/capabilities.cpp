@@ -8,25 +8,6 @@ namespace {
 
 constexpr uint8_t kEndMark = 0xFF;
 
-// Symbologies 3, 15 and 16 take the limits the driver gives for 2, 12 and 14.
-constexpr int LimitSource(int j) {
-  switch (j) {
-    case 3:
-      return 2;
-    case 15:
-      return 12;
-    case 16:
-      return 14;
-    default:
-      return j;
-  }
-}
-
-// Bytes of AvailableOptions holding the single-symbology lower lengths (entry 31).
-constexpr int kSingleCode39Byte = 194;
-constexpr int kSingleNw7Byte = 192;
-constexpr int kSingleItfByte = 190;
-
 }  // namespace
 
 int ByteListCount(std::span<const uint8_t> list) {
@@ -38,11 +19,10 @@ void BuildOutputFormatList(Capabilities& caps, int j, const uint8_t (&list)[kVal
   // The tables hold 15 entries; later entries of a longer list are dropped.
   for (int i = 0; i < kOutputFormatSlots && list[i] != kEndMark; ++i) {
     caps.outputFormatCodes[j][i] = list[i];
-    if (j == kCode128) {
-      caps.outputFormatLabels[j][i] = code128FormatLabel(list[i]);
-    } else {
-      caps.outputFormatLabels[j][i] = outputFormatLabelCatalogue[j][i];
-    }
+    const SymbologyRow& row = symbologies[j];
+    caps.outputFormatLabels[j][i] = row.formatLabels == FormatLabels::ByCode
+                                        ? FormatLabelOfCode(row, list[i])
+                                        : outputFormatLabelCatalogue[j][i];
   }
 }
 
@@ -64,13 +44,14 @@ bool DiscoverCapabilities(Driver& driver, Capabilities& caps) {
 
   const auto bytes = std::bit_cast<std::array<uint8_t, sizeof(AvailableOptions)>>(available);
   for (int j = 0; j < kSymbologyCount; ++j) {
-    const SymbologySettings& limits = available.symbologies[LimitSource(j)];
+    const SymbologyRow& row = symbologies[j];
+    const SymbologySettings& limits = available.symbologies[row.lengthSource];
     caps.lengthLowerBound[j] = limits.minLength;
     caps.lengthUpperBound[j] = limits.maxLength;
+    if (row.singleLengthByte != 0) {
+      caps.singleLengthLowerBound[j] = bytes[row.singleLengthByte];
+    }
   }
-  caps.singleLengthLowerBound[0] = bytes[kSingleCode39Byte];
-  caps.singleLengthLowerBound[1] = bytes[kSingleNw7Byte];
-  caps.singleLengthLowerBound[7] = bytes[kSingleItfByte];
 
   for (int j = 0; j < kSymbologyCount; ++j) {
     caps.minLengthSettable[j] = caps.lengthLowerBound[j] != 255 ? 1 : 0;

@@ -5,16 +5,6 @@
 namespace settings {
 namespace {
 
-constexpr bool MasksAreBitsOfTheirIds() {
-  for (int id = 0; id < kSymbologyCount; ++id) {
-    if (symbologyMasks[id] != (uint32_t{1} << id)) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(MasksAreBitsOfTheirIds());
-
 constexpr bool IsPermutation(const PerSymbology<int32_t>& order) {
   PerSymbology<bool> seen{};
   for (int32_t id : order) {
@@ -29,14 +19,13 @@ static_assert(IsPermutation(symbologyDisplayOrder));
 static_assert(IsPermutation(symbologyRecordIndex));
 
 constexpr bool LengthsFitAByte() {
-  for (int id = 0; id < kSymbologyCount; ++id) {
-    for (int32_t v : {initialLengthLowerBound[id], initialLengthUpperBound[id],
-                      initialSingleLengthLowerBound[id]}) {
+  for (const SymbologyRow& row : symbologies) {
+    for (int32_t v : {row.lengthLower, row.lengthUpper, row.singleLengthLower}) {
       if (v < 0 || v > 255) {
         return false;
       }
     }
-    if (initialLengthLowerBound[id] > initialLengthUpperBound[id]) {
+    if (row.lengthLower > row.lengthUpper) {
       return false;
     }
   }
@@ -44,36 +33,74 @@ constexpr bool LengthsFitAByte() {
 }
 static_assert(LengthsFitAByte());
 
-// Labels fill a row from slot 0 without gaps, so a label's slot is its position in the list.
-constexpr bool LabelRowsHaveNoGaps() {
-  for (const OutputFormatLabelRow& row : outputFormatLabelCatalogue) {
-    bool ended = false;
-    for (const std::u16string_view& label : row) {
-      if (label.empty()) {
-        ended = true;
-      } else if (ended || label.size() > kLabelUnits - 1) {
-        return false;
-      }
+// A symbology takes its limits from an entry that is its own source, so one look-up finds them.
+constexpr bool LengthSourcesAreSymbologies() {
+  for (const SymbologyRow& row : symbologies) {
+    if (row.lengthSource < 0 || row.lengthSource >= kSymbologyCount ||
+        symbologies[row.lengthSource].lengthSource != row.lengthSource) {
+      return false;
     }
   }
   return true;
 }
-static_assert(LabelRowsHaveNoGaps());
+static_assert(LengthSourcesAreSymbologies());
 
-// A Code128 label is found by its code, so no two may share one.
-constexpr bool Code128CodesAreDistinct() {
-  const OutputFormatRow& codes = initialOutputFormatCodes[kCode128];
-  for (int a = 0; a < kOutputFormatSlots; ++a) {
-    for (int b = a + 1; b < kOutputFormatSlots; ++b) {
-      if (codes[a] == codes[b]) {
+// Labels fill a row from slot 0 without gaps, so a label's slot is its position in the list.
+constexpr bool FormatLabelsFit() {
+  for (const SymbologyRow& row : symbologies) {
+    if (row.outputFormats.size() > kOutputFormatSlots) {
+      return false;
+    }
+    for (const OutputFormat& format : row.outputFormats) {
+      if (format.label.empty() || format.label.size() > kLabelUnits - 1) {
         return false;
       }
     }
   }
   return true;
 }
-static_assert(Code128CodesAreDistinct());
-static_assert(symbologyNames[12].view() == u"GS1 DataBar Omnidirectional");
+static_assert(FormatLabelsFit());
+
+// A label found by its code must be the only one with that code.
+constexpr bool CodesOfLabelsByCodeAreDistinct() {
+  for (const SymbologyRow& row : symbologies) {
+    if (row.formatLabels != FormatLabels::ByCode) {
+      continue;
+    }
+    for (size_t a = 0; a < row.outputFormats.size(); ++a) {
+      for (size_t b = a + 1; b < row.outputFormats.size(); ++b) {
+        if (row.outputFormats[a].code == row.outputFormats[b].code) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(CodesOfLabelsByCodeAreDistinct());
+static_assert(symbologies[kCode128].formatLabels == FormatLabels::ByCode);
+
+// A Read codes box shows the name, on a second line the subtype in brackets or another name.
+constexpr bool BoxLabelsBeginWithTheName() {
+  for (const SymbologyRow& row : symbologies) {
+    const std::u16string_view label = ReadCodesLabel(row);
+    if (label == row.name) {
+      continue;
+    }
+    if (label.substr(0, row.name.size()) != row.name || label.size() < row.name.size() + 2 ||
+        label[row.name.size()] != u'\n') {
+      return false;
+    }
+    const std::u16string_view second = label.substr(row.name.size() + 1);
+    if (!row.subtype.empty() &&
+        (second.size() != row.subtype.size() + 2 || second[0] != u'(' ||
+         second.substr(1, row.subtype.size()) != row.subtype || second.back() != u')')) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(BoxLabelsBeginWithTheName());
 
 // A name is zero-filled after its text, as the driver's label slots are.
 constexpr bool NamesAreZeroFilled() {
@@ -87,8 +114,30 @@ constexpr bool NamesAreZeroFilled() {
   return true;
 }
 static_assert(NamesAreZeroFilled());
+static_assert(symbologyNames[12].view() == u"GS1 DataBar Omnidirectional");
 static_assert(symbologyNames[16].view() == u"GS1 DataBar Exp Stacked");
-static_assert(dataBarSubtypeNames[16 - kFirstDataBar] == u"RSS Expanded Stacked");
+
+// The five DataBar symbologies 12..16 have a subtype, in their order.
+static_assert(dataBarSubtypeNames.size() == 5);
+static_assert(dataBarSubtypeNames[0] == symbologies[12].subtype);
+static_assert(dataBarSubtypeNames[4] == u"RSS Expanded Stacked");
+
+// Code39, NW-7 and ITF, and only they, have a lower bound of their own while read alone: a byte
+// of the driver's answer and an initial bound.
+constexpr bool SingleLengthRulesAreCode39Nw7AndItf() {
+  for (int id = 0; id < kSymbologyCount; ++id) {
+    const SymbologyRow& row = symbologies[id];
+    if (row.singleLengthByte != (id == 0   ? 194
+                                 : id == 1 ? 192
+                                 : id == 7 ? 190
+                                           : 0) ||
+        (row.singleLengthLower != 0) != (row.singleLengthByte != 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(SingleLengthRulesAreCode39Nw7AndItf());
 
 // WPC's slot 2 carries code 14 and its GTIN label.
 static_assert(initialOutputFormatCodes[3][2] == 14);
@@ -99,26 +148,20 @@ static_assert(msiCheckCharLabels.values[3] == 3 && msiCheckCharLabels.values[4] 
 
 }  // namespace
 
-std::u16string_view code128FormatLabel(int32_t code) {
-  const OutputFormatRow& codes = initialOutputFormatCodes[kCode128];
-  const OutputFormatLabelRow& labels = outputFormatLabelCatalogue[kCode128];
-  for (int slot = 0; slot < kOutputFormatSlots; ++slot) {
-    if (codes[slot] == code) {
-      return labels[slot];
+std::u16string_view FormatLabelOfCode(const SymbologyRow& row, int32_t code) {
+  for (const OutputFormat& format : row.outputFormats) {
+    if (format.code == code) {
+      return format.label;
     }
   }
   return {};
 }
 
-const ChoiceTable& checkCharLabelTable(int id) {
-  if (id == kMsi) {
-    return msiCheckCharLabels;
-  }
-  if (id == kIata) {
-    return iataCheckCharLabels;
-  }
-  return checkCharLabels;
+std::u16string_view code128FormatLabel(int32_t code) {
+  return FormatLabelOfCode(symbologies[kCode128], code);
 }
+
+const ChoiceTable& checkCharLabelTable(int id) { return *symbologies[id].checkCharModeLabels; }
 
 std::u16string DecimalText(int32_t value) {
   const std::string digits = std::to_string(value);

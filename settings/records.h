@@ -9,6 +9,8 @@ namespace settings {
 
 inline constexpr int kSymbologyCount = 17;  // SymbologyId 0..16
 inline constexpr int kEntryCount = 32;      // entries in the record; 17..31 are never touched
+// Entry 31 of what the scanner can do carries the single-symbology lengths, so no symbology has it.
+static_assert(kSymbologyCount < kEntryCount);
 
 struct SymbologySettings {
   uint8_t unused;  // never read or written

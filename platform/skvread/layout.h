@@ -14,7 +14,9 @@ namespace skvread {
 inline constexpr int kEntryOffset = 4;  // symbology entries start here
 inline constexpr int kEntrySize = 6;
 inline constexpr int kEntryCount = 32;
-inline constexpr int kSymbologyCount = 17;  // entries 0..16 belong to real symbologies
+inline constexpr int kSymbologyCount = SKV_SYMBOLOGY_COUNT;
+// Entry 31 of the answer to SKVGetAvailableOptions carries the single-symbology lengths.
+static_assert(kSymbologyCount < kEntryCount);
 
 struct Field {
   std::string_view name;

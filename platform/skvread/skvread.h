@@ -15,6 +15,8 @@
 #define SKV_ALL_OPTIONS_SIZE 252
 #define SKV_AVAILABLE_VALUE_LISTS_SIZE 0xB60
 #define SKV_SCANNER_INFO_SIZE 768
+/* Entries and bits 0 .. SKV_SYMBOLOGY_COUNT - 1 of the options belong to symbologies. */
+#define SKV_SYMBOLOGY_COUNT 17
 
 /* Results of our own that the library reports. */
 #define SKV_OK 0

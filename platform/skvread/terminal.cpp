@@ -16,86 +16,60 @@ struct LengthLimits {
   uint8_t high;
 };
 
-// Length limits of the 17 symbologies as the scanner reads them.
-constexpr std::array<LengthLimits, kSymbologyCount> builtInLengths = {{
-    {2, 52},
-    {2, 63},
-    {10, 18},
-    {8, 13},
-    {9, 12},
-    {7, 7},
-    {2, 67},
-    {4, 94},
-    {1, 70},
-    {1, 98},
-    {1, 57},
-    {1, 65},
-    {14, 14},
-    {14, 14},
-    {1, 74},
-    {14, 14},
-    {1, 74},
-}};
+struct CodeList {
+  std::array<uint8_t, 15> codes;
+  uint8_t count;
+};
 
-// The default lengths, within the symbology's limits; WPC's also within those of WPC Addon.
-constexpr std::array<LengthLimits, kSymbologyCount> builtInDefaultLengths = {{
-    {2, 52},
-    {2, 63},
-    {10, 18},
-    {10, 13},
-    {9, 12},
-    {7, 7},
-    {2, 67},
-    {4, 94},
-    {1, 70},
-    {1, 98},
-    {1, 57},
-    {1, 65},
-    {14, 14},
-    {14, 14},
-    {1, 74},
-    {14, 14},
-    {1, 74},
-}};
+// What the built-in terminal reads of a symbology: its length limits, the output formats it
+// offers (the tool names each of them) and the default lengths, within the limits (WPC's also
+// within those of WPC Addon).
+struct BuiltInSymbology {
+  LengthLimits lengths;
+  CodeList outputFormats;
+  LengthLimits defaultLengths;
+};
+
+constexpr BuiltInSymbology builtInSymbologies[] = {
+    {{2, 52}, {{0, 1, 2, 3}, 4}, {2, 52}},
+    {{2, 63}, {{0, 1}, 2}, {2, 63}},
+    {{10, 18}, {{0, 1}, 2}, {10, 18}},
+    {{8, 13}, {{0, 1, 14}, 3}, {10, 13}},
+    {{9, 12}, {{0, 1}, 2}, {9, 12}},
+    {{7, 7}, {{0, 1, 2}, 3}, {7, 7}},
+    {{2, 67}, {{}, 0}, {2, 67}},
+    {{4, 94}, {{}, 0}, {4, 94}},
+    {{1, 70}, {{}, 0}, {1, 70}},
+    {{1, 98}, {{0, 4, 8, 32, 16, 20, 24, 48, 2, 6, 10, 34, 64, 128, 192}, 15}, {1, 98}},
+    {{1, 57}, {{}, 0}, {1, 57}},
+    {{1, 65}, {{}, 0}, {1, 65}},
+    {{14, 14}, {{0, 1}, 2}, {14, 14}},
+    {{14, 14}, {{0, 1}, 2}, {14, 14}},
+    {{1, 74}, {{}, 0}, {1, 74}},
+    {{14, 14}, {{0, 1}, 2}, {14, 14}},
+    {{1, 74}, {{}, 0}, {1, 74}},
+};
+static_assert(std::size(builtInSymbologies) <= kSymbologyCount);
+
+// A symbology the built-in terminal has no figures for offers neither lengths nor output
+// formats, as the entries after the symbologies do.
+constexpr BuiltInSymbology kWithoutFigures{{0xFF, 0xFF}, {{}, 0}, {0, 0}};
+
+constexpr const BuiltInSymbology& BuiltInSymbologyOf(int entry) {
+  return entry < static_cast<int>(std::size(builtInSymbologies)) ? builtInSymbologies[entry]
+                                                                 : kWithoutFigures;
+}
 
 constexpr bool DefaultLengthsFit() {
-  for (int s = 0; s < kSymbologyCount; ++s) {
-    const LengthLimits own = builtInLengths[s];
-    const LengthLimits lengths = builtInDefaultLengths[s];
-    if (lengths.low < own.low || lengths.low > lengths.high || lengths.high > own.high) {
+  for (const BuiltInSymbology& s : builtInSymbologies) {
+    if (s.defaultLengths.low < s.lengths.low || s.defaultLengths.low > s.defaultLengths.high ||
+        s.defaultLengths.high > s.lengths.high) {
       return false;
     }
   }
   return true;
 }
 static_assert(DefaultLengthsFit());
-
-struct CodeList {
-  std::array<uint8_t, 15> codes;
-  uint8_t count;
-};
-
-// The output formats of the symbologies that have any (the tool names each of them); the others
-// offer none.
-constexpr std::array<CodeList, kSymbologyCount> builtInOutputFormats = {{
-    {{0, 1, 2, 3}, 4},
-    {{0, 1}, 2},
-    {{0, 1}, 2},
-    {{0, 1, 14}, 3},
-    {{0, 1}, 2},
-    {{0, 1, 2}, 3},
-    {{}, 0},
-    {{}, 0},
-    {{}, 0},
-    {{0, 4, 8, 32, 16, 20, 24, 48, 2, 6, 10, 34, 64, 128, 192}, 15},
-    {{}, 0},
-    {{}, 0},
-    {{0, 1}, 2},
-    {{0, 1}, 2},
-    {{}, 0},
-    {{0, 1}, 2},
-    {{}, 0},
-}};
 
 constexpr int kMsi = 10;
 constexpr int kIata = 11;
@@ -161,7 +135,7 @@ struct DefaultValue {
 
 // The scanner settings of the built-in defaults.
 constexpr std::array<DefaultValue, optionFields.size()> builtInDefaultValues = {{
-    {"enabledSymbologies", 0x0001FFFF},
+    {"enabledSymbologies", (uint32_t{1} << kSymbologyCount) - 1},
     {"readMode", 0},
     {"gainMode", 0},
     {"buzzer", 1},
@@ -496,8 +470,9 @@ Terminal BuiltInTerminal() {
   t.driverVersion = "SKVRead simulated driver 1.4.0";
   t.firmwareVersion = "Laser engine firmware LE-2.07";
   for (int e = 0; e < kEntryCount; ++e) {
-    t.available[EntryBase(e) + 1] = e < kSymbologyCount ? builtInLengths[e].low : 0xFF;
-    t.available[EntryBase(e) + 2] = e < kSymbologyCount ? builtInLengths[e].high : 0xFF;
+    const LengthLimits lengths = BuiltInSymbologyOf(e).lengths;
+    t.available[EntryBase(e) + 1] = lengths.low;
+    t.available[EntryBase(e) + 2] = lengths.high;
   }
   t.available[kSingleCode39Byte] = 1;
   t.available[kSingleNw7Byte] = 1;
@@ -507,7 +482,7 @@ Terminal BuiltInTerminal() {
   t.lists.fill(0xFF);
   for (int s = 0; s < kSymbologyCount; ++s) {
     uint8_t* base = t.lists.data() + kSymbologyListsSize * s;
-    const CodeList& formats = builtInOutputFormats[s];
+    const CodeList& formats = BuiltInSymbologyOf(s).outputFormats;
     for (int k = 0; k < formats.count; ++k) {
       base[symbologyLists[0].offset + k] = formats.codes[k];
     }
@@ -535,10 +510,11 @@ RecordBytes BuiltInDefaults() {
             builtInDefaultValues[i].value);
   }
   for (int s = 0; s < kSymbologyCount; ++s) {
+    const BuiltInSymbology& figures = BuiltInSymbologyOf(s);
     uint8_t* entry = r.data() + EntryBase(s);
-    entry[1] = builtInDefaultLengths[s].low;
-    entry[2] = builtInDefaultLengths[s].high;
-    entry[3] = builtInOutputFormats[s].codes[0];
+    entry[1] = figures.defaultLengths.low;
+    entry[2] = figures.defaultLengths.high;
+    entry[3] = figures.outputFormats.codes[0];
     entry[4] = CheckCharModesOf(s).codes[0];
     entry[5] = 0;
   }

@@ -10,6 +10,7 @@ namespace {
 static_assert(sizeof(AllOptions) == SKV_ALL_OPTIONS_SIZE);
 static_assert(sizeof(AvailableValueLists) == SKV_AVAILABLE_VALUE_LISTS_SIZE);
 static_assert(sizeof(ScannerInfo) == SKV_SCANNER_INFO_SIZE);
+static_assert(kSymbologyCount == SKV_SYMBOLOGY_COUNT);
 static_assert(kLoadedDefaults == SKV_LOADED_DEFAULTS);
 static_assert(kLearningModeUnsupported == SKV_LEARNING_NOT_SUPPORTED);
 

@@ -239,6 +239,9 @@ std::vector<BrokenCase> BrokenCases() {
          return static_cast<int>(l.size());
        },
        "appears twice"},
+      {"SectionNumberWithALeadingZero",
+       [](auto& l) { return Replace(l, "[symbology.5]", "[symbology.05]"); },
+       "unknown section [symbology.05]"},
       {"UnknownSection",
        [](auto& l) {
          l.push_back("[colours]");

@@ -207,6 +207,8 @@ Action RandomAction(Rng& rng) {
       a.bytes += i < 8 ? "\x1b[5~" : "\x1b[6~";
     }
     a.bytes += " ";
+    a.name = rng.Percent(50) ? "F5" : "";  // and a calibration at once
+    a.bytes += a.name.empty() ? "" : "\x1b[15~";
   } else {
     a.kind = Kind::Pause;
     a.count = rng.Below(100);
@@ -236,7 +238,10 @@ Plan MakePlan(uint32_t seed) {
   p.ending = end < 55   ? SIGTERM
              : end < 75 ? SIGKILL
                         : others[static_cast<size_t>(rng.Below(static_cast<int>(others.size())))];
-  p.storm = p.ending != SIGKILL && rng.Percent(25) ? 200 + rng.Below(2000) : 0;
+  // Now and then more than the signal pipe holds.
+  p.storm = p.ending == SIGKILL || !rng.Percent(25) ? 0
+            : rng.Percent(30)                       ? 70000 + rng.Below(30000)
+                                                    : 200 + rng.Below(2000);
   return p;
 }
 
@@ -286,7 +291,8 @@ std::string Describe(const Action& a) {
       text = "SIGTSTP, SIGCONT";
       break;
     case Kind::Calibrate:
-      text = "PgUp x8, PgDn x6, Space (the calibration button)";
+      text = std::string("PgUp x8, PgDn x6, Space (the calibration button)") +
+             (a.name.empty() ? "" : ", F5");
       break;
     case Kind::Pause:
       text = "pause " + std::to_string(a.count) + " ms";
@@ -431,6 +437,7 @@ class Session {
 
   void Run();
 
+  const Plan& plan() const { return plan_; }
   const std::vector<Failure>& failures() const { return failures_; }
   bool selfEnded() const { return selfEnded_; }
   bool dialogAtEnd() const { return dialogAtEnd_; }
@@ -578,6 +585,10 @@ void Session::Stop(PtyJob& job) {
 }
 
 void Session::End(PtyJob& job) {
+  // A tool that has given the terminal back is on its way out by itself: no signal for it.
+  if (ModesDiffer(before_, job.Modes()).empty()) {
+    job.WaitEnded(5000);
+  }
   if (job.WaitEnded(0)) {
     selfEnded_ = true;
     if (!enterOrEsc_) {
@@ -694,14 +705,61 @@ std::string Session::Report() const {
 // ---------------------------------------------------------------------------------------------
 // The run
 
-std::vector<std::string> OffChecks() {
-  std::vector<std::string> off;
-  std::stringstream list(std::getenv("SKV_PTY_OFF") != nullptr ? std::getenv("SKV_PTY_OFF") : "");
-  for (std::string name; std::getline(list, name, ',');) {
-    off.push_back(name);
+// What a run found: the sessions by the way they ended, and the seeds that fail each check.
+class Tally {
+ public:
+  Tally() {
+    std::stringstream list(std::getenv("SKV_PTY_OFF") != nullptr ? std::getenv("SKV_PTY_OFF") : "");
+    for (std::string name; std::getline(list, name, ',');) {
+      off_.push_back(name);
+    }
   }
-  return off;
-}
+
+  // Whether a failure of `check` fails the run.
+  bool Judged(const std::string& check) const {
+    return std::find(off_.begin(), off_.end(), check) == off_.end();
+  }
+
+  // Whether the session fails the run.
+  bool Add(const Session& session) {
+    ++endings_[session.selfEnded()                ? "by themselves"
+               : session.plan().ending == SIGKILL ? "by SIGKILL"
+               : session.plan().ending == SIGTERM ? "by SIGTERM"
+                                                  : "by another signal"];
+    dialogAtEnd_ += session.dialogAtEnd() ? 1 : 0;
+    bool judged = false;
+    for (const Failure& f : session.failures()) {
+      std::vector<uint32_t>& seeds = failing_[f.check];
+      if (seeds.empty() || seeds.back() != session.plan().seed) {
+        seeds.push_back(session.plan().seed);
+      }
+      judged = judged || Judged(f.check);
+    }
+    return judged;
+  }
+
+  void Print(uint32_t first, uint32_t count, long long ms) const {
+    std::printf("%u sessions from seed %u in %lld ms;", count, first, ms);
+    for (const auto& [how, n] : endings_) {
+      std::printf(" %d ended %s,", n, how.c_str());
+    }
+    std::printf(" %d with the calibration dialog open at their ending signal\n", dialogAtEnd_);
+    for (const auto& [check, seeds] : failing_) {
+      std::printf("  %s%s: %zu sessions fail, seeds", check.c_str(), Judged(check) ? "" : " (off)",
+                  seeds.size());
+      for (uint32_t s : seeds) {
+        std::printf(" %u", s);
+      }
+      std::printf("\n");
+    }
+  }
+
+ private:
+  std::vector<std::string> off_;
+  std::map<std::string, int> endings_;
+  int dialogAtEnd_ = 0;
+  std::map<std::string, std::vector<uint32_t>> failing_;
+};
 
 TEST(PtySessions, TheTerminalAndTheDriverAreGivenBackAfterEverySession) {
   signal(SIGPIPE, SIG_IGN);
@@ -714,47 +772,21 @@ TEST(PtySessions, TheTerminalAndTheDriverAreGivenBackAfterEverySession) {
   }
   const uint32_t first = EnvNumber("SKV_PTY_SEED", 1);
   const uint32_t count = EnvNumber("SKV_PTY_SESSIONS", 40);
-  const std::vector<std::string> off = OffChecks();
-  std::map<std::string, std::vector<uint32_t>> failing;
-  int selfEnded = 0;
-  int dialogAtEnd = 0;
+  Tally tally;
   const auto start = std::chrono::steady_clock::now();
   for (uint32_t seed = first; seed < first + count; ++seed) {
     Session session(tools, MakePlan(seed));
     session.Run();
-    selfEnded += session.selfEnded() ? 1 : 0;
-    dialogAtEnd += session.dialogAtEnd() ? 1 : 0;
-    bool judged = false;
-    for (const Failure& f : session.failures()) {
-      std::vector<uint32_t>& seeds = failing[f.check];
-      if (seeds.empty() || seeds.back() != seed) {
-        seeds.push_back(seed);
-      }
-      judged = judged || std::find(off.begin(), off.end(), f.check) == off.end();
-    }
-    if (judged) {
+    if (tally.Add(session)) {
       ADD_FAILURE() << session.Report();
-    } else if (!session.failures().empty()) {
-      std::printf("only checks that are off fail:\n%s", session.Report().c_str());
     } else if (count == 1) {
       std::printf("%s", session.Report().c_str());  // a session repeated by its seed
     }
   }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start);
-  std::printf(
-      "%u sessions from seed %u in %lld ms: %d ended by themselves, %d with the calibration "
-      "dialog open at their ending signal\n",
-      count, first, static_cast<long long>(ms.count()), selfEnded, dialogAtEnd);
-  for (const auto& [check, seeds] : failing) {
-    std::printf("  %s%s: %zu sessions fail, seeds", check.c_str(),
-                std::find(off.begin(), off.end(), check) != off.end() ? " (off)" : "",
-                seeds.size());
-    for (uint32_t s : seeds) {
-      std::printf(" %u", s);
-    }
-    std::printf("\n");
-  }
+  tally.Print(first, count,
+              std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count());
 }
 
 }  // namespace

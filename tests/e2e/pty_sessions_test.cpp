@@ -9,7 +9,7 @@
 //   storm-ended   the same with a SIGWINCH storm before and after the signal
 //   modes         the terminal's line settings as before the start, after the end and while
 //                 the job is stopped
-//   screen        the alternate screen left: its rmcup after the last smcup, no text after it
+//   screen        the alternate screen left: its rmcup after the last smcup, nothing drawn after
 //   key-back      the scanning key as before the session once the tool has ended
 //   signal-quit   the same after an ending signal other than SIGTERM, SIGHUP, SIGINT, SIGQUIT
 //   kill-key-back the same after SIGKILL, once the tool has started again
@@ -105,7 +105,18 @@ constexpr int TotalWeight() {
   return total;
 }
 
+constexpr int Weight(std::string_view name) {
+  for (const KeyRow& k : kKeys) {
+    if (k.name == name) {
+      return k.weight;
+    }
+  }
+  return 0;
+}
+
+// The keys that end the sheet (and so the session before its ending signal) stay rare.
 constexpr bool EndsTheSheet(std::string_view name) { return name == "Enter" || name == "Esc"; }
+static_assert(100 * (Weight("Enter") + Weight("Esc")) <= 2 * TotalWeight());
 
 enum class Kind { Key, Text, Paste, Resize, Storm, Stop, Calibrate, Pause };
 
@@ -114,7 +125,7 @@ struct Action {
   std::string bytes;    // typed (Key, Text, Paste)
   std::string name;     // the key's name
   Size size{};          // Resize
-  int count = 0;        // Storm: signals; Pause: milliseconds
+  int count = 0;        // Storm: signals; Pause: milliseconds; Resize, Calibrate: 1 with more
   bool settle = false;  // wait until the tool has read it
 };
 
@@ -207,8 +218,8 @@ Action RandomAction(Rng& rng) {
       a.bytes += i < 8 ? "\x1b[5~" : "\x1b[6~";
     }
     a.bytes += " ";
-    a.name = rng.Percent(50) ? "F5" : "";  // and a calibration at once
-    a.bytes += a.name.empty() ? "" : "\x1b[15~";
+    a.count = rng.Below(2);  // 1: and F5, a calibration at once
+    a.bytes += a.count > 0 ? "\x1b[15~" : "";
   } else {
     a.kind = Kind::Pause;
     a.count = rng.Below(100);
@@ -292,7 +303,7 @@ std::string Describe(const Action& a) {
       break;
     case Kind::Calibrate:
       text = std::string("PgUp x8, PgDn x6, Space (the calibration button)") +
-             (a.name.empty() ? "" : ", F5");
+             (a.count > 0 ? ", F5" : "");
       break;
     case Kind::Pause:
       text = "pause " + std::to_string(a.count) + " ms";
@@ -310,8 +321,9 @@ std::string SignalName(int sig) {
 
 std::string Describe(const Plan& p, size_t done) {
   std::ostringstream text;
+  const char* terminal = kTerminalInis[static_cast<size_t>(p.terminalIni)];
   text << "TERM=" << p.term << " " << p.size.cols << "x" << p.size.rows << ", terminal.ini "
-       << p.terminalIni << ", settings.ini from "
+       << (*terminal == '\0' ? "none" : "\"" + Escaped(terminal) + "\"") << ", settings.ini from "
        << (p.earlier < 0 ? "the defaults" : PageScenarios()[static_cast<size_t>(p.earlier)].name)
        << ", scanning key " << p.scanningKey << ", umask 0" << std::oct << p.umask << std::dec
        << ", line settings " << p.modes << (p.sizeInEnvironment ? ", COLUMNS/LINES set" : "")

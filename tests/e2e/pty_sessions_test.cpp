@@ -479,6 +479,7 @@ class Session {
   std::string smcup_, rmcup_;
   termios before_{};
   std::string keyBefore_;
+  pid_t pid_ = -1;
   size_t done_ = 0;  // actions sent
   bool enterOrEsc_ = false;
   bool selfEnded_ = false;
@@ -671,6 +672,7 @@ void Session::CheckDriver() {
 void Session::Run() {
   Prepare();
   PtyJob job(Start());
+  pid_ = job.pid();
   if (!job.WaitTaken(5000)) {
     Fail("ended", "the tool did not take the terminal within five seconds");
   }
@@ -708,9 +710,17 @@ std::string Session::Report() const {
   for (const Failure& f : failures_) {
     text << "  FAIL " << f.check << ": " << f.why << "\n";
   }
-  const std::string journal = test_support::ReadFile(home_ + "/journal.log");
-  const size_t tail = journal.rfind('\n', journal.size() > 1 ? journal.size() - 2 : 0);
-  text << "  the journal ends with: " << journal.substr(tail == std::string::npos ? 0 : tail + 1);
+  // The tool's last driver calls, the next start's left out.
+  std::vector<std::string> calls;
+  for (const std::string& line : TextLines(test_support::ReadFile(home_ + "/journal.log"))) {
+    if (line.find(" pid " + std::to_string(pid_) + " ") != std::string::npos) {
+      calls.push_back(line);
+    }
+  }
+  text << "  the tool's last driver calls:\n";
+  for (size_t i = calls.size() > 4 ? calls.size() - 4 : 0; i < calls.size(); ++i) {
+    text << "    " << calls[i] << "\n";
+  }
   return text.str();
 }
 

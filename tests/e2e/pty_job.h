@@ -17,8 +17,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace e2e {
 
@@ -43,10 +43,10 @@ struct PtyStart {
 class PtyJob {
  public:
   explicit PtyJob(const PtyStart& start) {
-    std::vector<std::string> envStrings = Environment(start);
-    std::vector<char*> envp = Pointers(envStrings);
+    std::vector<std::string> envStrings = test_support::EnvironmentWith(start.env, start.unset);
+    std::vector<char*> envp = test_support::Pointers(envStrings);
     std::vector<std::string> args = start.argv;
-    std::vector<char*> argp = Pointers(args);
+    std::vector<char*> argp = test_support::Pointers(args);
     termios modes = start.modes;
     winsize size = start.size;
     if (openpty(&master_, &slave_, nullptr, &modes, &size) != 0) {
@@ -127,11 +127,15 @@ class PtyJob {
 
   // Whether the job has ended within `ms`; status() then says how.
   bool WaitEnded(int ms) {
-    if (!ended_) {
-      ended_ = Until(ms, [&] { return ReadReport(&status_, 0); });
+    if (!ended_ && Until(ms, [&] { return ReadReport(&status_, 0); })) {
+      int64_t at = 0;
+      ReadReport(&at, 1000);
+      endedAt_ = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(at));
+      ended_ = true;
     }
     return ended_;
   }
+  std::chrono::steady_clock::time_point endedAt() const { return endedAt_; }
 
   // Whether the job is stopped (or has ended) within `ms`.
   bool WaitStopped(int ms) {
@@ -171,36 +175,6 @@ class PtyJob {
   }
 
  private:
-  static std::vector<std::string> Environment(const PtyStart& start) {
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry(*e);
-      if (const auto eq = entry.find('='); eq != std::string::npos) {
-        merged[entry.substr(0, eq)] = entry.substr(eq + 1);
-      }
-    }
-    for (const std::string& name : start.unset) {
-      merged.erase(name);
-    }
-    for (const auto& [key, value] : start.env) {
-      merged[key] = value;
-    }
-    std::vector<std::string> strings;
-    for (const auto& [key, value] : merged) {
-      strings.push_back(key + "=" + value);
-    }
-    return strings;
-  }
-
-  static std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& s : strings) {
-      pointers.push_back(s.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-  }
-
   // The stand-in shell: leads the terminal's session, starts the job in a group of its own in
   // the foreground, reports its process id, waits through its stops and reports its end.
   [[noreturn]] void Shell(char** argv, char** envp, int err, int report, mode_t mask) {
@@ -231,13 +205,17 @@ class PtyJob {
     ssize_t ignored = write(report, &job, sizeof job);
     while (waitpid(job, &status, WUNTRACED) < 0 ? errno == EINTR : WIFSTOPPED(status)) {
     }
+    // The moment of the end as the shell saw it, on the steady clock the test reads too.
+    const int64_t ended = std::chrono::steady_clock::now().time_since_epoch().count();
     ignored = write(report, &status, sizeof status);
+    ignored = write(report, &ended, sizeof ended);
     (void)ignored;
     _exit(0);
   }
 
   // One number from the shell within `ms`.
-  bool ReadReport(int* value, int ms) {
+  template <typename Number>
+  bool ReadReport(Number* value, int ms) {
     pollfd p{report_, POLLIN, 0};
     if (poll(&p, 1, ms) <= 0) {
       return false;
@@ -245,12 +223,21 @@ class PtyJob {
     return read(report_, value, sizeof *value) == static_cast<ssize_t>(sizeof *value);
   }
 
-  // The job's state letter in /proc ('T' stopped); '?' once it is gone.
+  // The job's state letter in /proc ('T' stopped); '?' once it is gone. Read with a plain read:
+  // a process that goes meanwhile fails the read, which a stream would throw for.
   char State() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+    const int fd = open(("/proc/" + std::to_string(pid_) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    char text[512];
+    const ssize_t n = fd < 0 ? -1 : read(fd, text, sizeof text - 1);
+    if (fd >= 0) {
+      close(fd);
+    }
+    if (n <= 0) {
+      return '?';
+    }
+    const std::string_view stat(text, static_cast<size_t>(n));
+    const size_t end = stat.rfind(')');
+    return end == std::string_view::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
   }
 
   // Polls `done` every few milliseconds, draining the job's output meanwhile, for up to `ms`.
@@ -276,6 +263,7 @@ class PtyJob {
   pid_t pid_ = -1;
   bool ended_ = false;
   int status_ = 0;
+  std::chrono::steady_clock::time_point endedAt_;
   std::string output_;
 };
 

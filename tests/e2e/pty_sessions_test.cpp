@@ -468,6 +468,8 @@ class Session {
   void Perform(PtyJob& job, const Action& a);
   void Stop(PtyJob& job);
   void End(PtyJob& job);
+  void EndedByItself();
+  void CheckEnd(PtyJob& job);
   void CheckTerminal(PtyJob& job);
   void CheckDriver();
   void Fail(const char* check, std::string why) { failures_.push_back({check, std::move(why)}); }
@@ -603,10 +605,7 @@ void Session::End(PtyJob& job) {
     job.WaitEnded(5000);
   }
   if (job.WaitEnded(0)) {
-    selfEnded_ = true;
-    if (!enterOrEsc_) {
-      Fail("paste-inert", "the tool ended by itself, though no Enter or Esc key was pressed");
-    }
+    EndedByItself();
     return;
   }
   dialogAtEnd_ =
@@ -625,15 +624,47 @@ void Session::End(PtyJob& job) {
     killed_ = true;
     return;
   }
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - sent);
-  if (!job.WaitEnded(std::max(0, 1000 - static_cast<int>(spent.count())))) {
+  // Within a second of the signal as the shell saw the end, however long the storm after it
+  // took to send.
+  const auto deadline = sent + std::chrono::seconds(1);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  if (!job.WaitEnded(std::max(0, static_cast<int>(left.count()))) || job.endedAt() > deadline) {
     Fail(plan_.storm > 0 ? "storm-ended" : "ended",
          SignalName(plan_.ending) + " was not answered within a second");
+  }
+  if (!job.WaitEnded(0)) {
     job.Signal(SIGKILL);
     job.WaitEnded(5000);
     killed_ = true;
   }
+}
+
+// Only the keys that end the sheet may have ended the tool before its ending signal.
+void Session::EndedByItself() {
+  selfEnded_ = true;
+  if (!enterOrEsc_) {
+    Fail("paste-inert", "the tool ended by itself, though no Enter or Esc key was pressed");
+  }
+}
+
+void Session::CheckEnd(PtyJob& job) {
+  const int status = job.status();
+  const bool bySignal = WIFSIGNALED(status) && WTERMSIG(status) == plan_.ending;
+  if (!selfEnded_ && bySignal && EndsAsCtrlC(plan_.ending) &&
+      ModesDiffer(before_, job.Modes()).empty()) {
+    // Killed by a signal it catches, with the terminal given back: its handlers go only after
+    // the give-back, so the signal came as the tool was ending by itself.
+    EndedByItself();
+  }
+  const bool quit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!quit && !(bySignal && (selfEnded_ || !EndsAsCtrlC(plan_.ending)))) {
+    Fail("ended", "the tool's end: status 0x" + (std::ostringstream() << std::hex << status).str());
+  }
+  if (const std::string err = test_support::ReadFile(folder_.path() + "/stderr"); !err.empty()) {
+    Fail("ended", "standard error: " + err);
+  }
+  CheckTerminal(job);
 }
 
 void Session::CheckTerminal(PtyJob& job) {
@@ -686,18 +717,7 @@ void Session::Run() {
   End(job);
   job.Settle();
   if (!killed_) {
-    const int status = job.status();
-    const int sig = selfEnded_ ? SIGTERM : plan_.ending;
-    const bool quit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    const bool asSignal = WIFSIGNALED(status) && WTERMSIG(status) == sig && !EndsAsCtrlC(sig);
-    if (!quit && !asSignal) {
-      Fail("ended",
-           "the tool's end: status 0x" + (std::ostringstream() << std::hex << status).str());
-    }
-    if (const std::string err = test_support::ReadFile(folder_.path() + "/stderr"); !err.empty()) {
-      Fail("ended", "standard error: " + err);
-    }
-    CheckTerminal(job);
+    CheckEnd(job);
   }
   CheckDriver();
 }

@@ -189,7 +189,42 @@ Action RandomKey(Rng& rng) {
   return Action{Kind::Key, "\t", "Tab"};
 }
 
-Action RandomAction(Rng& rng) {
+// A left click on a cell (0-based) as an xterm reports it in SGR form: press and release.
+std::string Click(int x, int y) {
+  const std::string at = std::to_string(x + 1) + ";" + std::to_string(y + 1);
+  return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+
+// Where every tab of the sheet shows (75 columns) and the sheet fits: there the その他 tab and
+// its calibration button have fixed cells.
+constexpr Size kWholeSheet{75, 22};
+constexpr int kOthersTabX = 57;
+constexpr int kTabRow = 1;
+constexpr int kCalibrationX = 20;
+constexpr int kCalibrationY = 5;
+
+// The way to the calibration dialog from wherever the session is, at the size `now`, and now
+// and then F5 after it, a calibration at once.
+Action CalibrationWay(Rng& rng, Size now) {
+  Action a{Kind::Calibrate, "", ""};
+  if (now.cols >= kWholeSheet.cols && now.rows >= kWholeSheet.rows) {
+    a.bytes = Click(kOthersTabX, kTabRow) + Click(kCalibrationX, kCalibrationY);
+    a.name = "click その他, click its calibration button";
+  } else {
+    // From any page to the first (if the pages do not go round), then to その他, where the
+    // calibration button has the focus.
+    for (int i = 0; i < 14; ++i) {
+      a.bytes += i < 8 ? "\x1b[5~" : "\x1b[6~";
+    }
+    a.bytes += " ";
+    a.name = "PgUp x8, PgDn x6, Space";
+  }
+  a.count = rng.Below(2);
+  a.bytes += a.count > 0 ? "\x1b[15~" : "";
+  return a;
+}
+
+Action RandomAction(Rng& rng, Size now) {
   const int pick = rng.Below(100);
   Action a{Kind::Key, "", ""};
   if (pick < 62) {
@@ -212,14 +247,7 @@ Action RandomAction(Rng& rng) {
   } else if (pick < 89) {
     a.kind = Kind::Stop;
   } else if (pick < 95) {
-    // From any page to the first, then to その他, where the calibration button has the focus.
-    a.kind = Kind::Calibrate;
-    for (int i = 0; i < 14; ++i) {
-      a.bytes += i < 8 ? "\x1b[5~" : "\x1b[6~";
-    }
-    a.bytes += " ";
-    a.count = rng.Below(2);  // 1: and F5, a calibration at once
-    a.bytes += a.count > 0 ? "\x1b[15~" : "";
+    a = CalibrationWay(rng, now);
   } else {
     a.kind = Kind::Pause;
     a.count = rng.Below(100);
@@ -241,8 +269,10 @@ Plan MakePlan(uint32_t seed) {
   p.sizeInEnvironment = rng.Percent(20);
   p.cLocale = rng.Percent(10);
   p.modes = rng.Below(4);
+  Size now = p.size;
   for (int i = 5 + rng.Below(50); i > 0; --i) {
-    p.actions.push_back(RandomAction(rng));
+    p.actions.push_back(RandomAction(rng, now));
+    now = p.actions.back().kind == Kind::Resize ? p.actions.back().size : now;
   }
   const int end = rng.Below(100);
   const std::vector<int>& others = OtherEndingSignals();
@@ -302,8 +332,7 @@ std::string Describe(const Action& a) {
       text = "SIGTSTP, SIGCONT";
       break;
     case Kind::Calibrate:
-      text = std::string("PgUp x8, PgDn x6, Space (the calibration button)") +
-             (a.count > 0 ? ", F5" : "");
+      text = a.name + (a.count > 0 ? ", F5" : "");
       break;
     case Kind::Pause:
       text = "pause " + std::to_string(a.count) + " ms";

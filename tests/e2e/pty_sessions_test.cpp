@@ -77,7 +77,8 @@ constexpr std::array<const char*, 6> kTerminalInis{
     "[faults]\nSKVSetScanningKey = -5 x1\n",
     "[info]\ndriverVersion = ドライバ 9.9\nfirmwareVersion = F\n"};
 
-constexpr std::array<uint32_t, 4> kScanningKeys{1, 3, 0x1FB, 0};
+// No 0: the console's check names scanning keys that are off as a fault of the state.
+constexpr std::array<uint32_t, 4> kScanningKeys{1, 3, 0x1FB, 0x80000000};
 constexpr std::array<mode_t, 4> kUmasks{022, 077, 0, 0277};
 
 struct KeyRow {
@@ -545,7 +546,8 @@ void Session::Prepare() {
                           kTerminalInis[static_cast<size_t>(plan_.terminalIni)]);
   if (plan_.scanningKey != 1) {
     test_support::WriteFile(home_ + "/running.ini",
-                            "[running]\nscanningKey = " + std::to_string(plan_.scanningKey) + "\n");
+                            "[running]\nscanningKey = " + std::to_string(plan_.scanningKey) +
+                                "\ndecodeLearningMode = 0\ncalibrationCount = 0\ncalibratedAt =\n");
   }
   if (plan_.earlier >= 0) {
     Program(tools_.skvset, {}, PageScenarios()[static_cast<size_t>(plan_.earlier)].script);
@@ -711,6 +713,11 @@ void Session::CheckDriver() {
   if (!killed_ && atEnd != keyBefore_) {
     Fail(EndsAsCtrlC(sig) ? "key-back" : "signal-quit",
          "the scanning key is " + atEnd + " after the end, " + keyBefore_ + " before");
+  }
+  // The next start on the terminal without forced results: what it finds is the session's.
+  if (std::string_view(kTerminalInis[static_cast<size_t>(plan_.terminalIni)]).find("[faults]") !=
+      std::string_view::npos) {
+    test_support::WriteFile(home_ + "/terminal.ini", "");
   }
   const test_support::Finished next = Program(tools_.skvset, {}, "close\n");
   if (next.status != 0 || !next.err.empty()) {

@@ -19,7 +19,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "settings/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/files.h"
+#include "tests/support/rng.h"
 
 namespace {
 
@@ -46,6 +46,7 @@ using settings::AllOptions;
 using settings::AvailableValueLists;
 using test_support::EnvNumber;
 using test_support::FakeDriver;
+using test_support::Rng;
 
 constexpr int kSymbologies = 17;
 constexpr int32_t kLoadedDefaults = -63738;
@@ -53,21 +54,6 @@ constexpr int32_t kNoLearning = -63728;
 
 // Page indexes in tab order.
 enum PageIndex { kReadCodes, kCodeOptions, kOperation, kOperation2, kNotice, kKeys, kOthers, kVer };
-
-// ---------------------------------------------------------------------------------------------
-// Randomness
-
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : gen_(seed) {}
-  int Below(int n) { return static_cast<int>(gen_() % static_cast<uint32_t>(n)); }
-  bool Percent(int p) { return Below(100) < p; }
-  uint8_t Byte() { return static_cast<uint8_t>(gen_()); }
-  uint32_t Word() { return gen_(); }
-
- private:
-  std::mt19937 gen_;
-};
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 

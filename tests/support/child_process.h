@@ -48,9 +48,10 @@ inline void CloseFd(int& fd) {
   }
 }
 
-// Starts `argv` (argv[0] a path) with the current environment plus `env` (a value overrides).
-inline Child Spawn(const std::vector<std::string>& argv,
-                   const std::map<std::string, std::string>& env = {}, Streams shared = {}) {
+// The current environment without the variables `unset` names and with `env` over it, as
+// NAME=VALUE strings.
+inline std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& env,
+                                                const std::vector<std::string>& unset = {}) {
   std::map<std::string, std::string> merged;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
@@ -58,24 +59,36 @@ inline Child Spawn(const std::vector<std::string>& argv,
       merged[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
   }
+  for (const std::string& name : unset) {
+    merged.erase(name);
+  }
   for (const auto& [key, value] : env) {
     merged[key] = value;
   }
-  std::vector<std::string> envStrings;
+  std::vector<std::string> strings;
   for (const auto& [key, value] : merged) {
-    envStrings.push_back(key + "=" + value);
+    strings.push_back(key + "=" + value);
   }
-  std::vector<char*> envp;
-  for (std::string& s : envStrings) {
-    envp.push_back(s.data());
+  return strings;
+}
+
+// The strings as an exec call takes them, ended by a null pointer.
+inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) {
+    pointers.push_back(s.data());
   }
-  envp.push_back(nullptr);
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Starts `argv` (argv[0] a path) with the current environment plus `env` (a value overrides).
+inline Child Spawn(const std::vector<std::string>& argv,
+                   const std::map<std::string, std::string>& env = {}, Streams shared = {}) {
+  std::vector<std::string> envStrings = EnvironmentWith(env);
+  std::vector<char*> envp = Pointers(envStrings);
   std::vector<std::string> args = argv;
-  std::vector<char*> argp;
-  for (std::string& s : args) {
-    argp.push_back(s.data());
-  }
-  argp.push_back(nullptr);
+  std::vector<char*> argp = Pointers(args);
 
   int in[2];
   int out[2] = {-1, -1};

@@ -26,7 +26,8 @@ static void WriteAll(const char* text) {
 int main(void) {
   setlocale(LC_ALL, "");
   int status = 0;
-  if (setupterm(NULL, STDOUT_FILENO, &status) != 0) { /* curses' OK */
+  /* The description alone, as skvset reads it: the terminal's modes come next. */
+  if (setupterm(NULL, -1, &status) != 0) { /* curses' OK */
     return 1;
   }
   struct termios modes;

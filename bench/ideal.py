@@ -144,7 +144,7 @@ class Terminal:
                 if again is not None:
                     ways.append(again)
         elif self["vpa"]:
-            if ox == nx and not (row is not None and margin):
+            if ox == nx and not margin:
                 ways.append(self.format("vpa", ny))
             if nx == 0 and self["cr"]:
                 ways.append(self["cr"] + self.format("vpa", ny))

@@ -222,12 +222,13 @@ def captures(readme):
     return {title: [row.rstrip() for row in block.splitlines()] for title, block in found}
 
 
-def checked_model(first, updates, expected):
-    """skvset's screens as pyte makes them must be those of the README's captures."""
+def checked_model(first, updates, expected, updates_to_page_change=3):
+    """skvset's screens as pyte makes them must be those of the README's captures: the first
+    frame, and the screen after Tab, Space and PgDn."""
     screen, stream = ideal.model(*SIZE)
     stream.feed(first)
     shown = [(FIRST_PAGE, ideal.text(screen))]
-    for data in updates[:TAB_SPACE_PAGE]:
+    for data in updates[:updates_to_page_change]:
         stream.feed(data)
     shown.append((NEXT_PAGE, ideal.text(screen)))
     for title, rows in shown:
@@ -243,36 +244,29 @@ def checked_model(first, updates, expected):
     return None
 
 
-TAB_SPACE_PAGE = 3  # the updates up to the first page change
-
-
 def floor_side(floor, env, first, updates):
     """The floor program, given skvset's bytes of this run to write back."""
-    replay = dict(env)
+    replay = {os.fsencode(name): os.fsencode(text) for name, text in env.items()}
     for number, data in enumerate([first] + updates):
-        replay[f"SKV_FLOOR_{number}"] = data
-    return Side([floor], {k.encode() if isinstance(k, str) else k:
-                          v.encode() if isinstance(v, str) else v for k, v in replay.items()},
-                "GS1 DataBar Exp Stacked", [TAB, SPACE, PGDN, PGUP])
+        replay[f"SKV_FLOOR_{number}".encode()] = data
+    return Side([floor], replay, "GS1 DataBar Exp Stacked", [TAB, SPACE, PGDN, PGUP])
 
 
-def value(figures, figure, unit):
-    return f"{statistics.median(figures):.2f} {unit}".rstrip()
+def median(results, figure, unit):
+    return f"{statistics.median(r[figure] for r in results):.2f} {unit}"
 
 
-def against(ours, theirs, figure, unit):
-    """A cell: the other program's median, and skvset's ratios against it round by round."""
-    ratios = table.paired([r[figure] for r in ours], [r[figure] for r in theirs])
-    return f"{value([r[figure] for r in theirs], figure, unit)}, {table.spread(ratios)}", ratios
-
-
-def timed_row(results, name, figure, unit, goals, reference="floor"):
-    """A row of a figure every round measures; `goals` maps a program to the highest ratio."""
-    cells = {"skvset": value([r[figure] for r in results["skvset"]], figure, unit)}
+def timed_row(results, name, figure, unit, goals):
+    """A row of a figure every round measures: each other program's median, and skvset's
+    ratios against it round by round; `goals` maps a program to the highest ratio."""
+    ours = results["skvset"]
+    cells = {"skvset": median(ours, figure, unit)}
     verdicts = []
     for other, column in (("dialog", "dialog"), ("whiptail", "whiptail"),
                           ("floor", "floor or ideal")):
-        cells[column], ratios = against(results["skvset"], results[other], figure, unit)
+        theirs = results[other]
+        ratios = table.paired([r[figure] for r in ours], [r[figure] for r in theirs])
+        cells[column] = f"{median(theirs, figure, unit)}, {table.spread(ratios)}"
         if other in goals:
             verdicts.append(table.met(ratios, goals[other]))
     goal = ", ".join(f"<= {limit}x {other}" for other, limit in goals.items())

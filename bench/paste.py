@@ -7,8 +7,7 @@ to the next page on the screen: the PgDn is handled once every digit before it h
 peer is a paste of 7 digits, as many as the field shows, timed the same way: what the length of
 a paste costs beyond a page change and one frame of the field. Then SIGTERM is sent once a third of a paste
 has been read, and timed to the process's end; the peer is SIGTERM to skvset waiting idle on the
-same page. Rounds alternate between the sides; prints the medians and the ratios paired round
-by round, and adds the paste's row to the table (bench/table.py).
+same page. Rounds alternate between the sides; prints the medians and their ratios.
 
 usage: paste.py SKVSET ROUNDS
 """
@@ -36,6 +35,10 @@ NEXT_PAGE = "ﾃﾞｺｰﾀﾞ学習機能"  # on Scanner operation 2 only
 FIELDS = "照合"  # on Scanner operation only
 LISTS_BEFORE_THE_FIELD = 8
 ESCAPES = re.compile(rb"\x1b(\[[0-?]*[ -/]*[@-~]|[()][0-9A-Za-z]|[=>78M])")
+# The pairs that bench/table.py shows, with their rows and goals (ratios paired round by round).
+TABLE_ROWS = {
+    "paste of 32,767 digits": ("a paste of 32,767 digits then PgDn, against 7 digits", 2.0),
+}
 
 
 class Tool:
@@ -138,23 +141,29 @@ def main():
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                SKVREAD_HOME=home, XDG_RUNTIME_DIR=runtime, SKV_FRONTEND="terminal")
     pairs = {
-        "a paste of 32,767 digits then PgDn, against 7 digits":
-            (lambda: paste_seconds([skvset], env, DIGITS),
-             lambda: paste_seconds([skvset], env, DIGITS[:7]), 2.0),
-        "SIGTERM a third into such a paste, against SIGTERM to an idle skvset":
-            (lambda: sigterm_seconds([skvset], env, True),
-             lambda: sigterm_seconds([skvset], env, False), None),
+        "paste of 32,767 digits": (lambda: paste_seconds([skvset], env, DIGITS),
+                                   lambda: paste_seconds([skvset], env, DIGITS[:7]),
+                                   "a paste of 7 digits"),
+        "SIGTERM to exit": (lambda: sigterm_seconds([skvset], env, True),
+                            lambda: sigterm_seconds([skvset], env, False),
+                            "SIGTERM to an idle skvset"),
     }
-    for name, (ours, peer, goal) in pairs.items():
+    for name, (ours, peer, peer_name) in pairs.items():
         times = {"ours": [], "peer": []}
         for _ in range(rounds):
             times["ours"].append(ours())
             times["peer"].append(peer())
-        ratios = table.paired(times["ours"], times["peer"])
-        table.add(name, {"skvset": f"{statistics.median(times['ours']) * 1000:.1f} ms",
-                         "floor or ideal": f"{statistics.median(times['peer']) * 1000:.1f} ms, "
-                                           f"{table.spread(ratios)}"},
-                  f"<= {goal}x" if goal else "", table.met(ratios, goal) if goal else None)
+        o, p = statistics.median(times["ours"]), statistics.median(times["peer"])
+        print(f"{name}: {o * 1000:.1f} ms, peer {p * 1000:.1f} ms (medians of {rounds}); "
+              f"{o / p:.2f}x {peer_name}")
+        if name in TABLE_ROWS:
+            row, goal = TABLE_ROWS[name]
+            ratios = table.paired(times["ours"], times["peer"])
+            table.add(row, {"skvset": f"{o * 1000:.1f} ms",
+                            "floor or ideal": f"{peer_name}: {p * 1000:.1f} ms, "
+                                              f"{table.spread(ratios)}"},
+                      f"<= {goal}x", table.met(ratios, goal))
+
 
 if __name__ == "__main__":
     main()

@@ -27,6 +27,8 @@ import tempfile
 import termios
 import time
 
+import table
+
 LIMIT = 120.0  # seconds any one wait may take
 DIGITS = (b"1234567890" * 3277)[:32767]
 PAGE_DOWN = b"\x1b[6~"
@@ -37,6 +39,10 @@ NEXT_PAGE = "ﾃﾞｺｰﾀﾞ学習機能"  # on Scanner operation 2 only
 FIELDS = "照合"  # on Scanner operation only
 LISTS_BEFORE_THE_FIELD = 8
 ESCAPES = re.compile(rb"\x1b(\[[0-?]*[ -/]*[@-~]|[()][0-9A-Za-z]|[=>78M])")
+# The pairs that bench/table.py shows, with their rows and goals (ratios paired round by round).
+TABLE_ROWS = {
+    "paste of 32,767 digits": ("a paste of 32,767 digits then PgDn, against 7 digits", 2.0),
+}
 
 
 class Tool:
@@ -161,6 +167,13 @@ def main():
         o, p = statistics.median(times["ours"]), statistics.median(times["peer"])
         print(f"{name}: {o * 1000:.1f} ms, peer {p * 1000:.1f} ms (medians of {rounds}); "
               f"{o / p:.2f}x {peer_name}")
+        if name in TABLE_ROWS:
+            row, goal = TABLE_ROWS[name]
+            ratios = table.paired(times["ours"], times["peer"])
+            table.add(row, {"skvset": f"{o * 1000:.1f} ms",
+                            "floor or ideal": f"{peer_name}: {p * 1000:.1f} ms, "
+                                              f"{table.spread(ratios)}"},
+                      f"<= {goal}x", table.met(ratios, goal))
 
 
 if __name__ == "__main__":

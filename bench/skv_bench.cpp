@@ -393,6 +393,45 @@ void PaddedParsePeer(benchmark::State& state, const BenchState& bench) {
   }
 }
 
+// A whole load of a settings.ini padded by a mebibyte of comments, through the library, against
+// the same load of the bare record text: what the padding adds to reading, parsing and
+// journalling the file.
+void LoadFrom(benchmark::State& state, const BenchState& bench, const std::string& dir) {
+  setenv("SKVREAD_HOME", dir.c_str(), 1);
+  RecordBytes loaded{};
+  for (auto _ : state) {
+    if (Failed(state, "SKVLoadConfigFileEx", SKVLoadConfigFileEx(Raw(loaded), nullptr))) {
+      break;
+    }
+    benchmark::DoNotOptimize(loaded);
+  }
+  setenv("SKVREAD_HOME", bench.dir.c_str(), 1);
+}
+
+void PaddedLoadOurs(benchmark::State& state, const BenchState& bench) {
+  LoadFrom(state, bench, bench.dir + "/padded");
+}
+
+void PaddedLoadPeer(benchmark::State& state, const BenchState& bench) {
+  LoadFrom(state, bench, bench.dir + "/plain");
+}
+
+// A state folder of its own holding `text` as its settings.ini.
+bool StateFolderWith(const std::string& dir, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directory(dir, ec);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+  std::FILE* f = std::fopen((dir + "/settings.ini").c_str(), "wb");
+  const bool written = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f != nullptr && std::fclose(f) != 0) {
+    return false;
+  }
+  std::filesystem::permissions(
+      dir + "/settings.ini",
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+  return written && !ec;
+}
+
 std::string Padded(const std::string& text) {
   constexpr size_t kMebibyte = 1 << 20;
   const std::string line = "; " + std::string(61, 'x') + "\n";
@@ -446,6 +485,11 @@ bool PrepareRecord(BenchState& bench) {
   }
   bench.confirmWrites = driver.writes;
   bench.confirmChanges = driver.changes;
+  if (!StateFolderWith(bench.dir + "/padded", bench.paddedText) ||
+      !StateFolderWith(bench.dir + "/plain", bench.recordText)) {
+    std::fprintf(stderr, "cannot write the settings files to load\n");
+    return false;
+  }
   return true;
 }
 
@@ -492,6 +536,8 @@ int main(int argc, char** argv) {
     Register("parse/peer", ParsePeer, bench, false);
     Register("padded-parse/ours", PaddedParseOurs, bench, false);
     Register("padded-parse/peer", PaddedParsePeer, bench, false);
+    Register("padded-load/ours", PaddedLoadOurs, bench, false);
+    Register("padded-load/peer", PaddedLoadPeer, bench, false);
     benchmark::RunSpecifiedBenchmarks();
     status = 0;
   }

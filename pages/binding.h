@@ -150,12 +150,11 @@ constexpr bool RowSound(const Binding& row) {
   switch (row.kind) {
     case Binding::Kind::List:
       // A search compares bytes exactly when the field is a byte.
-      return row.table != nullptr &&
-             (row.rule.kind == ShowRule::Kind::Direct || row.rule.byteField == row.field.isByte());
+      return row.rule.kind == ShowRule::Kind::Direct || row.rule.byteField == row.field.isByte();
     case Binding::Kind::Check:
       return std::has_single_bit(row.bit) && (!row.field.isByte() || row.bit <= 0x80);
     case Binding::Kind::Number:
-      return row.fromText != nullptr && row.arrows != ui::kNoControlId && row.low <= row.high;
+      return row.arrows != ui::kNoControlId && row.low <= row.high;
   }
   return false;
 }

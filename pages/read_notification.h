@@ -18,7 +18,7 @@ namespace read_notification {
 
 namespace ids = resources::read_notification;
 using settings::AllOptions;
-using Lists = settings::AvailableValueLists;
+using ValueLists = settings::AvailableValueLists;
 
 // The vibrator looks at its first two entries only: one empty entry there hides it.
 inline bool VibratorOffered(const settings::Capabilities& caps, const Binding&) {
@@ -26,9 +26,10 @@ inline bool VibratorOffered(const settings::Capabilities& caps, const Binding&) 
 }
 
 inline constexpr std::array rows{
-    BindList(ids::kLedList, &AllOptions::led, ledChoices).OfferedWhen(ListOffered<&Lists::led>),
+    BindList(ids::kLedList, &AllOptions::led, ledChoices)
+        .OfferedWhen(ListOffered<&ValueLists::led>),
     BindList(ids::kBuzzerList, &AllOptions::buzzer, buzzerChoices)
-        .OfferedWhen(ListOffered<&Lists::buzzer>),
+        .OfferedWhen(ListOffered<&ValueLists::buzzer>),
     BindList(ids::kVibratorList, &AllOptions::vibrator, vibratorChoices)
         .OfferedWhen(VibratorOffered),
 };

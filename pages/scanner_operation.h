@@ -15,16 +15,15 @@
 #include "settings/records.h"
 
 namespace pages {
-
 namespace scanner_operation {
 
 namespace ids = resources::scanner_operation;
 using settings::AllOptions;
-using Lists = settings::AvailableValueLists;
+using ValueLists = settings::AvailableValueLists;
 
 // Entries before the first -1; a full list has no end mark and counts 8.
-inline int DecodeLevels(const Lists& lists) {
-  const auto& list = lists.decodeLevel;
+inline int DecodeLevels(const ValueLists& driver) {
+  const auto& list = driver.decodeLevel;
   return static_cast<int>(std::find(std::begin(list), std::end(list), -1) - std::begin(list));
 }
 
@@ -32,40 +31,40 @@ inline int DecodeLevels(const Lists& lists) {
 // lists the driver's count of its choices and is searched among them.
 inline constexpr std::array<Binding, 12> table{
     BindList(ids::kReadModeList, &AllOptions::readMode, readModeChoices)
-        .OfferedWhen(ListOffered<&Lists::readMode>),
+        .OfferedWhen(ListOffered<&ValueLists::readMode>),
     BindList(ids::kSwingAngleList, &AllOptions::swingAngleMode, swingAngleModeChoices)
-        .OfferedWhen(ListOffered<&Lists::swingAngleMode>),
+        .OfferedWhen(ListOffered<&ValueLists::swingAngleMode>),
     BindList(ids::kLaserFocusList, &AllOptions::laserFocus, laserFocusChoices)
-        .OfferedWhen(ListOffered<&Lists::laserFocus>),
+        .OfferedWhen(ListOffered<&ValueLists::laserFocus>),
     BindList(ids::kOutputDestinationList, &AllOptions::outputDestination, outputDestinationChoices)
         .ShownBy(ShowRule::SearchByte(kOutputDestinationBound))
-        .OfferedWhen(ListOffered<&Lists::outputDestination>),
+        .OfferedWhen(ListOffered<&ValueLists::outputDestination>),
     BindList(ids::kSuffixCodeList, &AllOptions::suffixCode, suffixCodeChoices)
-        .OfferedWhen(ListOffered<&Lists::suffixCode>),
+        .OfferedWhen(ListOffered<&ValueLists::suffixCode>),
     BindList(ids::kDecodeLevelList, &AllOptions::decodeLevel, decodeLevelChoices)
         .ShownBy(ShowRule::Search(kListedBound))
         .Listing(DecodeLevels)
-        .OfferedWhen(ListOffered<&Lists::decodeLevel>),
+        .OfferedWhen(ListOffered<&ValueLists::decodeLevel>),
     BindList(ids::kReadMethodList, &AllOptions::readMethod, readMethodChoices)
-        .OfferedWhen(ListOffered<&Lists::readMethod>),
+        .OfferedWhen(ListOffered<&ValueLists::readMethod>),
     BindList(ids::kFilterModeList, &AllOptions::filterMode, filterModeChoices)
-        .OfferedWhen(ListOffered<&Lists::filterMode>),
+        .OfferedWhen(ListOffered<&ValueLists::filterMode>),
     BindNumber(ids::kVerifyCountBox, &AllOptions::verifyCount, NumberFromText)
         .Arrows(ids::kVerifyCountArrows, 0, 9)
         .Caption(ids::kVerifyCountCaption)
-        .OfferedWhen(ListOffered<&Lists::verifyCount>),
+        .OfferedWhen(ListOffered<&ValueLists::verifyCount>),
     BindNumber(ids::kReadCountBox, &AllOptions::readCount, NumberFromText)
         .Arrows(ids::kReadCountArrows, 1, 9)
         .Caption(ids::kReadCountCaption)
-        .OfferedWhen(ListOffered<&Lists::readCount>),
+        .OfferedWhen(ListOffered<&ValueLists::readCount>),
     BindNumber(ids::kReadTimeoutBox, &AllOptions::readTimeout, NumberFromText)
         .Arrows(ids::kReadTimeoutArrows, 1, 9)
         .Caption(ids::kReadTimeoutCaption)
-        .OfferedWhen(ListOffered<&Lists::readTimeout>),
+        .OfferedWhen(ListOffered<&ValueLists::readTimeout>),
     BindNumber(ids::kFilterStartBox, &AllOptions::filterStartTime, NumberFromText)
         .Arrows(ids::kFilterStartArrows, 1, 8)
         .Caption(ids::kFilterStartCaption)
-        .OfferedWhen(ListOffered<&Lists::filterStartTime>),
+        .OfferedWhen(ListOffered<&ValueLists::filterStartTime>),
 };
 
 inline constexpr std::span<const Binding> rows = table;

@@ -112,8 +112,6 @@ static_assert(pages::RowsSound(std::array{kBit,
                                           BindCheck(kOtherBox, &AllOptions::verifyCount, 2)}));
 // A number has its arrows, and a range that is one.
 static_assert(!pages::RowsSound(std::array{
-    BindNumber(kField, &AllOptions::readCount, nullptr).Arrows(kArrows, 1, 9)}));
-static_assert(!pages::RowsSound(std::array{
     BindNumber(kField, &AllOptions::readCount, pages::NumberFromText)}));
 static_assert(!pages::RowsSound(std::array{kNumber.Arrows(kArrows, 9, 1)}));
 

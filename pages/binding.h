@@ -50,7 +50,7 @@ struct Binding;
 // Whether the driver offers a row's setting.
 using OfferTest = bool (*)(const settings::Capabilities&, const Binding&);
 // How many choices a list holds when the driver's list decides it.
-using ChoiceCountTest = int (*)(const settings::AvailableValueLists&);
+using DriverCount = int (*)(const settings::AvailableValueLists&);
 // What a number box whose text the person changed stores.
 using NumberRule = int32_t (*)(std::u16string_view text);
 
@@ -73,7 +73,7 @@ struct Binding {
   // A list.
   const settings::ChoiceTable* table = nullptr;
   ShowRule rule = ShowRule::Direct();
-  ChoiceCountTest listed = nullptr;  // none: every choice of the table
+  DriverCount listed = nullptr;  // none: every choice of the table
   // A check box.
   uint32_t bit = 0;
   // A number.
@@ -93,7 +93,7 @@ struct Binding {
     b.rule = showRule;
     return b;
   }
-  constexpr Binding Listing(ChoiceCountTest count) const {
+  constexpr Binding Listing(DriverCount count) const {
     Binding b = *this;
     b.listed = count;
     return b;

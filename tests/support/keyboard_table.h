@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/utf.h"
 #include "platform/ui/ui.h"
 #include "resources/resources.h"
 #include "tests/support/sheet_pages.h"
@@ -95,6 +96,28 @@ struct Probe {
   std::string_view state;
 };
 
+// A row where the real sheet and controls do otherwise than the stand-in: the name of the
+// README's row for it, the keys that bring the row to its starting state there when the
+// stand-in's do not, and where things stand there after the key when that differs.
+struct OnRealControls {
+  std::string_view difference;   // empty: both runtimes agree
+  Keys lead = {};                // no keys: the row's own
+  std::string_view window = {};  // empty: the row's own expectation
+  int focus = ui::kNoControlId;
+  std::string_view seen = {};
+  Probe probe = {};
+};
+
+// The README's rows for where the real sheet and controls differ.
+inline constexpr std::string_view kPastTheEnds =
+    "Tab, Shift+Tab or an arrow past a page's first or last control";
+inline constexpr std::string_view kListUpAtItsTop = "Up on a closed list's first entry";
+inline constexpr std::string_view kArrowKeyOnANumber = "Up or Down in a field with arrows";
+inline constexpr std::string_view kSheetOk = "the sheet's OK";
+inline constexpr std::string_view kEscInAQuestion = "Esc in a question (Yes and No)";
+inline constexpr std::string_view kPageKeyOnTheTabs =
+    "a page key while the sheet's tabs have the focus";
+
 struct Row {
   std::string_view name;
   Sheet sheet = Sheet::Tool;
@@ -105,7 +128,43 @@ struct Row {
   int focus;                   // the control with the focus then; kNoControlId: none
   std::string_view seen = {};  // what the procedures saw from the key, "; " between messages
   Probe probe = {};
+  OnRealControls realControls = {};
 };
+
+// Where things stand after a row's key, as the runs print it.
+inline std::string Outcome(std::string_view window, int focus, const Probe& probe,
+                           std::string_view seen) {
+  std::string text = "window=" + std::string(window) + " focus=" + std::to_string(focus);
+  if (probe.id != 0) {
+    text += " " + std::to_string(probe.id) + "=" + std::string(probe.state);
+  }
+  return text + " seen: " + std::string(seen);
+}
+
+// What the probed control holds, in the rows' words: a box "1" or "0", a list its selection
+// (" open" while it is dropped down), a field its text.
+inline std::string Holds(const ui::ControlState& control, bool open) {
+  switch (control.kind) {
+    case ui::ControlKind::Check:
+      return control.checked ? "1" : "0";
+    case ui::ControlKind::List:
+      return std::to_string(control.selection) + (open ? " open" : "");
+    default:
+      return text::ToUtf8(control.text);
+  }
+}
+
+// The keys that bring the row to its starting state on the real sheet and controls.
+inline const Keys& LeadOnRealControls(const Row& row) {
+  return row.realControls.lead.size != 0 ? row.realControls.lead : row.lead;
+}
+
+// What the row expects on the real sheet and controls.
+inline std::string ExpectedOnRealControls(const Row& row) {
+  const OnRealControls& real = row.realControls;
+  return real.window.empty() ? Outcome(row.window, row.focus, row.probe, row.seen)
+                             : Outcome(real.window, real.focus, real.probe, real.seen);
+}
 
 namespace ids {
 using namespace resources::code_options;
@@ -123,7 +182,10 @@ inline constexpr std::array kRows{
     Row{.name = "Shift+Tab on the first box: round to the last",
         .key = kShiftTab,
         .window = "page 0",
-        .focus = ids::SymbologyBox(16)},
+        .focus = ids::SymbologyBox(16),
+        .realControls = {.difference = kPastTheEnds,
+                         .window = "page 0",
+                         .focus = ui::kNoControlId}},
     Row{.name = "Tab onto a field selects its text: a digit replaces it",
         .page = 1,
         .lead = Lead(kTab, kTab),
@@ -164,11 +226,17 @@ inline constexpr std::array kRows{
     Row{.name = "Up on the first box: round to the last",
         .key = kUp,
         .window = "page 0",
-        .focus = ids::SymbologyBox(16)},
+        .focus = ids::SymbologyBox(16),
+        .realControls = {.difference = kPastTheEnds,
+                         .window = "page 0",
+                         .focus = ui::kNoControlId}},
     Row{.name = "Left on the first box: round to the last",
         .key = kLeft,
         .window = "page 0",
-        .focus = ids::SymbologyBox(16)},
+        .focus = ids::SymbologyBox(16),
+        .realControls = {.difference = kPastTheEnds,
+                         .window = "page 0",
+                         .focus = ui::kNoControlId}},
     Row{.name = "eight Downs from the first box reach Code93",
         .lead = Lead(kDown, kDown, kDown, kDown, kDown, kDown, kDown),
         .key = kDown,
@@ -185,7 +253,11 @@ inline constexpr std::array kRows{
         .lead = Lead(kShiftTab),
         .key = kDown,
         .window = "page 5",
-        .focus = ids::kLeftTriggerBox},
+        .focus = ids::kLeftTriggerBox,
+        .realControls = {.difference = kPastTheEnds,
+                         .lead = Lead(kTab, kTab, kTab, kTab, kTab, kTab),
+                         .window = "page 5",
+                         .focus = ui::kNoControlId}},
     Row{.name = "Down from a box onto the list after it",
         .page = 1,
         .key = kDown,
@@ -201,7 +273,10 @@ inline constexpr std::array kRows{
         .page = 6,
         .key = kUp,
         .window = "page 6",
-        .focus = ids::kDriverLogButton},
+        .focus = ids::kDriverLogButton,
+        .realControls = {.difference = kPastTheEnds,
+                         .window = "page 6",
+                         .focus = ui::kNoControlId}},
     // Within groups marked by WS_GROUP.
     Row{.name = "Down on the last of a group: round to its first",
         .sheet = Sheet::Groups,
@@ -232,7 +307,12 @@ inline constexpr std::array kRows{
         .key = kSix,
         .window = "page 0",
         .focus = kFieldG,
-        .probe = {kFieldG, "6"}},
+        .probe = {kFieldG, "6"},
+        .realControls = {.difference = kPastTheEnds,
+                         .lead = Lead(kTab, kTab, kTab, kTab, kTab, kTab, kDown),
+                         .window = "page 0",
+                         .focus = ui::kNoControlId,
+                         .probe = {kFieldG, "ab"}}},
     // Lists keep their arrows, closed and open.
     Row{.name = "Down on a list: its next entry",
         .page = 1,
@@ -264,7 +344,12 @@ inline constexpr std::array kRows{
         .key = kUp,
         .window = "page 1",
         .focus = ids::kSymbologyList,
-        .probe = {ids::kSymbologyList, "0"}},
+        .probe = {ids::kSymbologyList, "0"},
+        .realControls = {.difference = kListUpAtItsTop,
+                         .window = "page 1",
+                         .focus = ids::kSymbologyList,
+                         .seen = "1 WM_COMMAND 1003 1",
+                         .probe = {ids::kSymbologyList, "0"}}},
     Row{.name = "the list key opens the focused list",
         .page = 1,
         .lead = Lead(kTab),
@@ -310,7 +395,12 @@ inline constexpr std::array kRows{
         .window = "page 1",
         .focus = ids::kMinLengthField,
         .seen = "1 WM_VSCROLL 4 3 1065; 1 WM_VSCROLL 8 3 1065",
-        .probe = {ids::kMinLengthField, "3"}},
+        .probe = {ids::kMinLengthField, "3"},
+        .realControls = {.difference = kArrowKeyOnANumber,
+                         .window = "page 1",
+                         .focus = ids::kMinLengthField,
+                         .seen = "1 WM_VSCROLL 4 3 1065",
+                         .probe = {ids::kMinLengthField, "3"}}},
     Row{.name = "Down on a field with arrows lowers its number",
         .page = 1,
         .lead = Lead(kTab, kTab),
@@ -318,7 +408,12 @@ inline constexpr std::array kRows{
         .window = "page 1",
         .focus = ids::kMinLengthField,
         .seen = "1 WM_VSCROLL 4 1 1065; 1 WM_VSCROLL 8 1 1065",
-        .probe = {ids::kMinLengthField, "1"}},
+        .probe = {ids::kMinLengthField, "1"},
+        .realControls = {.difference = kArrowKeyOnANumber,
+                         .window = "page 1",
+                         .focus = ids::kMinLengthField,
+                         .seen = "1 WM_VSCROLL 4 1 1065",
+                         .probe = {ids::kMinLengthField, "1"}}},
     Row{.name = "Left on a field with arrows stays there",
         .page = 1,
         .lead = Lead(kTab, kTab),
@@ -333,14 +428,17 @@ inline constexpr std::array kRows{
         .key = kUp,
         .window = "page 0",
         .focus = kFieldG,
-        .probe = {kFieldG, "ab"}},
+        .probe = {kFieldG, "ab"},
+        .realControls = {.difference = kPastTheEnds, .lead = Lead(kTab, kTab, kTab, kTab, kTab)}},
     Row{.name = "Down on a field without arrows ends the selection: a digit is added",
         .sheet = Sheet::Groups,
         .lead = Lead(kShiftTab, kDown, kDown),
         .key = kSix,
         .window = "page 0",
         .focus = kFieldG,
-        .probe = {kFieldG, "ab6"}},
+        .probe = {kFieldG, "ab6"},
+        .realControls = {.difference = kPastTheEnds,
+                         .lead = Lead(kTab, kTab, kTab, kTab, kTab, kDown)}},
     // Space, Enter and Esc.
     Row{.name = "Space ticks the focused box",
         .key = kSpace,
@@ -365,7 +463,11 @@ inline constexpr std::array kRows{
         .key = kEnter,
         .window = "closed",
         .focus = ui::kNoControlId,
-        .seen = "0 PSN_APPLY"},
+        .seen = "0 PSN_APPLY",
+        .realControls = {.difference = kSheetOk,
+                         .window = "closed",
+                         .focus = ui::kNoControlId,
+                         .seen = "0 PSN_KILLACTIVE; 0 PSN_APPLY"}},
     Row{.name = "Esc is the sheet's close button",
         .key = kEscape,
         .window = "closed",
@@ -384,7 +486,11 @@ inline constexpr std::array kRows{
         .key = kEscape,
         .window = "page 6",
         .focus = ids::kRestoreDefaultsButton,
-        .seen = "answer 7"},
+        .seen = "answer 7",
+        .realControls = {.difference = kEscInAQuestion,
+                         .window = "page 6",
+                         .focus = ids::kRestoreDefaultsButton,
+                         .seen = "answer 2"}},
     // The sheet's pages, round from the last to the first.
     Row{.name = "PgUp on the first page: round to the last",
         .key = kPageUp,
@@ -396,7 +502,11 @@ inline constexpr std::array kRows{
         .key = kPageDown,
         .window = "page 0",
         .focus = ids::SymbologyBox(0),
-        .seen = "7 PSN_KILLACTIVE; 0 PSN_SETACTIVE"},
+        .seen = "7 PSN_KILLACTIVE; 0 PSN_SETACTIVE",
+        .realControls = {.difference = kPageKeyOnTheTabs,
+                         .window = "page 0",
+                         .focus = ui::kNoControlId,
+                         .seen = "7 PSN_KILLACTIVE; 0 PSN_SETACTIVE"}},
     Row{.name = "PgDn: the next page, on its first control",
         .lead = Lead(kTab),
         .key = kPageDown,

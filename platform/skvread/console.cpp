@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "platform/skvread/emulated_terminal.h"
 #include "platform/skvread/files.h"
 #include "platform/skvread/record_ini.h"
 #include "platform/skvread/store.h"
-#include "platform/skvread/terminal.h"
 
 namespace skvread {
 namespace {

@@ -11,11 +11,11 @@
 #include <optional>
 #include <thread>
 
+#include "platform/skvread/emulated_terminal.h"
 #include "platform/skvread/files.h"
 #include "platform/skvread/record_ini.h"
 #include "platform/skvread/skvread.h"
 #include "platform/skvread/store.h"
-#include "platform/skvread/terminal.h"
 #include "platform/text/utf.h"
 
 namespace skvread {

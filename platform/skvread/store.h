@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/skvread/emulated_terminal.h"
 #include "platform/skvread/files.h"
 #include "platform/skvread/ini.h"
 #include "platform/skvread/layout.h"
-#include "platform/skvread/terminal.h"
 
 namespace skvread {
 

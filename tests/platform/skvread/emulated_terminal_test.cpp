@@ -1,5 +1,5 @@
 // The built-in terminal and the defaults: what the scanner offers and that the defaults fit it.
-#include "platform/skvread/terminal.h"
+#include "platform/skvread/emulated_terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/skvread/terminal.h"
+#include "platform/skvread/emulated_terminal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -354,88 +354,127 @@ bool ParseSymbologySection(const IniSection& s, int entry, Terminal* t, const st
   return true;
 }
 
+// One key of a section other than a symbology's; false with the problem.
+using EntryParser = bool (*)(const IniEntry& e, const IniSection& s, Terminal* t,
+                             const std::string& file, Problem* problem);
+
+bool ParseInfoEntry(const IniEntry& e, const IniSection& s, Terminal* t, const std::string& file,
+                    Problem* problem) {
+  if (e.key == "driverVersion") {
+    return ParseText(e, &t->driverVersion, file, problem);
+  }
+  if (e.key == "firmwareVersion") {
+    return ParseText(e, &t->firmwareVersion, file, problem);
+  }
+  *problem = UnknownKey(file, e, s);
+  return false;
+}
+
+bool ParseKeysEntry(const IniEntry& e, const IniSection& s, Terminal* t, const std::string& file,
+                    Problem* problem) {
+  if (e.key != "available") {
+    *problem = UnknownKey(file, e, s);
+    return false;
+  }
+  int64_t n;
+  if (!ParseNumber(e.value, 0, 0xFFFFFFFFLL, &n)) {
+    *problem = Problem{file, e.line, "bad number " + Quoted(e.value) + " for available"};
+    return false;
+  }
+  WriteLe(t->available.data() + FindOptionField("triggerKeys")->offset, 4,
+          static_cast<uint32_t>(n));
+  return true;
+}
+
+bool ParseSingleEntry(const IniEntry& e, const IniSection& s, Terminal* t, const std::string& file,
+                      Problem* problem) {
+  struct Single {
+    std::string_view key;
+    int byte;
+  };
+  static constexpr Single singles[] = {
+      {"code39", kSingleCode39Byte}, {"nw7", kSingleNw7Byte}, {"itf", kSingleItfByte}};
+  for (const Single& single : singles) {
+    if (e.key == single.key) {
+      return ParseByte(e, &t->available[single.byte], file, problem);
+    }
+  }
+  *problem = UnknownKey(file, e, s);
+  return false;
+}
+
+bool ParseValuesEntry(const IniEntry& e, const IniSection& s, Terminal* t, const std::string& file,
+                      Problem* problem) {
+  for (const ListSpec& l : valueLists) {
+    if (l.name == e.key) {
+      return ParseList(e, l.offset, l.slotWidth, l.slots, &t->lists, file, problem);
+    }
+  }
+  *problem = UnknownKey(file, e, s);
+  return false;
+}
+
+bool ParseDefaultsEntry(const IniEntry& e, const IniSection& s, Terminal* t,
+                        const std::string& file, Problem* problem) {
+  if (e.key != "file") {
+    *problem = UnknownKey(file, e, s);
+    return false;
+  }
+  t->defaultsFile = e.value;
+  t->defaultsFileLine = e.line;
+  return true;
+}
+
+bool ParseCalibrationEntry(const IniEntry& e, const IniSection& s, Terminal* t,
+                           const std::string& file, Problem* problem) {
+  if (e.key != "milliseconds") {
+    *problem = UnknownKey(file, e, s);
+    return false;
+  }
+  int64_t n;
+  if (!ParseNumber(e.value, 0, 600000, &n)) {
+    *problem =
+        Problem{file, e.line, "bad number " + Quoted(e.value) + " for milliseconds (0..600000)"};
+    return false;
+  }
+  t->calibrationMilliseconds = static_cast<int>(n);
+  return true;
+}
+
+bool ParseFaultsEntry(const IniEntry& e, const IniSection&, Terminal* t, const std::string& file,
+                      Problem* problem) {
+  if (std::find(operationNames.begin(), operationNames.end(), e.key) == operationNames.end()) {
+    *problem = Problem{file, e.line, "unknown operation " + Quoted(e.key) + " in [faults]"};
+    return false;
+  }
+  Fault f;
+  if (!ParseFault(e, &f, file, problem)) {
+    return false;
+  }
+  t->faults[e.key] = f;
+  return true;
+}
+
+struct SectionSpec {
+  std::string_view name;
+  EntryParser parse;
+};
+constexpr SectionSpec sectionSpecs[] = {
+    {"info", ParseInfoEntry},         {"keys", ParseKeysEntry},
+    {"single", ParseSingleEntry},     {"values", ParseValuesEntry},
+    {"defaults", ParseDefaultsEntry}, {"calibration", ParseCalibrationEntry},
+    {"faults", ParseFaultsEntry},
+};
+
 bool ParseSection(const IniSection& s, Terminal* t, const std::string& file, Problem* problem) {
   const int entry = SymbologySectionEntry(s.name);
   if (entry >= 0) {
     return ParseSymbologySection(s, entry, t, file, problem);
   }
-  for (const IniEntry& e : s.entries) {
-    bool ok = true;
-    if (s.name == "info" && e.key == "driverVersion") {
-      ok = ParseText(e, &t->driverVersion, file, problem);
-    } else if (s.name == "info" && e.key == "firmwareVersion") {
-      ok = ParseText(e, &t->firmwareVersion, file, problem);
-    } else if (s.name == "keys" && e.key == "available") {
-      int64_t n;
-      ok = ParseNumber(e.value, 0, 0xFFFFFFFFLL, &n);
-      if (!ok) {
-        *problem = Problem{file, e.line, "bad number " + Quoted(e.value) + " for available"};
-      } else {
-        WriteLe(t->available.data() + FindOptionField("triggerKeys")->offset, 4,
-                static_cast<uint32_t>(n));
-      }
-    } else if (s.name == "single" && e.key == "code39") {
-      ok = ParseByte(e, &t->available[kSingleCode39Byte], file, problem);
-    } else if (s.name == "single" && e.key == "nw7") {
-      ok = ParseByte(e, &t->available[kSingleNw7Byte], file, problem);
-    } else if (s.name == "single" && e.key == "itf") {
-      ok = ParseByte(e, &t->available[kSingleItfByte], file, problem);
-    } else if (s.name == "values") {
-      const ListSpec* listSpec = nullptr;
-      for (const ListSpec& l : valueLists) {
-        if (l.name == e.key) {
-          listSpec = &l;
-        }
-      }
-      if (listSpec == nullptr) {
-        *problem = UnknownKey(file, e, s);
-        return false;
-      }
-      ok = ParseList(e, listSpec->offset, listSpec->slotWidth, listSpec->slots, &t->lists, file,
-                     problem);
-    } else if (s.name == "defaults" && e.key == "file") {
-      t->defaultsFile = e.value;
-      t->defaultsFileLine = e.line;
-    } else if (s.name == "calibration" && e.key == "milliseconds") {
-      int64_t n;
-      ok = ParseNumber(e.value, 0, 600000, &n);
-      if (!ok) {
-        *problem = Problem{file, e.line,
-                           "bad number " + Quoted(e.value) + " for milliseconds (0..600000)"};
-      } else {
-        t->calibrationMilliseconds = static_cast<int>(n);
-      }
-    } else if (s.name == "faults") {
-      bool known = false;
-      for (std::string_view op : operationNames) {
-        known = known || op == e.key;
-      }
-      if (!known) {
-        *problem = Problem{file, e.line, "unknown operation " + Quoted(e.key) + " in [faults]"};
-        return false;
-      }
-      Fault f;
-      ok = ParseFault(e, &f, file, problem);
-      if (ok) {
-        t->faults[e.key] = f;
-      }
-    } else if (s.name == "info" || s.name == "keys" || s.name == "single" || s.name == "defaults" ||
-               s.name == "calibration") {
-      *problem = UnknownKey(file, e, s);
-      return false;
-    } else {
-      *problem = Problem{file, s.line, "unknown section " + SectionName(s.name)};
-      return false;
-    }
-    if (!ok) {
-      return false;
-    }
-  }
-  static constexpr std::string_view known[] = {"info",     "keys",        "single", "values",
-                                               "defaults", "calibration", "faults"};
-  for (std::string_view k : known) {
-    if (s.name == k) {
-      return true;
+  for (const SectionSpec& spec : sectionSpecs) {
+    if (spec.name == s.name) {
+      return std::all_of(s.entries.begin(), s.entries.end(),
+                         [&](const IniEntry& e) { return spec.parse(e, s, t, file, problem); });
     }
   }
   *problem = Problem{file, s.line, "unknown section " + SectionName(s.name)};

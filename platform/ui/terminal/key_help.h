@@ -23,10 +23,10 @@ enum class KeyScope : uint8_t {
 
 struct KeyContext {
   KeyScope scope = KeyScope::Host;
-  std::optional<ui::ControlKind> focus;  // the focused control's kind, when one has the focus
-  bool tabStops = false;                 // Tab moves between controls
-  bool openList = false;                 // the focused list is open
-  bool arrows = false;                   // the focused field has up-down arrows, within [low, high]
+  std::optional<ui::ControlKind> focus{};  // the focused control's kind, when one has the focus
+  bool tabStops = false;                   // Tab moves between controls
+  bool openList = false;                   // the focused list is open
+  bool arrows = false;  // the focused field has up-down arrows, within [low, high]
   int low = 0;
   int high = 0;
 };

@@ -12,7 +12,7 @@ namespace terminal_test {
 namespace {
 
 using terminal::KeyContext;
-using terminal::KeyScope;
+using terminal::KeyWindow;
 using ui::ControlKind;
 
 // The states the screens' goldens do not show; the others are there.
@@ -26,7 +26,7 @@ TEST(KeyLine, NamesTheKeysThatActNow) {
   const std::vector<Case> cases{
       {"the host window alone", {}, 78, "Esc 閉じる  F1 ﾍﾙﾌﾟ"},
       {"a dialog's field with arrows",
-       {.scope = KeyScope::Dialog,
+       {.window = KeyWindow::Dialog,
         .focus = ControlKind::Edit,
         .tabStops = true,
         .arrows = true,
@@ -35,23 +35,26 @@ TEST(KeyLine, NamesTheKeysThatActNow) {
        78,
        "Tab 移動  ↑↓ 1-52  BS 削除  F5-F8 ﾄﾘｶﾞｷｰ  Esc 閉じる  F1 ﾍﾙﾌﾟ"},
       {"a field without arrows on the sheet",
-       {.scope = KeyScope::Sheet, .focus = ControlKind::Edit, .tabStops = true},
+       {.window = KeyWindow::Sheet, .focus = ControlKind::Edit, .tabStops = true},
        78,
        "Tab 移動  BS 削除  PgUp/PgDn ﾍﾟｰｼﾞ  Enter OK  Esc 閉じる  F1 ﾍﾙﾌﾟ"},
       {"a page with nothing to focus",
-       {.scope = KeyScope::Sheet},
+       {.window = KeyWindow::Sheet},
        78,
        "PgUp/PgDn ﾍﾟｰｼﾞ  Enter OK  Esc 閉じる  F1 ﾍﾙﾌﾟ"},
       {"a dialog without tab stops",
-       {.scope = KeyScope::Dialog},
+       {.window = KeyWindow::Dialog},
        78,
        "F5-F8 ﾄﾘｶﾞｷｰ  Esc 閉じる  F1 ﾍﾙﾌﾟ"},
       {"an open list in a dialog",
-       {.scope = KeyScope::Dialog, .focus = ControlKind::List, .tabStops = true, .openList = true},
+       {.window = KeyWindow::Dialog,
+        .focus = ControlKind::List,
+        .tabStops = true,
+        .openList = true},
        78,
        "↑↓ 選択  Enter/Esc/Space 閉じる  F1 ﾍﾙﾌﾟ"},
       {"one blank between the names where two do not fit",
-       {.scope = KeyScope::Sheet, .focus = ControlKind::Check, .tabStops = true},
+       {.window = KeyWindow::Sheet, .focus = ControlKind::Check, .tabStops = true},
        60,
        "Tab 移動 Space 選択 PgUp/PgDn ﾍﾟｰｼﾞ Enter OK Esc 閉じる F1 ﾍﾙﾌﾟ"},
   };

@@ -23,6 +23,7 @@ constexpr auto kHelp = [] {
   return entries;
 }();
 
+// A typed number outside the range is not taken, so the range is part of the arrows' name.
 std::u32string Label(const KeyBinding& row, const KeyContext& c) {
   std::u32string label(row.label);
   if (row.scope == KeyScope::Arrows) {

@@ -186,10 +186,11 @@ inline constexpr std::array kKeyMap{
                {U"↑ ↓ ← →",
                 U"ﾁｪｯｸﾎﾞｯｸｽとﾎﾞﾀﾝでは同じｸﾞﾙｰﾌﾟの前・次の項目へ(一周します)、ﾘｽﾄでは前・次の選択肢"
                 U"(開いたﾘｽﾄでも)、矢印付きの数値欄では↑↓で数値を上げる・下げる"}},
+    // Enter on a push button pushes it, as the platform's dialog manager does.
     KeyBinding{{kSpace, kEnter}, KeyScope::Button, KeyAction::Push, U"Space/Enter 実行"},
     KeyBinding{{kUp, kDown, kLeft, kRight}, KeyScope::List, KeyAction::SelectEntry, U"↑↓ 選択"},
     KeyBinding{{kSpace}, KeyScope::List, KeyAction::OpenList, U"Space 開く"},
-    // The key line adds the range: a typed number outside it is not taken.
+    // The key line adds the field's range.
     KeyBinding{{kUp, kDown}, KeyScope::Arrows, KeyAction::StepNumber, U"↑↓"},
     KeyBinding{{kUp, kDown, kLeft, kRight}, KeyScope::Edit, KeyAction::EndSelection},
     KeyBinding{

@@ -26,8 +26,11 @@ namespace {
 constexpr int kEscDelayMs = 50;
 
 // F5 to F8 stand in for the terminal's trigger keys, in their order.
-static_assert(static_cast<size_t>(Key::F8) - static_cast<size_t>(Key::F5) + 1 ==
-              ui::kTriggerKeyCodes.size());
+int TriggerCode(Key key) {
+  static_assert(static_cast<size_t>(Key::F8) - static_cast<size_t>(Key::F5) + 1 ==
+                ui::kTriggerKeyCodes.size());
+  return ui::kTriggerKeyCodes[static_cast<size_t>(key) - static_cast<size_t>(Key::F5)];
+}
 
 int FirstTabStop(const std::vector<ui::ControlState>& controls) {
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -301,9 +304,7 @@ void TerminalFrontEnd::Act(ui::Runtime& runtime, const Situation& s, KeyAction a
       runtime.InputAnswer(ui::IDOK);
       return;
     case KeyAction::Trigger:
-      return PressKey(
-          runtime,
-          ui::kTriggerKeyCodes[static_cast<size_t>(event.key) - static_cast<size_t>(Key::F5)]);
+      return PressKey(runtime, TriggerCode(event.key));
     case KeyAction::Paste:
       return Paste(runtime, s, event);
     case KeyAction::HostEscape:

@@ -122,14 +122,16 @@ struct Entry {
   Names keys;
 };
 
+// Where `line` stands, or past the end.
+size_t LineOf(const std::vector<std::string>& lines, std::string_view line) {
+  return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
 // The first column of the README's key table.
 std::vector<Entry> ReadmeKeys(const std::vector<std::string>& lines) {
   std::vector<Entry> entries;
-  size_t at = 0;
-  while (at < lines.size() && lines[at] != "| Key | What it does |") {
-    ++at;
-  }
-  for (at += 2; at < lines.size() && lines[at].starts_with("| "); ++at) {
+  for (size_t at = LineOf(lines, "| Key | What it does |") + 2;
+       at < lines.size() && lines[at].starts_with("| "); ++at) {
     std::string cell = lines[at].substr(2, lines[at].find(" | ") - 2);
     Replace(cell, "\\\\", "\\");
     entries.push_back({at, 1, Split(cell)});
@@ -140,11 +142,8 @@ std::vector<Entry> ReadmeKeys(const std::vector<std::string>& lines) {
 // The tags of the list of keys in the manual's terminal front-end section.
 std::vector<Entry> ManualKeys(const std::vector<std::string>& lines) {
   std::vector<Entry> entries;
-  size_t at = 0;
-  while (at < lines.size() && lines[at] != ".SS Terminal front-end") {
-    ++at;
-  }
-  for (++at; at + 1 < lines.size() && !lines[at].starts_with(".S"); ++at) {
+  for (size_t at = LineOf(lines, ".SS Terminal front-end") + 1;
+       at + 1 < lines.size() && !lines[at].starts_with(".S"); ++at) {
     if (lines[at].starts_with(".TP") && lines[at + 1].starts_with(".B ")) {
       std::string tag = lines[at + 1].substr(3);
       for (std::string_view font : {"\\fR", "\\fP", "\\fB", "\\fI"}) {

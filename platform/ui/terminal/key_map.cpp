@@ -54,23 +54,27 @@ constexpr bool Takes(const KeyPress& key, Key pressed, char32_t ch) {
   return key.key == pressed && (pressed != Key::Text || key.ch == 0 || key.ch == Folded(ch));
 }
 
-constexpr const KeyBinding* First(const KeyContext& c, Key pressed, char32_t ch) {
-  for (const KeyBinding& row : kKeyMap) {
-    if (!Applies(row.scope, c)) {
+// Rows go by their place in the map: a constant expression under the sanitizers compares no
+// addresses.
+constexpr size_t kNoRow = kKeyMap.size();
+
+constexpr size_t First(const KeyContext& c, Key pressed, char32_t ch) {
+  for (size_t i = 0; i < kKeyMap.size(); ++i) {
+    if (!Applies(kKeyMap[i].scope, c)) {
       continue;
     }
-    for (const KeyPress& key : row.keys) {
+    for (const KeyPress& key : kKeyMap[i].keys) {
       if (Takes(key, pressed, ch)) {
-        return &row;
+        return i;
       }
     }
   }
-  return nullptr;
+  return kNoRow;
 }
 
-constexpr bool RowActs(const KeyBinding& row, const KeyContext& c) {
-  for (const KeyPress& key : row.keys) {
-    if (First(c, key.key, key.ch) == &row) {
+constexpr bool RowActs(size_t row, const KeyContext& c) {
+  for (const KeyPress& key : kKeyMap[row].keys) {
+    if (First(c, key.key, key.ch) == row) {
       return true;
     }
   }
@@ -125,8 +129,8 @@ constexpr auto kContexts = [] {
 // No row stands wholly behind others: each acts for one of its keys somewhere, but the
 // terminal's own, which never reach the front-end.
 constexpr bool EveryRowActs() {
-  for (const KeyBinding& row : kKeyMap) {
-    bool acts = row.scope == KeyScope::Terminal;
+  for (size_t row = 0; row < kKeyMap.size(); ++row) {
+    bool acts = kKeyMap[row].scope == KeyScope::Terminal;
     for (const KeyContext& c : kContexts) {
       acts = acts || RowActs(row, c);
     }
@@ -171,9 +175,12 @@ static_assert(HelpUnbroken());
 }  // namespace
 
 const KeyBinding* BindingFor(const KeyContext& context, const InputEvent& event) {
-  return First(context, event.key, event.ch);
+  const size_t row = First(context, event.key, event.ch);
+  return row == kNoRow ? nullptr : &kKeyMap[row];
 }
 
-bool Acts(const KeyBinding& row, const KeyContext& context) { return RowActs(row, context); }
+bool Acts(const KeyBinding& row, const KeyContext& context) {
+  return RowActs(static_cast<size_t>(&row - kKeyMap.data()), context);
+}
 
 }  // namespace terminal

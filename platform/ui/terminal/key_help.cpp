@@ -1,8 +1,7 @@
 #include "platform/ui/terminal/key_help.h"
 
+#include <algorithm>
 #include <array>
-#include <string>
-#include <vector>
 
 #include "platform/text/utf.h"
 #include "platform/ui/terminal/grid.h"
@@ -10,100 +9,27 @@
 namespace terminal {
 namespace {
 
-// Without blanks in what a key does, so that it wraps anywhere, as Japanese text does.
-constexpr std::array kHelp{
-    HelpEntry{U"Tab, Shift-Tab",
-              U"次の項目へ、前の項目へ(表示されている項目を一周します)。入力欄では文字が選択され、"
-              U"入力で置き換わります"},
-    HelpEntry{U"Space", U"ﾁｪｯｸﾎﾞｯｸｽの切替、ﾎﾞﾀﾝを押す、ﾘｽﾄを開く・閉じる"},
-    HelpEntry{U"↑ ↓ ← →",
-              U"ﾁｪｯｸﾎﾞｯｸｽとﾎﾞﾀﾝでは同じｸﾞﾙｰﾌﾟの前・次の項目へ(一周します)、ﾘｽﾄでは前・次の選択肢"
-              U"(開いたﾘｽﾄでも)、矢印付きの数値欄では↑↓で数値を上げる・下げる"},
-    HelpEntry{U"文字ｷｰ, BS",
-              U"入力欄の末尾に入力・末尾を削除(選択された文字は置き換え・削除、範囲外の数値は取り込"
-              U"まれません)"},
-    HelpEntry{U"PgUp, PgDn", U"前のﾍﾟｰｼﾞ、次のﾍﾟｰｼﾞ(最後のﾍﾟｰｼﾞから最初へ一周します)"},
-    HelpEntry{U"Enter",
-              U"ｼｰﾄの[OK](保存の確認のあと書き込みます)、ﾎﾞﾀﾝの上ではそのﾎﾞﾀﾝ、"
-              U"ﾀﾞｲｱﾛｸﾞではOK、ﾒｯｾｰｼﾞでは[はい]か[OK]"},
-    HelpEntry{U"Esc", U"ｼｰﾄの[×](保存せずに閉じます)、ﾀﾞｲｱﾛｸﾞではｷｬﾝｾﾙ、ﾒｯｾｰｼﾞでは[いいえ]か[OK]"},
-    HelpEntry{U"y, n", U"ﾒｯｾｰｼﾞの[はい]、[いいえ]"},
-    HelpEntry{U"F5 F6 F7 F8", U"端末のﾄﾘｶﾞｷｰ229、230、233、234(押して離す)"},
-    HelpEntry{U"F1", U"このﾍﾙﾌﾟ(ﾒｯｾｰｼﾞやﾀﾞｲｱﾛｸﾞの上でも。F1、Esc、Enterで閉じる、↑↓でｽｸﾛｰﾙ)"},
-    HelpEntry{U"ﾏｳｽ ｸﾘｯｸ", U"ﾎﾟｲﾝﾀの下の項目、ﾀﾌﾞ、ﾎﾞﾀﾝ、数値の▲▼"},
-    HelpEntry{U"Ctrl-C, Ctrl-\\", U"保存せずにすぐ終了"},
-    HelpEntry{U"Ctrl-Z", U"一時停止して端末を戻す(fgで再開)"},
-};
+constexpr size_t kHelpCount = std::count_if(
+    kKeyMap.begin(), kKeyMap.end(), [](const KeyBinding& row) { return !row.help.keys.empty(); });
 
-constexpr bool Filled() {
-  for (const HelpEntry& e : kHelp) {
-    if (e.keys.empty() || e.effect.empty() || e.effect.find(U' ') != std::u32string_view::npos) {
-      return false;
+constexpr auto kHelp = [] {
+  std::array<HelpEntry, kHelpCount> entries{};
+  size_t n = 0;
+  for (const KeyBinding& row : kKeyMap) {
+    if (!row.help.keys.empty()) {
+      entries[n++] = row.help;
     }
   }
-  return true;
-}
-static_assert(Filled());
+  return entries;
+}();
 
-// The names for a control with the focus.
-void FocusNames(const KeyContext& c, std::vector<std::u32string>& names) {
-  switch (c.focus.value_or(ui::ControlKind::Static)) {
-    case ui::ControlKind::Check:
-      names.emplace_back(U"Space 選択");
-      return;
-    case ui::ControlKind::Button:
-      names.emplace_back(U"Space/Enter 実行");
-      return;
-    case ui::ControlKind::List:
-      names.emplace_back(U"↑↓ 選択");
-      names.emplace_back(U"Space 開く");
-      return;
-    case ui::ControlKind::Edit:
-      if (c.arrows) {
-        // A typed number outside the range is not taken, so the range is part of the key.
-        names.push_back(
-            text::ToUtf32("↑↓ " + std::to_string(c.low) + "-" + std::to_string(c.high)));
-      }
-      names.emplace_back(U"BS 削除");
-      return;
-    default:
-      return;
+// A typed number outside the range is not taken, so the range is part of the arrows' name.
+std::u32string Label(const KeyBinding& row, const KeyContext& c) {
+  std::u32string label(row.label);
+  if (row.scope == KeyScope::Arrows) {
+    label += text::ToUtf32(" " + std::to_string(c.low) + "-" + std::to_string(c.high));
   }
-}
-
-std::vector<std::u32string> Names(const KeyContext& c) {
-  std::vector<std::u32string> names;
-  switch (c.scope) {
-    case KeyScope::Help:
-      return {U"↑↓ ｽｸﾛｰﾙ", U"F1/Esc/Enter 閉じる"};
-    case KeyScope::Question:
-      return {U"y はい", U"n いいえ", U"Enter はい", U"Esc いいえ", std::u32string(kHelpKey)};
-    case KeyScope::Notice:
-      return {U"Enter/Esc OK", std::u32string(kHelpKey)};
-    case KeyScope::Host:
-      return {U"Esc 閉じる", std::u32string(kHelpKey)};
-    case KeyScope::Sheet:
-    case KeyScope::Dialog:
-      break;
-  }
-  if (c.openList) {
-    return {U"↑↓ 選択", U"Enter/Esc/Space 閉じる", std::u32string(kHelpKey)};
-  }
-  if (c.tabStops) {
-    names.emplace_back(U"Tab 移動");
-  }
-  FocusNames(c, names);
-  if (c.scope == KeyScope::Sheet) {
-    names.emplace_back(U"PgUp/PgDn ﾍﾟｰｼﾞ");
-    if (c.focus != ui::ControlKind::Button) {
-      names.emplace_back(U"Enter OK");
-    }
-  } else {
-    names.emplace_back(U"F5-F8 ﾄﾘｶﾞｷｰ");
-  }
-  names.emplace_back(U"Esc 閉じる");
-  names.emplace_back(kHelpKey);
-  return names;
+  return label;
 }
 
 std::u32string Joined(const std::vector<std::u32string>& names, std::u32string_view gap) {
@@ -119,8 +45,42 @@ std::u32string Joined(const std::vector<std::u32string>& names, std::u32string_v
 
 }  // namespace
 
+KeyContext KeysAt(const ViewState& view, ui::WindowKind active, uint32_t boxFlags,
+                  const std::vector<ui::ControlState>* controls) {
+  KeyContext keys;
+  if (view.help) {
+    keys.window = KeyWindow::Help;
+    return keys;
+  }
+  if (active == ui::WindowKind::MessageBox) {
+    keys.window = (boxFlags & 0x0F) == ui::MB_YESNO ? KeyWindow::Question : KeyWindow::Notice;
+    return keys;
+  }
+  if (controls == nullptr || active == ui::WindowKind::Plain) {
+    return keys;
+  }
+  keys.window = active == ui::WindowKind::Dialog ? KeyWindow::Dialog : KeyWindow::Sheet;
+  keys.tabStops = std::any_of(controls->begin(), controls->end(), IsTabStop);
+  keys.openList = view.openList >= 0;
+  if (view.focusIndex < 0 || view.focusIndex >= static_cast<int>(controls->size())) {
+    return keys;
+  }
+  keys.focus = (*controls)[static_cast<size_t>(view.focusIndex)].kind;
+  if (const int updown = UpDownOf(*controls, view.focusIndex); updown >= 0) {
+    keys.arrows = true;
+    keys.low = (*controls)[static_cast<size_t>(updown)].low;
+    keys.high = (*controls)[static_cast<size_t>(updown)].high;
+  }
+  return keys;
+}
+
 std::u32string KeyLine(const KeyContext& context, int width) {
-  const std::vector<std::u32string> names = Names(context);
+  std::vector<std::u32string> names;
+  for (const KeyBinding& row : kKeyMap) {
+    if (!row.label.empty() && Acts(row, context)) {
+      names.push_back(Label(row, context));
+    }
+  }
   std::u32string line = Joined(names, U"  ");
   return TextWidth(line) <= width ? line : Joined(names, U" ");
 }

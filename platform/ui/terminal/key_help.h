@@ -1,49 +1,41 @@
 #pragma once
-// What the front-end says about its keys: the key line on the bottom row, naming the keys that
-// act now, and the help box that F1 opens, listing every key.
+// What the front-end says about its keys, from its key map: the key line on the bottom row,
+// naming the keys that act now, and the help box that F1 opens, listing every key.
 
-#include <optional>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/ui/dialog_template.h"
+#include "platform/ui/terminal/key_map.h"
+#include "platform/ui/terminal/renderer.h"
+#include "platform/ui/ui.h"
 
 namespace terminal {
 
-// Where the keys act, as far as the key line is concerned.
-enum class KeyScope : uint8_t {
-  Host,      // no sheet or dialog: the empty host window
-  Sheet,     // the property sheet and its current page
-  Dialog,    // a dialog over the sheet
-  Question,  // a message box with Yes and No
-  Notice,    // a message box with OK
-  Help,      // the help box
-};
-
-struct KeyContext {
-  KeyScope scope = KeyScope::Host;
-  std::optional<ui::ControlKind> focus;  // the focused control's kind, when one has the focus
-  bool tabStops = false;                 // Tab moves between controls
-  bool openList = false;                 // the focused list is open
-  bool arrows = false;                   // the focused field has up-down arrows, within [low, high]
-  int low = 0;
-  int high = 0;
-};
+// Where the keys act: over the help box while it is open; else in the active window of kind
+// `active` (for a message box, `boxFlags` its buttons), whose `controls` (none where no page or
+// dialog is shown) hold the focus as `view` says.
+KeyContext KeysAt(const ViewState& view, ui::WindowKind active, uint32_t boxFlags,
+                  const std::vector<ui::ControlState>* controls);
 
 // The short names of the keys that act in `context`, fitted to `width` columns where they can
 // be: two blanks between the names, or one when two do not fit.
 std::u32string KeyLine(const KeyContext& context, int width);
 
-struct HelpEntry {
-  std::u32string_view keys;
-  std::u32string_view effect;
-};
-
 inline constexpr std::u32string_view kHelpTitle = U"ｷｰの使い方";
 // The key that opens it, as the key line names it, and the sheet's caption row where there is no
 // key line.
-inline constexpr std::u32string_view kHelpKey = U"F1 ﾍﾙﾌﾟ";
+inline constexpr std::u32string_view kHelpKey = [] {
+  for (const KeyBinding& row : kKeyMap) {
+    if (row.action == KeyAction::OpenHelp) {
+      return row.label;
+    }
+  }
+  return std::u32string_view{};
+}();
+static_assert(!kHelpKey.empty());
 // Every key of the front-end and what it does.
 std::span<const HelpEntry> HelpEntries();
 

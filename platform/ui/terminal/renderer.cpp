@@ -676,47 +676,14 @@ int Painter::Help(int bottom) {
 }
 
 KeyContext Painter::Keys() {
-  KeyContext keys;
-  if (view_.help) {
-    keys.scope = KeyScope::Help;
-    return keys;
-  }
   const ui::Hwnd active = runtime_.ActiveWindow();
-  if (active == ui::kNoWindow) {
-    return keys;
+  if (view_.help || active == ui::kNoWindow) {
+    return KeysAt(view_, ui::WindowKind::Plain, 0, nullptr);
   }
   const ui::WindowState& window = State(active);
-  switch (window.kind) {
-    case ui::WindowKind::MessageBox:
-      keys.scope = (window.flags & 0x0F) == ui::MB_YESNO ? KeyScope::Question : KeyScope::Notice;
-      return keys;
-    case ui::WindowKind::Dialog:
-      keys.scope = KeyScope::Dialog;
-      break;
-    case ui::WindowKind::Sheet:
-    case ui::WindowKind::Page:
-      keys.scope = KeyScope::Sheet;
-      break;
-    case ui::WindowKind::Plain:
-      return keys;
-  }
-  if (view_.focusWindow == ui::kNoWindow) {
-    return keys;
-  }
-  const std::vector<ui::ControlState>& controls = State(view_.focusWindow).controls;
-  keys.tabStops = std::any_of(controls.begin(), controls.end(), IsTabStop);
-  if (view_.focusIndex < 0 || view_.focusIndex >= static_cast<int>(controls.size())) {
-    return keys;
-  }
-  const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
-  keys.focus = focused.kind;
-  keys.openList = view_.openList == view_.focusIndex;
-  if (const int updown = UpDownOf(controls, view_.focusIndex); updown >= 0) {
-    keys.arrows = true;
-    keys.low = controls[static_cast<size_t>(updown)].low;
-    keys.high = controls[static_cast<size_t>(updown)].high;
-  }
-  return keys;
+  const ui::Hwnd focused = view_.focusWindow;
+  return KeysAt(view_, window.kind, window.flags,
+                focused == ui::kNoWindow ? nullptr : &State(focused).controls);
 }
 
 void Painter::KeyLine(int row) {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/text/utf.h"
+#include "platform/ui/terminal/key_help.h"
 #include "platform/ui/terminal/signal_pipe.h"
 #include "platform/ui/terminal/terminal_screen.h"
 
@@ -24,9 +25,12 @@ namespace {
 // How long a lone Esc waits for the rest of a sequence.
 constexpr int kEscDelayMs = 50;
 
-// The function keys stand in for the terminal's trigger keys, in their order.
-constexpr std::array kTriggerFunctionKeys{Key::F5, Key::F6, Key::F7, Key::F8};
-static_assert(kTriggerFunctionKeys.size() == ui::kTriggerKeyCodes.size());
+// F5 to F8 stand in for the terminal's trigger keys, in their order.
+int TriggerCode(Key key) {
+  static_assert(static_cast<size_t>(Key::F8) - static_cast<size_t>(Key::F5) + 1 ==
+                ui::kTriggerKeyCodes.size());
+  return ui::kTriggerKeyCodes[static_cast<size_t>(key) - static_cast<size_t>(Key::F5)];
+}
 
 int FirstTabStop(const std::vector<ui::ControlState>& controls) {
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -84,6 +88,17 @@ int GroupNeighbour(const std::vector<ui::ControlState>& controls, int index, int
     }
   }
   return -1;
+}
+
+// Up, Left, Shift-Tab and PgUp go back; the other keys of a row go forward.
+int Direction(Key key) {
+  return key == Key::Up || key == Key::Left || key == Key::BackTab || key == Key::PageUp ? -1 : +1;
+}
+
+// A key for the active window's procedure: key down, then key up.
+void PressKey(ui::Runtime& runtime, int code) {
+  runtime.InputKeyDown(code);
+  runtime.InputKeyUp(code);
 }
 
 void SelectNext(ui::Runtime& runtime, const ui::ControlState& list, int delta) {
@@ -247,79 +262,145 @@ void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event
   if (event.key == Key::Mouse && (event.x >= width_ || event.y >= height_)) {
     return;
   }
-  if (view_.help || event.key == Key::F1) {
-    Help(event.key);
-    return;
+  // The help box is the front-end's own: what lies below it is not looked at while it is open.
+  const Situation s = view_.help ? Situation{} : Sync(runtime);
+  KeyContext keys =
+      KeysAt(view_, s.kind, s.box.flags, s.view == ui::kNoWindow ? nullptr : &s.viewState.controls);
+  const KeyBinding* row = BindingFor(keys, event);
+  if (row == nullptr && keys.openList) {
+    // Any other key closes the open list, then acts as usual.
+    view_.openList = -1;
+    keys.openList = false;
+    row = BindingFor(keys, event);
   }
-  Situation s = Sync(runtime);
-  if (event.key == Key::Mouse) {
-    Click(runtime, s, event);
-    return;
+  if (row != nullptr) {
+    Act(runtime, s, row->action, event);
   }
-  if (s.kind == ui::WindowKind::MessageBox) {
-    Answer(runtime, s, event);
-    return;
+}
+
+void TerminalFrontEnd::Act(ui::Runtime& runtime, const Situation& s, KeyAction action,
+                           const InputEvent& event) {
+  switch (action) {
+    case KeyAction::ScrollHelp:
+      // Kept within its lines as the box is drawn.
+      view_.helpTop = std::max(0, view_.helpTop + Direction(event.key));
+      return;
+    case KeyAction::CloseHelp:
+      view_.help = false;
+      return;
+    case KeyAction::OpenHelp:
+      view_.help = true;
+      view_.helpTop = 0;
+      return;
+    case KeyAction::Click:
+      return Click(runtime, s, event);
+    case KeyAction::AnswerYes:
+      runtime.InputAnswer(ui::IDYES);
+      return;
+    case KeyAction::AnswerNo:
+      runtime.InputAnswer(ui::IDNO);
+      return;
+    case KeyAction::AnswerOk:
+      runtime.InputAnswer(ui::IDOK);
+      return;
+    case KeyAction::Trigger:
+      return PressKey(runtime, TriggerCode(event.key));
+    case KeyAction::Paste:
+      return Paste(runtime, s, event);
+    case KeyAction::HostEscape:
+      // The empty host window takes Esc as a key.
+      if (s.active != ui::kNoWindow) {
+        PressKey(runtime, ui::VK_ESCAPE);
+      }
+      return;
+    case KeyAction::SelectEntry:
+      return SelectEntry(runtime, s, event.key);
+    case KeyAction::CloseList:
+      view_.openList = -1;
+      return;
+    case KeyAction::OpenList:
+      return OpenList(s);
+    case KeyAction::Push:
+      runtime.InputClick(Focused(s).id);
+      return;
+    case KeyAction::MoveInGroup:
+      return MoveInGroup(s, event.key);
+    case KeyAction::StepNumber:
+      return StepNumber(runtime, s, event.key);
+    case KeyAction::EndSelection:
+      view_.selected = false;  // the caret moves; the insertion point stays at the end
+      return;
+    case KeyAction::Type:
+      return Type(runtime, Focused(s), event);
+    case KeyAction::Erase:
+      return Erase(runtime, s);
+    case KeyAction::MoveFocus:
+      return MoveFocus(s, Direction(event.key));
+    case KeyAction::TurnPage:
+      return TurnPage(runtime, s, event.key);
+    case KeyAction::Ok:
+      runtime.InputOk();
+      return;
+    case KeyAction::Close:
+      runtime.InputClose();
+      return;
+    case KeyAction::Signal:
+      return;  // the terminal's own keys come as signals, which Poll takes
   }
-  if (event.key == Key::Paste) {
-    Paste(runtime, s, event);
-    return;
-  }
-  Press(runtime, s, event);
+}
+
+const ui::ControlState& TerminalFrontEnd::Focused(const Situation& s) const {
+  return s.viewState.controls[static_cast<size_t>(view_.focusIndex)];
 }
 
 void TerminalFrontEnd::Paste(ui::Runtime& runtime, const Situation& s, const InputEvent& paste) {
-  if (s.view == ui::kNoWindow || view_.focusIndex < 0) {
+  if (s.view != ui::kNoWindow && view_.focusIndex >= 0 &&
+      Focused(s).kind == ui::ControlKind::Edit) {
+    Type(runtime, Focused(s), paste);
+  }
+}
+
+void TerminalFrontEnd::SelectEntry(ui::Runtime& runtime, const Situation& s, Key key) {
+  const int list = view_.openList >= 0 ? view_.openList : view_.focusIndex;
+  SelectNext(runtime, s.viewState.controls[static_cast<size_t>(list)], Direction(key));
+}
+
+void TerminalFrontEnd::OpenList(const Situation& s) {
+  if (!Focused(s).items.empty()) {
+    view_.openList = view_.focusIndex;  // a list without entries does not open
+  }
+}
+
+void TerminalFrontEnd::MoveInGroup(const Situation& s, Key key) {
+  // The dialog manager's move within the group; the control itself wants no arrows.
+  const int next = GroupNeighbour(s.viewState.controls, view_.focusIndex, Direction(key));
+  if (next >= 0) {
+    MoveFocusTo(s, next);
+  }
+}
+
+void TerminalFrontEnd::StepNumber(ui::Runtime& runtime, const Situation& s, Key key) {
+  // The caret moves, which ends a selection; Up is the arrow that raises the number.
+  view_.selected = false;
+  Spin(runtime, s, UpDownOf(s.viewState.controls, view_.focusIndex), -Direction(key));
+}
+
+void TerminalFrontEnd::Erase(ui::Runtime& runtime, const Situation& s) {
+  const ui::ControlState& field = Focused(s);
+  if (field.text.empty()) {
     return;
   }
-  const ui::ControlState& focused = s.viewState.controls[static_cast<size_t>(view_.focusIndex)];
-  if (focused.kind == ui::ControlKind::Edit) {
-    Type(runtime, focused, paste);
-  }
+  // A selection goes whole.
+  runtime.InputType(field.id, view_.selected ? std::u16string() : WithoutLastCharacter(field.text));
+  view_.selected = false;
 }
 
-void TerminalFrontEnd::Help(Key key) {
-  // The box is the front-end's own: no key reaches the runtime while it is open.
-  switch (key) {
-    case Key::F1:
-      view_.help = !view_.help;
-      view_.helpTop = 0;
-      return;
-    case Key::Escape:
-    case Key::Enter:
-      view_.help = false;
-      return;
-    case Key::Up:
-      view_.helpTop = std::max(0, view_.helpTop - 1);
-      return;
-    case Key::Down:
-      ++view_.helpTop;  // kept within the lines as the box is drawn
-      return;
-    default:
-      return;
-  }
-}
-
-void TerminalFrontEnd::Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
-  const bool yesNo = (s.box.flags & 0x0F) == ui::MB_YESNO;
-  switch (event.key) {
-    case Key::Enter:
-      runtime.InputAnswer(yesNo ? ui::IDYES : ui::IDOK);
-      return;
-    case Key::Escape:
-      runtime.InputAnswer(yesNo ? ui::IDNO : ui::IDOK);
-      return;
-    case Key::Text:
-      if (!yesNo) {
-        return;
-      }
-      if (event.ch == U'y' || event.ch == U'Y') {
-        runtime.InputAnswer(ui::IDYES);
-      } else if (event.ch == U'n' || event.ch == U'N') {
-        runtime.InputAnswer(ui::IDNO);
-      }
-      return;
-    default:
-      return;
+void TerminalFrontEnd::TurnPage(ui::Runtime& runtime, const Situation& s, Key key) {
+  // Round from the last page to the first and back, as the real sheet's Ctrl+Tab goes.
+  const int count = static_cast<int>(s.sheetState.tabs.size());
+  if (count > 1) {
+    const int step = Direction(key) < 0 ? count - 1 : 1;
+    runtime.InputTab((s.sheetState.currentPage + step) % count);
   }
 }
 
@@ -357,167 +438,6 @@ void TerminalFrontEnd::Spin(ui::Runtime& runtime, const Situation& s, int index,
     Focus(s, updown.buddyIndex, false);  // the number written in ends any selection
   }
   runtime.InputSpin(updown.id, delta);
-}
-
-void TerminalFrontEnd::Press(ui::Runtime& runtime, const Situation& s, const InputEvent& event) {
-  if (PressTrigger(runtime, event.key)) {
-    return;
-  }
-  if (s.view == ui::kNoWindow) {
-    // The empty host window: only Esc means something to it.
-    if (event.key == Key::Escape && s.active != ui::kNoWindow) {
-      runtime.InputKeyDown(ui::VK_ESCAPE);
-      runtime.InputKeyUp(ui::VK_ESCAPE);
-    }
-    return;
-  }
-  if (view_.openList >= 0 && PressInOpenList(runtime, s, event)) {
-    return;
-  }
-  if (PressOnFocused(runtime, s, event)) {
-    return;
-  }
-  PressOnView(runtime, s, event.key);
-}
-
-bool TerminalFrontEnd::PressTrigger(ui::Runtime& runtime, Key key) {
-  for (size_t i = 0; i < kTriggerFunctionKeys.size(); ++i) {
-    if (kTriggerFunctionKeys[i] == key) {
-      runtime.InputKeyDown(ui::kTriggerKeyCodes[i]);
-      runtime.InputKeyUp(ui::kTriggerKeyCodes[i]);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TerminalFrontEnd::PressInOpenList(ui::Runtime& runtime, const Situation& s,
-                                       const InputEvent& event) {
-  const ui::ControlState& list = s.viewState.controls[static_cast<size_t>(view_.openList)];
-  switch (event.key) {
-    case Key::Up:
-    case Key::Left:
-      SelectNext(runtime, list, -1);
-      return true;
-    case Key::Down:
-    case Key::Right:
-      SelectNext(runtime, list, +1);
-      return true;
-    case Key::Enter:
-    case Key::Escape:
-      view_.openList = -1;
-      return true;
-    default:
-      // Any other key closes the list; Space does nothing more, the rest act as usual.
-      view_.openList = -1;
-      return event.key == Key::Text && event.ch == U' ';
-  }
-}
-
-bool TerminalFrontEnd::PressOnFocused(ui::Runtime& runtime, const Situation& s,
-                                      const InputEvent& event) {
-  if (view_.focusIndex < 0) {
-    return false;
-  }
-  const std::vector<ui::ControlState>& controls = s.viewState.controls;
-  const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
-  switch (event.key) {
-    case Key::Text:
-      if (focused.kind == ui::ControlKind::Edit) {
-        Type(runtime, focused, event);
-      } else if (event.ch == U' ' && (focused.kind == ui::ControlKind::Check ||
-                                      focused.kind == ui::ControlKind::Button)) {
-        runtime.InputClick(focused.id);
-      } else if (event.ch == U' ' && focused.kind == ui::ControlKind::List &&
-                 !focused.items.empty()) {
-        view_.openList = view_.focusIndex;  // a list without entries does not open
-      }
-      return true;
-    case Key::Backspace:
-      if (focused.kind == ui::ControlKind::Edit && !focused.text.empty()) {
-        // A selection goes whole.
-        runtime.InputType(focused.id,
-                          view_.selected ? std::u16string() : WithoutLastCharacter(focused.text));
-        view_.selected = false;
-      }
-      return true;
-    case Key::Up:
-    case Key::Down:
-    case Key::Left:
-    case Key::Right:
-      PressArrow(runtime, s, event.key);
-      return true;
-    case Key::Enter:
-      // On a push button Enter pushes it, as the platform's dialog manager does.
-      if (focused.kind != ui::ControlKind::Button) {
-        return false;
-      }
-      runtime.InputClick(focused.id);
-      return true;
-    default:
-      return false;
-  }
-}
-
-void TerminalFrontEnd::PressArrow(ui::Runtime& runtime, const Situation& s, Key key) {
-  const std::vector<ui::ControlState>& controls = s.viewState.controls;
-  const ui::ControlState& focused = controls[static_cast<size_t>(view_.focusIndex)];
-  const int delta = key == Key::Up || key == Key::Left ? -1 : +1;
-  switch (focused.kind) {
-    case ui::ControlKind::Check:
-    case ui::ControlKind::Button:
-      // The dialog manager's move within the group; the control itself wants no arrows.
-      if (const int next = GroupNeighbour(controls, view_.focusIndex, delta); next >= 0) {
-        MoveFocusTo(s, next);
-      }
-      return;
-    case ui::ControlKind::List:
-      SelectNext(runtime, focused, delta);
-      return;
-    case ui::ControlKind::Edit: {
-      // The caret moves, which ends a selection; the insertion point stays at the end.
-      view_.selected = false;
-      const int updown = UpDownOf(controls, view_.focusIndex);
-      if (updown >= 0 && (key == Key::Up || key == Key::Down)) {
-        Spin(runtime, s, updown, -delta);  // Up is the arrow that raises the number
-      }
-      return;
-    }
-    default:
-      return;
-  }
-}
-
-void TerminalFrontEnd::PressOnView(ui::Runtime& runtime, const Situation& s, Key key) {
-  switch (key) {
-    case Key::Tab:
-      MoveFocus(s, +1);
-      return;
-    case Key::BackTab:
-      MoveFocus(s, -1);
-      return;
-    case Key::PageUp:
-    case Key::PageDown: {
-      if (s.sheet == ui::kNoWindow) {
-        return;
-      }
-      // Round from the last page to the first and back, as the real sheet's Ctrl+Tab goes.
-      const int count = static_cast<int>(s.sheetState.tabs.size());
-      if (count > 1) {
-        const int step = key == Key::PageUp ? count - 1 : 1;
-        runtime.InputTab((s.sheetState.currentPage + step) % count);
-      }
-      return;
-    }
-    case Key::Enter:
-      runtime.InputOk();
-      return;
-    case Key::Escape:
-      runtime.InputClose();
-      return;
-    default:
-      return;
-  }
 }
 
 void TerminalFrontEnd::Type(ui::Runtime& runtime, const ui::ControlState& field,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ui/terminal/grid.h"
+#include "platform/ui/terminal/key_map.h"
 #include "platform/ui/terminal/keys.h"
 #include "platform/ui/terminal/renderer.h"
 #include "platform/ui/ui.h"
@@ -55,22 +56,21 @@ class TerminalFrontEnd : public ui::FrontEnd {
   // Gone: the terminal is.
   Polled Poll(ui::Runtime& runtime, int timeoutMs);
   Situation Sync(ui::Runtime& runtime);
-  void Press(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
-  // The steps of a key press, in the order they are tried; each true when it took the key.
-  bool PressTrigger(ui::Runtime& runtime, Key key);
-  bool PressInOpenList(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
-  bool PressOnFocused(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
-  // An arrow key on the focused control.
-  void PressArrow(ui::Runtime& runtime, const Situation& s, Key key);
-  void PressOnView(ui::Runtime& runtime, const Situation& s, Key key);
+  // Runs the step of a key map row's action.
+  void Act(ui::Runtime& runtime, const Situation& s, KeyAction action, const InputEvent& event);
+  const ui::ControlState& Focused(const Situation& s) const;
   void Click(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
-  void Answer(ui::Runtime& runtime, const Situation& s, const InputEvent& event);
   // A paste is text for the focused field, and nothing for any other control.
   void Paste(ui::Runtime& runtime, const Situation& s, const InputEvent& paste);
   // Typed or pasted text for the focused field, and all such text queued right behind it.
   void Type(ui::Runtime& runtime, const ui::ControlState& field, const InputEvent& first);
-  // A key while the help box is open, or F1 that opens it.
-  void Help(Key key);
+  // Steps of the key map's actions that take more than a line; a `key` gives the direction.
+  void SelectEntry(ui::Runtime& runtime, const Situation& s, Key key);
+  void OpenList(const Situation& s);
+  void MoveInGroup(const Situation& s, Key key);
+  void StepNumber(ui::Runtime& runtime, const Situation& s, Key key);
+  void Erase(ui::Runtime& runtime, const Situation& s);
+  void TurnPage(ui::Runtime& runtime, const Situation& s, Key key);
   // Tab's move; MoveFocusTo is the dialog manager's move to control `index`, by Tab or arrow.
   void MoveFocus(const Situation& s, int step);
   void MoveFocusTo(const Situation& s, int index);

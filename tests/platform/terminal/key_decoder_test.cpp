@@ -67,6 +67,7 @@ TEST(KeyDecoder, BytesToEvents) {
        false,
        {K(Key::Up), K(Key::Down), K(Key::Right), K(Key::Left)}},
       {"arrows SS3", {"\x1bOA\x1bOB"}, false, {K(Key::Up), K(Key::Down)}},
+      {"the keypad's Enter", {"\x1bOM"}, false, {K(Key::Enter)}},
       {"arrow with modifiers", {"\x1b[1;5B"}, false, {K(Key::Down)}},
       {"page keys", {"\x1b[5~\x1b[6~"}, false, {K(Key::PageUp), K(Key::PageDown)}},
       {"F5 to F8",

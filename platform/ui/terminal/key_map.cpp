@@ -1,0 +1,186 @@
+#include "platform/ui/terminal/key_map.h"
+
+namespace terminal {
+namespace {
+
+constexpr bool Applies(KeyScope scope, const KeyContext& c) {
+  const bool view = c.window == KeyWindow::Sheet || c.window == KeyWindow::Dialog;
+  const bool onView = view && !c.openList;
+  switch (scope) {
+    case KeyScope::Help:
+      return c.window == KeyWindow::Help;
+    case KeyScope::Everywhere:
+      return c.window != KeyWindow::Help;
+    case KeyScope::Question:
+      return c.window == KeyWindow::Question;
+    case KeyScope::Notice:
+      return c.window == KeyWindow::Notice;
+    case KeyScope::Unboxed:
+      return view || c.window == KeyWindow::Host;
+    case KeyScope::Host:
+      return c.window == KeyWindow::Host;
+    case KeyScope::OpenList:
+      return view && c.openList;
+    case KeyScope::Check:
+      return onView && c.focus == ui::ControlKind::Check;
+    case KeyScope::Button:
+      return onView && c.focus == ui::ControlKind::Button;
+    case KeyScope::CheckOrButton:
+      return onView && (c.focus == ui::ControlKind::Check || c.focus == ui::ControlKind::Button);
+    case KeyScope::List:
+      return onView && c.focus == ui::ControlKind::List;
+    case KeyScope::Edit:
+      return onView && c.focus == ui::ControlKind::Edit;
+    case KeyScope::Arrows:
+      return onView && c.focus == ui::ControlKind::Edit && c.arrows;
+    case KeyScope::TabStops:
+      return onView && c.tabStops;
+    case KeyScope::Sheet:
+      return onView && c.window == KeyWindow::Sheet;
+    case KeyScope::Dialog:
+      return onView && c.window == KeyWindow::Dialog;
+    case KeyScope::Terminal:
+      return false;
+  }
+  return false;
+}
+
+// A message box takes a letter with Shift or without.
+constexpr char32_t Folded(char32_t ch) { return ch >= U'A' && ch <= U'Z' ? ch - U'A' + U'a' : ch; }
+
+// Whether `key` of a row is the key `pressed` with `ch`; a row's key for every character takes
+// every one.
+constexpr bool Takes(const KeyPress& key, Key pressed, char32_t ch) {
+  return key.key == pressed && (pressed != Key::Text || key.ch == 0 || key.ch == Folded(ch));
+}
+
+// Rows go by their place in the map: a constant expression under the sanitizers compares no
+// addresses.
+constexpr size_t kNoRow = kKeyMap.size();
+
+constexpr size_t First(const KeyContext& c, Key pressed, char32_t ch) {
+  for (size_t i = 0; i < kKeyMap.size(); ++i) {
+    if (!Applies(kKeyMap[i].scope, c)) {
+      continue;
+    }
+    for (const KeyPress& key : kKeyMap[i].keys) {
+      if (Takes(key, pressed, ch)) {
+        return i;
+      }
+    }
+  }
+  return kNoRow;
+}
+
+constexpr bool RowActs(size_t row, const KeyContext& c) {
+  for (const KeyPress& key : kKeyMap[row].keys) {
+    if (First(c, key.key, key.ch) == row) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every key is bound once in a scope: two rows of one scope share no key.
+constexpr bool BoundOnce() {
+  for (size_t i = 0; i < kKeyMap.size(); ++i) {
+    for (size_t j = i + 1; j < kKeyMap.size(); ++j) {
+      if (kKeyMap[i].scope != kKeyMap[j].scope) {
+        continue;
+      }
+      for (const KeyPress& a : kKeyMap[i].keys) {
+        for (const KeyPress& b : kKeyMap[j].keys) {
+          if (Takes(a, b.key, b.ch) || Takes(b, a.key, a.ch)) {
+            return false;
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(BoundOnce());
+
+// Every state the key map tells apart, once.
+constexpr auto kContexts = [] {
+  constexpr std::array<std::optional<ui::ControlKind>, 6> kFocus{
+      std::nullopt,          ui::ControlKind::Check, ui::ControlKind::Button,
+      ui::ControlKind::List, ui::ControlKind::Edit,  ui::ControlKind::Static};
+  std::array<KeyContext, 4 + 2 * kFocus.size() * 8> contexts{};
+  size_t n = 0;
+  for (KeyWindow window :
+       {KeyWindow::Host, KeyWindow::Question, KeyWindow::Notice, KeyWindow::Help}) {
+    contexts[n++].window = window;
+  }
+  for (KeyWindow window : {KeyWindow::Sheet, KeyWindow::Dialog}) {
+    for (std::optional<ui::ControlKind> focus : kFocus) {
+      for (int flags = 0; flags < 8; ++flags) {
+        contexts[n++] = KeyContext{.window = window,
+                                   .focus = focus,
+                                   .tabStops = (flags & 1) != 0,
+                                   .openList = (flags & 2) != 0,
+                                   .arrows = (flags & 4) != 0};
+      }
+    }
+  }
+  return contexts;
+}();
+
+// No row stands wholly behind others: each acts for one of its keys somewhere, but the
+// terminal's own, which never reach the front-end.
+constexpr bool EveryRowActs() {
+  for (size_t row = 0; row < kKeyMap.size(); ++row) {
+    bool acts = kKeyMap[row].scope == KeyScope::Terminal;
+    for (const KeyContext& c : kContexts) {
+      acts = acts || RowActs(row, c);
+    }
+    if (!acts) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryRowActs());
+
+// Every key has its name for the README and the manual, and the signals' keys are the
+// terminal's alone.
+constexpr bool Named() {
+  for (const KeyBinding& row : kKeyMap) {
+    for (const KeyPress& key : row.keys) {
+      const bool control = key.key == Key::Text && key.ch != 0 && key.ch < 0x20;
+      if (key.name.empty() || control != (row.scope == KeyScope::Terminal)) {
+        return false;
+      }
+    }
+    if ((row.scope == KeyScope::Terminal) != (row.action == KeyAction::Signal)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(Named());
+
+// What a help entry says has no blank, so that it wraps anywhere.
+constexpr bool HelpUnbroken() {
+  for (const KeyBinding& row : kKeyMap) {
+    if (row.help.keys.empty() != row.help.effect.empty() ||
+        row.help.effect.find(U' ') != std::u32string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(HelpUnbroken());
+
+}  // namespace
+
+const KeyBinding* BindingFor(const KeyContext& context, const InputEvent& event) {
+  const size_t row = First(context, event.key, event.ch);
+  return row == kNoRow ? nullptr : &kKeyMap[row];
+}
+
+bool Acts(const KeyBinding& row, const KeyContext& context) {
+  return RowActs(static_cast<size_t>(&row - kKeyMap.data()), context);
+}
+
+}  // namespace terminal

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/text/utf.h"
-#include "platform/ui/input_rules.h"
+#include "platform/ui/input_gate.h"
 #include "platform/ui/script/script_io.h"
 #include "platform/ui/script/script_text.h"
 

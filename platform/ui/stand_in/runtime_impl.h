@@ -4,10 +4,12 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/kernel.h"
+#include "platform/ui/input_gate.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/updown.h"
 
@@ -55,7 +57,7 @@ struct Registration {
   bool announced = false;
 };
 
-struct Runtime::Impl {
+struct Runtime::Impl final : InputWindows {
   Impl(Runtime& self, const Module& module) : self(self), module(module) {}
 
   Runtime& self;
@@ -68,7 +70,6 @@ struct Runtime::Impl {
   int quitCode = 0;
   std::vector<Hwnd> modalStack;  // bottom first
   Hwnd foreground = kNoWindow;
-  std::string lastInputError;
   ShellFlags scratchShell;  // Shell() of a window that does not exist
 
   const kernel::ObjectFolder* objectFolder = nullptr;
@@ -110,20 +111,19 @@ struct Runtime::Impl {
   bool ApplyAll(Hwnd sheet);
   void QueryCancel(Hwnd sheet);
 
-  // Input.
-  bool Fail(std::string_view reason);
-  // The active window when it takes input, or kNoWindow with the error set.
-  Hwnd InputWindow();
-  // The window that key and control input go to (a dialog, the sheet's current page, a plain
-  // window), or kNoWindow with the error set.
-  Hwnd InputTarget();
+  // Input: what the gate asks of the windows, and the keys and ends it lets through.
+  std::optional<WindowKind> KindOf(Hwnd window) const override;
+  Hwnd CurrentPage(Hwnd sheet) const override;
+  size_t PageCount(Hwnd sheet) const override;
+  std::optional<ControlFacts> FactsOf(Hwnd dialog, int id) const override;
+  bool Answered(Hwnd box) const override;
+  bool HasButton(Hwnd box, int answer) const override;
   // A key's press or release (`message`) to the target.
   bool InputKey(uint32_t message, int keyCode);
-  // Control `id` of the target when it is of `kind` (a check box is a button too) and shown.
-  Control* InputControl(int id, ControlKind kind, Hwnd* target);
   // OK (IDOK) or close (IDCANCEL): the sheet applies or is asked to cancel, a dialog is sent
   // the button's command.
   bool InputEnd(int button);
+  InputGate gate{self, *this};
 };
 
 }  // namespace ui

@@ -1,109 +1,59 @@
 // Input as a person gives it, carried out on the real windows: a click on the button, a
 // selection in the combo box with the notification it sends, text set in the edit field, a press
 // on an arrow of the up-down control, a key to the active window, a tap on a tab, the sheet's OK
-// and close buttons, a button of the open message box.
+// and close buttons, a button of the open message box; where each goes the gate has found.
+#include <optional>
 #include <string>
 
-#include "platform/ui/input_rules.h"
 #include "platform/ui/win32/runtime_impl.h"
 
 namespace ui {
 
-bool Runtime::Impl::Fail(std::string_view reason) {
-  lastInputError = reason;
-  return false;
+std::optional<WindowKind> Runtime::Impl::KindOf(Hwnd window) const {
+  const Entry* entry = Find(window);
+  return entry == nullptr ? std::nullopt : std::optional(entry->kind);
 }
 
-Hwnd Runtime::Impl::InputWindow() {
-  const Hwnd active = self.ActiveWindow();
-  const Entry* entry = Find(active);
-  if (entry == nullptr) {
-    Fail(input_rules::kNoWindow);
-    return kNoWindow;
-  }
-  if (entry->kind == WindowKind::MessageBox) {
-    Fail(input_rules::kMessageBoxOpen);
-    return kNoWindow;
-  }
-  if (!self.IsWindowEnabled(active)) {
-    Fail(input_rules::kDisabled);
-    return kNoWindow;
-  }
-  return active;
+Hwnd Runtime::Impl::CurrentPage(Hwnd sheet) const {
+  return Ours(PropSheet_GetCurrentPageHwnd(Real(sheet)));
 }
 
-Hwnd Runtime::Impl::InputTarget() {
-  const Hwnd active = InputWindow();
-  if (active == kNoWindow) {
-    return kNoWindow;
-  }
-  const Entry& entry = *Find(active);
-  const Hwnd target =
-      entry.kind == WindowKind::Sheet ? Ours(PropSheet_GetCurrentPageHwnd(entry.hwnd)) : active;
-  if (!self.IsWindowEnabled(target)) {
-    Fail(input_rules::kDisabled);
-    return kNoWindow;
-  }
-  return target;
-}
+size_t Runtime::Impl::PageCount(Hwnd sheet) const { return FindSheet(sheet)->pages.size(); }
 
-Hwnd Runtime::Impl::InputKeyTarget(int keyCode) {
-  const Hwnd target = InputTarget();
-  if (target == kNoWindow) {
-    return kNoWindow;
-  }
-  if (const std::string refusal = input_rules::KeyRefusal(keyCode); !refusal.empty()) {
-    Fail(refusal);
-    return kNoWindow;
-  }
-  return target;
-}
-
-HWND Runtime::Impl::InputControl(int id, ControlKind kind, Hwnd* target) {
-  *target = InputTarget();
-  if (*target == kNoWindow) {
-    return nullptr;
-  }
-  if (Find(*target)->kind == WindowKind::Plain) {
-    Fail(input_rules::kNoDialogOrPage);
-    return nullptr;
-  }
-  const ControlTemplate* item = TemplateItem(*target, id);
-  HWND control = item == nullptr ? nullptr : GetDlgItem(Real(*target), id);
+std::optional<InputWindows::ControlFacts> Runtime::Impl::FactsOf(Hwnd dialog, int id) const {
+  const ControlTemplate* item = TemplateItem(dialog, id);
+  HWND control = item == nullptr ? nullptr : GetDlgItem(Real(dialog), id);
   if (control == nullptr) {
-    Fail(input_rules::NoControl(id));
-    return nullptr;
+    return std::nullopt;
   }
-  const bool visible = (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
-  if (const std::string refusal = input_rules::ControlRefusal(id, item->kind, visible, kind);
-      !refusal.empty()) {
-    Fail(refusal);
-    return nullptr;
-  }
-  return control;
+  return ControlFacts{item->kind, (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0};
 }
+
+bool Runtime::Impl::Answered(Hwnd box) const { return Find(box)->answered; }
+
+bool Runtime::Impl::HasButton(Hwnd box, int answer) const {
+  return GetDlgItem(Real(box), answer) != nullptr;
+}
+
+HWND Runtime::Impl::InputControl(Hwnd target, int id) const { return GetDlgItem(Real(target), id); }
 
 bool Runtime::InputClick(int controlId) {
-  Hwnd target = kNoWindow;
-  HWND control = impl_->InputControl(controlId, ControlKind::Button, &target);
-  if (control == nullptr) {
+  const Hwnd target = impl_->gate.Click(controlId);
+  if (target == kNoWindow) {
     return false;
   }
+  HWND control = impl_->InputControl(target, controlId);
   // The button's own press and release: an automatic check box toggles, then BN_CLICKED.
   SendMessageW(control, BM_CLICK, 0, 0);
   return true;
 }
 
 bool Runtime::InputSelect(int controlId, int position) {
-  Hwnd target = kNoWindow;
-  HWND control = impl_->InputControl(controlId, ControlKind::List, &target);
-  if (control == nullptr) {
+  const Hwnd target = impl_->gate.Select(controlId, position);
+  if (target == kNoWindow) {
     return false;
   }
-  const int count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
-  if (position < 0 || position >= count) {
-    return impl_->Fail(input_rules::NoPosition(controlId, position));
-  }
+  HWND control = impl_->InputControl(target, controlId);
   // A choice in the open list: the selection, then the notification the combo box sends.
   SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
   SendMessageW(impl_->Real(target), WM_COMMAND,
@@ -113,28 +63,22 @@ bool Runtime::InputSelect(int controlId, int position) {
 }
 
 bool Runtime::InputType(int controlId, std::u16string_view text) {
-  Hwnd target = kNoWindow;
-  HWND control = impl_->InputControl(controlId, ControlKind::Edit, &target);
-  if (control == nullptr) {
+  const Hwnd target = impl_->gate.Type(controlId, text.size());
+  if (target == kNoWindow) {
     return false;
   }
-  if (const std::string refusal = input_rules::TextRefusal(text.size()); !refusal.empty()) {
-    return impl_->Fail(refusal);
-  }
+  HWND control = impl_->InputControl(target, controlId);
   const std::u16string value(text);
   SetWindowTextW(control, reinterpret_cast<const wchar_t*>(value.c_str()));
   return true;
 }
 
 bool Runtime::InputSpin(int controlId, int delta) {
-  Hwnd target = kNoWindow;
-  HWND control = impl_->InputControl(controlId, ControlKind::UpDown, &target);
-  if (control == nullptr) {
+  const Hwnd target = impl_->gate.Spin(controlId, delta);
+  if (target == kNoWindow) {
     return false;
   }
-  if (delta == 0) {
-    return impl_->Fail(input_rules::kNoDirection);
-  }
+  HWND control = impl_->InputControl(target, controlId);
   // A press and release of the mouse on the upper or lower arrow.
   RECT r;
   GetClientRect(control, &r);
@@ -145,7 +89,7 @@ bool Runtime::InputSpin(int controlId, int delta) {
 }
 
 bool Runtime::InputKeyDown(int keyCode) {
-  const Hwnd target = impl_->InputKeyTarget(keyCode);
+  const Hwnd target = impl_->gate.Key(keyCode);
   if (target == kNoWindow) {
     return false;
   }
@@ -154,7 +98,7 @@ bool Runtime::InputKeyDown(int keyCode) {
 }
 
 bool Runtime::InputKeyUp(int keyCode) {
-  const Hwnd target = impl_->InputKeyTarget(keyCode);
+  const Hwnd target = impl_->gate.Key(keyCode);
   if (target == kNoWindow) {
     return false;
   }
@@ -164,17 +108,11 @@ bool Runtime::InputKeyUp(int keyCode) {
 }
 
 bool Runtime::InputTab(int page) {
-  const Hwnd active = impl_->InputWindow();
+  const Hwnd active = impl_->gate.Tab(page);
   if (active == kNoWindow) {
     return false;
   }
   SheetRecord* sheet = impl_->FindSheet(active);
-  if (sheet == nullptr) {
-    return impl_->Fail(input_rules::kNoSheet);
-  }
-  if (page < 0 || static_cast<size_t>(page) >= sheet->pages.size()) {
-    return impl_->Fail(input_rules::NoTab(page));
-  }
   HWND real = impl_->Real(sheet->hwnd);
   PropSheet_SetCurSel(real, nullptr, page);
   if (PropSheet_GetCurrentPageHwnd(real) == nullptr) {
@@ -186,25 +124,18 @@ bool Runtime::InputTab(int page) {
 
 // The sheet's OK (IDOK) or its caption's close button (IDCANCEL); in a dialog that command.
 bool Runtime::Impl::InputEnd(int button) {
-  const Hwnd active = InputWindow();
+  const Hwnd active = gate.End();
   if (active == kNoWindow) {
     return false;
   }
   const Entry& entry = *Find(active);
-  switch (entry.kind) {
-    case WindowKind::Sheet:
-      if (button == IDCANCEL) {
-        SendMessageW(entry.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return true;
-      }
-      // The button's command itself: the sheet's own press of its button is only posted.
-      [[fallthrough]];
-    case WindowKind::Dialog:
-      SendMessageW(entry.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-      return true;
-    default:
-      return Fail(input_rules::kNoSheetOrDialog);
+  if (entry.kind == WindowKind::Sheet && button == IDCANCEL) {
+    SendMessageW(entry.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else {
+    // The button's command itself: the sheet's own press of its button is only posted.
+    SendMessageW(entry.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
   }
+  return true;
 }
 
 bool Runtime::InputOk() { return impl_->InputEnd(IDOK); }
@@ -212,23 +143,17 @@ bool Runtime::InputOk() { return impl_->InputEnd(IDOK); }
 bool Runtime::InputClose() { return impl_->InputEnd(IDCANCEL); }
 
 bool Runtime::InputAnswer(int answer) {
-  const Hwnd active = ActiveWindow();
-  Entry* entry = impl_->Find(active);
-  if (entry == nullptr || entry->kind != WindowKind::MessageBox) {
-    return impl_->Fail(input_rules::kNoMessageBox);
+  const Hwnd box = impl_->gate.Answer(answer);
+  if (box == kNoWindow) {
+    return false;
   }
-  if (entry->answered) {
-    return impl_->Fail(input_rules::kAnswered);
-  }
+  Entry* entry = impl_->Find(box);
   HWND button = GetDlgItem(entry->hwnd, answer);
-  if (button == nullptr) {
-    return impl_->Fail(input_rules::NoButton(answer));
-  }
   entry->answered = true;
   SendMessageW(button, BM_CLICK, 0, 0);
   return true;
 }
 
-const std::string& Runtime::LastInputError() const { return impl_->lastInputError; }
+const std::string& Runtime::LastInputError() const { return impl_->gate.LastError(); }
 
 }  // namespace ui

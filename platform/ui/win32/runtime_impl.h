@@ -4,9 +4,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/input_gate.h"
 #include "platform/ui/win32/windows_api.h"
 
 namespace ui {
@@ -57,7 +59,7 @@ struct PendingBox {
   Hwnd owner;
 };
 
-struct Runtime::Impl {
+struct Runtime::Impl final : InputWindows {
   Impl(Runtime& self, const Module& module) : self(self), module(module) {}
 
   static thread_local Impl* current;
@@ -71,7 +73,6 @@ struct Runtime::Impl {
   std::map<HWND, Hwnd> handles;
   std::vector<Hwnd> modalStack;
   std::vector<SheetRecord*> sheets;  // open sheets, innermost last
-  std::string lastInputError;
   ShellFlags scratchShell;
 
   // A plain window being created, until its first message arrives.
@@ -126,15 +127,17 @@ struct Runtime::Impl {
   HWND ControlOf(const char* function, Hwnd dialog, int id) const;
   const ControlTemplate* TemplateItem(Hwnd dialog, int id) const;
 
-  // Input.
-  bool Fail(std::string_view reason);
-  // As the stand-in runtime's (platform/ui/stand_in/runtime_impl.h).
-  Hwnd InputWindow();
-  Hwnd InputTarget();
+  // Input: what the gate asks of the windows, the control it let input through to, and the
+  // sheet's or dialog's OK and close.
+  std::optional<WindowKind> KindOf(Hwnd window) const override;
+  Hwnd CurrentPage(Hwnd sheet) const override;
+  size_t PageCount(Hwnd sheet) const override;
+  std::optional<ControlFacts> FactsOf(Hwnd dialog, int id) const override;
+  bool Answered(Hwnd box) const override;
+  bool HasButton(Hwnd box, int answer) const override;
+  HWND InputControl(Hwnd target, int id) const;
   bool InputEnd(int button);
-  Hwnd InputKeyTarget(int keyCode);
-  // The visible control `id` of the input target, of `kind`; nullptr with the reason set.
-  HWND InputControl(int id, ControlKind kind, Hwnd* target);
+  InputGate gate{self, *this};
 };
 
 }  // namespace ui

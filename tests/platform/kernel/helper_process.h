@@ -1,13 +1,13 @@
 #pragma once
-// Processes and folders for the kernel tests.
+// Processes and folders for the kernel tests. Processes and pipes are the backend's
+// (posix/helper_process.cpp, win32/helper_process.cpp); the rest is written once.
 
-#include <sys/types.h>
-
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/kernel.h"
-#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
 namespace kernel_test {
@@ -32,15 +32,20 @@ class Answers {
   ~Answers();
   Answers(const Answers&) = delete;
   Answers& operator=(const Answers&) = delete;
-  int writeFd() const { return write_; }
-  // The next line without its newline; "<no answer>" when none comes within a generous guard
+  // The next line without its line end; "<no answer>" when none comes within a generous guard
   // that only keeps a broken build from hanging.
   std::string Next();
   void Note(const std::string& line);
+  // The pipe's write end, a descriptor or a handle, that helpers answer on.
+  intptr_t writeEnd() const { return write_; }
 
  private:
-  int read_ = -1;
-  int write_ = -1;
+  // Appends what the pipe holds, waiting up to `timeoutMs` for something; false when nothing
+  // came or the pipe is broken.
+  bool ReadSome(int timeoutMs);
+
+  intptr_t read_ = -1;
+  intptr_t write_ = -1;
   std::string buffered_;
 };
 
@@ -52,12 +57,13 @@ class HelperProcess {
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;
   void Send(const std::string& command);
-  // SIGKILL, and reaped before returning.
+  // Killed at once, as by SIGKILL, and reaped before returning.
   void Kill();
-  pid_t pid() const { return child_.pid; }
+  int pid() const;
 
  private:
-  test_support::Child child_;
+  struct Process;
+  std::unique_ptr<Process> process_;
 };
 
 }  // namespace kernel_test

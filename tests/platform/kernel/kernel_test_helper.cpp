@@ -1,31 +1,31 @@
 // A second process for the kernel tests: runs one command per line from stdin against the
 // named objects of the folder in argv[1] and answers "<tag> <what happened>" on stdout.
-#include <poll.h>
-#include <unistd.h>
-
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/kernel/kernel.h"
+#include "tests/platform/kernel/helper_commands.h"
 
 namespace {
 
-std::u16string Widen(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
+using kernel_test::Widen;
 
 class Helper {
  public:
   Helper(kernel::ObjectFolder folder, std::string tag)
-      : folder_(std::move(folder)), tag_(std::move(tag)) {}
+      : folder_(std::move(folder)), tag_(std::move(tag)), backend_(folder_) {}
 
   // One line, one write, so that helpers sharing a pipe never mix their lines.
   void Answer(const std::string& text) {
     std::string line = tag_ + " " + text + "\n";
-    if (write(STDOUT_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-      _exit(3);
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
+        std::fflush(stdout) != 0) {
+      std::_Exit(3);
     }
   }
 
@@ -92,15 +92,8 @@ class Helper {
       Answer("waiting");
       kernel::Sleep(ms);
       Answer(Ended("slept"));
-    } else if (command == "window-register") {
-      in >> name;
-      window_ = kernel::WindowRegistry::Register(folder_, Widen(name));
-      Answer(window_ ? "registered" : "failed");
-    } else if (command == "window-await") {
-      pollfd ready{window_->fd(), POLLIN, 0};
-      while (poll(&ready, 1, -1) < 0) {
-      }
-      Answer("requests " + std::to_string(window_->TakeRequests()));
+    } else if (std::optional<std::string> answer = backend_.Run(command, in)) {
+      Answer(*answer);
     } else {
       Answer("unknown " + command);
     }
@@ -111,7 +104,7 @@ class Helper {
   std::string tag_;
   std::unique_ptr<kernel::Mutex> mutex_;
   std::unique_ptr<kernel::Event> event_;
-  std::unique_ptr<kernel::WindowRegistry> window_;
+  kernel_test::BackendCommands backend_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/kernel/kernel.h"
@@ -252,6 +253,20 @@ TEST(ObjectFolderTest, DefaultFolderLeftOpenByAnotherRunIsRefused) {
   std::string error;
   EXPECT_FALSE(kernel::ObjectFolder::OpenDefault(&error).has_value());
   EXPECT_NE(error.find("open to other users"), std::string::npos) << error;
+}
+
+TEST(MutexTest, NamesStayInsideTheFolder) {
+  TempFolder temp;
+  const std::string inner = temp.path() + "/objects";
+  std::string error;
+  std::optional<kernel::ObjectFolder> folder = kernel::ObjectFolder::Open(inner, &error);
+  ASSERT_TRUE(folder.has_value()) << error;
+  const std::u16string names[] = {u"../escape", u"..", u"/tmp/escape", u"a/../../b", u"\\..\\x"};
+  for (const std::u16string& name : names) {
+    auto mutex = kernel::Mutex::Create(*folder, name, true);
+    EXPECT_NE(mutex, nullptr);
+  }
+  EXPECT_EQ(kernel_test::Entries(temp.path()), std::vector<std::string>{"objects"});
 }
 
 }  // namespace

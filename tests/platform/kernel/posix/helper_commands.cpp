@@ -1,0 +1,36 @@
+// Top-level windows registered across processes, which the platform's own windows need not.
+#include "tests/platform/kernel/helper_commands.h"
+
+#include <poll.h>
+
+#include "platform/kernel/kernel.h"
+
+namespace kernel_test {
+
+struct BackendCommands::State {
+  const kernel::ObjectFolder& folder;
+  std::unique_ptr<kernel::WindowRegistry> window;
+};
+
+BackendCommands::BackendCommands(const kernel::ObjectFolder& folder)
+    : state_(std::make_unique<State>(State{folder, nullptr})) {}
+
+BackendCommands::~BackendCommands() = default;
+
+std::optional<std::string> BackendCommands::Run(const std::string& command, std::istream& in) {
+  if (command == "window-register") {
+    std::string name;
+    in >> name;
+    state_->window = kernel::WindowRegistry::Register(state_->folder, Widen(name));
+    return state_->window ? "registered" : "failed";
+  }
+  if (command == "window-await") {
+    pollfd ready{state_->window->fd(), POLLIN, 0};
+    while (poll(&ready, 1, -1) < 0) {
+    }
+    return "requests " + std::to_string(state_->window->TakeRequests());
+  }
+  return std::nullopt;
+}
+
+}  // namespace kernel_test

@@ -20,13 +20,4 @@ void SHFullScreen(ui::Runtime& runtime, ui::Hwnd hwnd, uint32_t flags) {
   runtime.Shell(hwnd).fullScreen |= flags;
 }
 
-bool TaskBarHidden(const ui::Runtime& runtime) {
-  for (ui::Hwnd hwnd : runtime.WindowStack()) {
-    if ((runtime.Inspect(hwnd).shell.fullScreen & SHFS_HIDETASKBAR) != 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace shell

@@ -10,7 +10,7 @@ namespace shell {
 
 inline constexpr uint32_t SHIDIF_FULLSCREENNOMENUBAR = 0x10;
 inline constexpr uint32_t SHIDIF_EMPTYMENU = 0x20;
-inline constexpr uint32_t SHFS_HIDETASKBAR = 0x2;
+inline constexpr uint32_t SHFS_HIDETASKBAR = ui::ShellFlags::kHideTaskBar;
 inline constexpr uint32_t SHFS_HIDESIPBUTTON = 0x8;
 inline constexpr uint32_t SHFS_HIDESTARTICON = 0x20;
 
@@ -24,7 +24,5 @@ inline constexpr int kMenuBarHeight = 26;
 void SHInitDialog(ui::Runtime& runtime, ui::Hwnd hwnd, uint32_t flags);
 // Adds `flags` to the window's full-screen requests.
 void SHFullScreen(ui::Runtime& runtime, ui::Hwnd hwnd, uint32_t flags);
-// True while some open window has asked for the task bar to be hidden.
-bool TaskBarHidden(const ui::Runtime& runtime);
 
 }  // namespace shell

@@ -119,8 +119,13 @@ struct Rect {
 
 // What the shell stand-in records on a window.
 struct ShellFlags {
+  // The full-screen flag that hides the task bar, which a front-end draws while no window has it.
+  static constexpr uint32_t kHideTaskBar = 0x2;
+
   uint32_t initDialog = 0;  // flags of the last dialog-initialisation request
   uint32_t fullScreen = 0;  // every full-screen request's flags, or-ed together
+
+  bool HidesTaskBar() const { return (fullScreen & kHideTaskBar) != 0; }
 };
 
 enum class WindowKind : uint8_t { Plain, Sheet, Page, Dialog, MessageBox };

@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 
-#include "platform/shell/shell.h"
 #include "platform/text/utf.h"
 #include "platform/ui/terminal/key_help.h"
 
@@ -766,7 +765,9 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labe
     return frame;
   }
   const bool keyLine = HasKeyLine(grid.height());
-  const bool taskBar = !shell::TaskBarHidden(runtime);
+  const bool taskBar = std::ranges::none_of(runtime.WindowStack(), [&](ui::Hwnd hwnd) {
+    return runtime.Inspect(hwnd).shell.HidesTaskBar();
+  });
   const int taskRow = grid.height() - (keyLine ? 2 : 1);
   const int bottom = taskBar ? taskRow : taskRow + 1;
   Painter painter(runtime, view, grid, frame, labels);

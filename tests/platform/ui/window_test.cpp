@@ -106,13 +106,13 @@ TEST_F(WindowTest, KeysReachAPlainActiveWindow) {
 
 TEST_F(WindowTest, ShellRequestsAreRecorded) {
   Hwnd hwnd = Create(u"Main", WS_VISIBLE | WS_DLGFRAME);
-  EXPECT_FALSE(shell::TaskBarHidden(runtime));
+  EXPECT_FALSE(runtime.Inspect(hwnd).shell.HidesTaskBar());
   shell::SHInitDialog(runtime, hwnd, shell::SHIDIF_FULLSCREENNOMENUBAR | shell::SHIDIF_EMPTYMENU);
   EXPECT_EQ(runtime.GetWindowRect(hwnd), (Rect{0, 0, 240, 294}));
   shell::SHFullScreen(runtime, hwnd, shell::SHFS_HIDESTARTICON);
-  EXPECT_FALSE(shell::TaskBarHidden(runtime));
+  EXPECT_FALSE(runtime.Inspect(hwnd).shell.HidesTaskBar());
   shell::SHFullScreen(runtime, hwnd, shell::SHFS_HIDETASKBAR | shell::SHFS_HIDESIPBUTTON);
-  EXPECT_TRUE(shell::TaskBarHidden(runtime));
+  EXPECT_TRUE(runtime.Inspect(hwnd).shell.HidesTaskBar());
   shell::SHInitDialog(runtime, hwnd, shell::SHIDIF_EMPTYMENU);
   WindowState state = runtime.Inspect(hwnd);
   EXPECT_EQ(state.shell.initDialog, shell::SHIDIF_EMPTYMENU);

@@ -545,7 +545,7 @@ void Runtime::Impl::MapTriggerKey(MSG& msg) {
     return;
   }
   const int trigger = kTriggerKeyCodes[static_cast<size_t>(key - kTriggerFunctionKeys.begin())];
-  if (HWND target = Real(InputKeyTarget(trigger))) {
+  if (HWND target = Real(gate.Key(trigger))) {
     msg.hwnd = target;
     msg.wParam = static_cast<WPARAM>(trigger);
   }
@@ -1108,6 +1108,76 @@ Hwnd Runtime::ActiveWindow() const {
   return stack.empty() ? kNoWindow : stack.back();
 }
 
+namespace {
+
+std::vector<std::u16string> ListItems(HWND list) {
+  std::vector<std::u16string> items;
+  const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::u16string text(static_cast<size_t>(length < 0 ? 0 : length) + 1, u'\0');
+    SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length < 0 ? 0 : length));
+    items.push_back(std::move(text));
+  }
+  return items;
+}
+
+// What the real control `child` of `dialog` holds, as the stand-in keeps it; `index` is its place
+// in template order.
+ControlState InspectControl(HWND dialog, HWND child, const ControlTemplate& item, int index) {
+  ControlState control{};
+  control.id = item.id;
+  control.kind = item.kind;
+  control.style = item.style;
+  control.iconId = item.iconId;
+  if (child == nullptr) {
+    return control;
+  }
+  control.rect = ControlRect(dialog, child);
+  if (item.kind == ControlKind::List) {
+    // A closed combo box shows only its field; the height the template gives is that of the
+    // open list, which the pages never change (Wine sizes the open list by its items).
+    control.rect.height = item.cy;
+  }
+  control.visible = HasStyle(child, WS_VISIBLE);
+  switch (item.kind) {
+    case ControlKind::Check:
+      control.checked = SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      control.text = WindowText(child);
+      break;
+    case ControlKind::Button:
+    case ControlKind::Static:
+    case ControlKind::Edit:
+      control.text = WindowText(child);
+      break;
+    case ControlKind::List: {
+      control.items = ListItems(child);
+      const LRESULT selection = SendMessageW(child, CB_GETCURSEL, 0, 0);
+      control.selection = selection == CB_ERR ? -1 : static_cast<int>(selection);
+      break;
+    }
+    case ControlKind::UpDown: {
+      BOOL failed = FALSE;
+      control.position =
+          static_cast<int>(SendMessageW(child, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+      int low = 0;
+      int high = 0;
+      SendMessageW(child, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                   reinterpret_cast<LPARAM>(&high));
+      control.low = low;
+      control.high = high;
+      control.buddyIndex = index - 1;
+      break;
+    }
+    case ControlKind::Icon:
+      break;
+  }
+  return control;
+}
+
+}  // namespace
+
 WindowState Runtime::Inspect(Hwnd hwnd) const {
   WindowState state{};
   const Entry* entry = impl_->Find(hwnd);
@@ -1135,64 +1205,11 @@ WindowState Runtime::Inspect(Hwnd hwnd) const {
     // The dialog manager made the controls in template order, each a child of the dialog.
     HWND child = GetWindow(real, GW_CHILD);
     for (const ControlTemplate& item : entry->dialogTemplate->controls) {
-      ControlState control{};
-      control.id = item.id;
-      control.kind = item.kind;
-      control.style = item.style;
-      control.iconId = item.iconId;
-      if (child == nullptr) {
-        state.controls.push_back(std::move(control));
-        continue;
+      state.controls.push_back(
+          InspectControl(real, child, item, static_cast<int>(state.controls.size())));
+      if (child != nullptr) {
+        child = GetWindow(child, GW_HWNDNEXT);
       }
-      control.rect = ControlRect(real, child);
-      if (item.kind == ControlKind::List) {
-        // A closed combo box shows only its field; the height the template gives is that of the
-        // open list, which the pages never change (Wine sizes the open list by its items).
-        control.rect.height = item.cy;
-      }
-      control.visible = HasStyle(child, WS_VISIBLE);
-      switch (item.kind) {
-        case ControlKind::Check:
-          control.checked = SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
-          control.text = WindowText(child);
-          break;
-        case ControlKind::Button:
-        case ControlKind::Static:
-        case ControlKind::Edit:
-          control.text = WindowText(child);
-          break;
-        case ControlKind::List: {
-          const int count = static_cast<int>(SendMessageW(child, CB_GETCOUNT, 0, 0));
-          for (int i = 0; i < count; ++i) {
-            const LRESULT length = SendMessageW(child, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-            std::u16string text(static_cast<size_t>(length < 0 ? 0 : length) + 1, u'\0');
-            SendMessageW(child, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                         reinterpret_cast<LPARAM>(text.data()));
-            text.resize(static_cast<size_t>(length < 0 ? 0 : length));
-            control.items.push_back(std::move(text));
-          }
-          const LRESULT selection = SendMessageW(child, CB_GETCURSEL, 0, 0);
-          control.selection = selection == CB_ERR ? -1 : static_cast<int>(selection);
-          break;
-        }
-        case ControlKind::UpDown: {
-          BOOL failed = FALSE;
-          control.position = static_cast<int>(
-              SendMessageW(child, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
-          int low = 0;
-          int high = 0;
-          SendMessageW(child, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
-                       reinterpret_cast<LPARAM>(&high));
-          control.low = low;
-          control.high = high;
-          control.buddyIndex = static_cast<int>(state.controls.size()) - 1;
-          break;
-        }
-        case ControlKind::Icon:
-          break;
-      }
-      state.controls.push_back(std::move(control));
-      child = GetWindow(child, GW_HWNDNEXT);
     }
   }
   if (const SheetRecord* sheet = impl_->FindSheet(hwnd)) {

@@ -123,6 +123,7 @@ bool Runtime::InputClick(int controlId) {
   }
   if (control->state.kind == ControlKind::Check) {
     control->state.checked = !control->state.checked;
+    impl_->Touch(*control);
   }
   Send(target, WM_COMMAND, MakeWParam(static_cast<uint16_t>(controlId), BN_CLICKED), 0);
   return true;
@@ -138,6 +139,7 @@ bool Runtime::InputSelect(int controlId, int position) {
     return impl_->Fail(input_rules::NoPosition(controlId, position));
   }
   control->state.selection = position;
+  impl_->Touch(*control);
   Send(target, WM_COMMAND, MakeWParam(static_cast<uint16_t>(controlId), CBN_SELCHANGE), 0);
   return true;
 }
@@ -152,6 +154,7 @@ bool Runtime::InputType(int controlId, std::u16string_view text) {
     return impl_->Fail(refusal);
   }
   control->state.text = text;
+  impl_->Touch(*control);
   return true;
 }
 
@@ -168,8 +171,10 @@ bool Runtime::InputSpin(int controlId, int delta) {
   int buddyIndex = control->state.buddyIndex;
   Control* buddy = buddyIndex >= 0 ? &window.controls[static_cast<size_t>(buddyIndex)] : nullptr;
   int position = control->upDown.Step(delta, buddy != nullptr ? buddy->state.text : u"");
+  impl_->Touch(*control);
   if (buddy != nullptr) {
     buddy->state.text = UpDown::FormatPosition(position);
+    impl_->Touch(*buddy);
   }
   uint16_t high = static_cast<uint16_t>(position);
   Send(target, WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, high), controlId);

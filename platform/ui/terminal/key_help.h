@@ -29,6 +29,7 @@ struct KeyContext {
   bool arrows = false;                   // the focused field has up-down arrows, within [low, high]
   int low = 0;
   int high = 0;
+  bool operator==(const KeyContext&) const = default;
 };
 
 // The short names of the keys that act in `context`, fitted to `width` columns where they can

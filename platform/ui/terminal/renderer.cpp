@@ -125,7 +125,6 @@ std::vector<Canvas::Look> LooksOf(const ui::WindowState& page, const ViewState& 
     Canvas::Look& look = looks[i];
     look.revision = c.revision;
     look.focused = hasFocus && view.focusIndex == static_cast<int>(i);
-    look.selected = look.focused && view.selected;
     if (IsDrawn(c)) {
       CellRect r = ToCells(c.rect);
       r.y += kPageTop;
@@ -946,7 +945,6 @@ Frame Paint(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Label
   const ui::WindowState& page = painter.State(record->page);
   record->pageRevision = page.revision;
   record->bottom = bottom;
-  record->cursor = grid.cursor();
   record->keys = keys;
   record->looks = LooksOf(page, view, bottom);
   return frame;
@@ -1015,33 +1013,24 @@ Frame Canvas::Again(const ui::Runtime& runtime, const ViewState& view, Labels& l
       std::fill(rows_.begin() + look->top, rows_.begin() + look->bottom, 1);
     }
   };
+  // The focused control is always drawn again: the cursor stands on the tabs until it places it
+  // there.
   const std::vector<ui::ControlState>& controls = page.controls;
-  int focused = -1;
   for (size_t i = 0; i < looks.size(); ++i) {
-    focused = looks[i].focused ? static_cast<int>(i) : focused;
+    if (looks[i].focused) {
+      mark(i);
+    }
     if (Unchanged(looks[i], last_.looks[i])) {
       continue;
     }
     mark(i);
-    // A field and its up-down are drawn from each other's places.
-    const int partner = controls[i].kind == ui::ControlKind::UpDown ? controls[i].buddyIndex
-                        : controls[i].kind == ui::ControlKind::Edit
-                            ? UpDownOf(controls, static_cast<int>(i))
-                            : -1;
-    if (partner >= 0 && partner < static_cast<int>(controls.size())) {
-      mark(static_cast<size_t>(partner));
+    // A field is as wide as its up-down's place leaves it, shown or not.
+    if (controls[i].kind == ui::ControlKind::UpDown && controls[i].buddyIndex >= 0 &&
+        controls[i].buddyIndex < static_cast<int>(controls.size())) {
+      mark(static_cast<size_t>(controls[i].buddyIndex));
     }
   }
-  // The cursor stands where the last frame left it while the focused control is not drawn
-  // again; otherwise on the tabs, until that control places it.
-  bool keep = false;
-  if (focused >= 0) {
-    const Look& look = looks[static_cast<size_t>(focused)];
-    keep = Unchanged(look, last_.looks[static_cast<size_t>(focused)]) &&
-           std::none_of(rows_.begin() + look.top, rows_.begin() + look.bottom,
-                        [](uint8_t row) { return row != 0; });
-  }
-  grid_.SetCursor(keep ? last_.cursor : last_.tabCursor);
+  grid_.SetCursor(last_.tabCursor);
   for (int y = 0; y < grid_.height(); ++y) {
     if (rows_[static_cast<size_t>(y)] != 0) {
       grid_.ClearRow(y);
@@ -1058,7 +1047,6 @@ Frame Canvas::Again(const ui::Runtime& runtime, const ViewState& view, Labels& l
   }
   last_.keys = keys;
   last_.looks = std::move(looks);
-  last_.cursor = grid_.cursor();
   return frame;
 }
 

@@ -112,8 +112,9 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labe
              WindowStates& states);
 
 // The frame drawn last, kept: while the sheet stays the active window on the same page, the next
-// frame draws again only the rows of the controls whose state or focus changed, and the key line
-// when its keys did. What it then holds equals what Render draws from scratch.
+// frame draws again only the rows of the controls whose state or focus changed (and of the
+// focused one, which places the cursor), and the key line when its keys did. What it then holds
+// equals what Render draws from scratch.
 class Canvas {
  public:
   Frame Draw(const ui::Runtime& runtime, const ViewState& view, int width, int height,
@@ -124,7 +125,6 @@ class Canvas {
   struct Look {
     uint64_t revision = 0;
     bool focused = false;
-    bool selected = false;
     int top = 0;
     int bottom = 0;
     bool operator==(const Look&) const = default;
@@ -139,7 +139,6 @@ class Canvas {
     int bottom = 0;              // of the page area
     std::vector<Hit> sheetHits;  // the caption's and the tabs', before the page's
     Grid::Cursor tabCursor;      // the cursor as the tabs left it
-    Grid::Cursor cursor;         // at the end of the frame
     KeyContext keys;
     std::vector<Look> looks;  // of the page's controls
   };

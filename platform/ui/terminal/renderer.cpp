@@ -196,7 +196,8 @@ class Painter {
   void AddHit(HitKind kind, CellRect cells, int value, bool active);
   // Places the terminal's cursor, where it is inside `clip`.
   void Caret(int x, int y, const Clip& clip, bool visible = false);
-  bool Drawn(std::pair<int, int> rows) const;
+  // Whether any of the rows [first, second) is drawn in this frame.
+  bool Redrawn(std::pair<int, int> rows) const;
 
   const ui::Runtime& runtime_;
   const ViewState& view_;
@@ -220,7 +221,7 @@ const ui::WindowState& Painter::State(ui::Hwnd hwnd) {
   return state;
 }
 
-bool Painter::Drawn(std::pair<int, int> rows) const {
+bool Painter::Redrawn(std::pair<int, int> rows) const {
   if (rows_ == nullptr) {
     return true;
   }
@@ -508,7 +509,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
   const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
   const uint8_t focus = focused ? kReverse : kPlain;
   // A control on no row drawn again still takes its clicks.
-  const bool draw = Drawn(RowsOf(window, index, r));
+  const bool draw = Redrawn(RowsOf(window, index, r));
   switch (c.kind) {
     case ui::ControlKind::Check:
       if (draw) {

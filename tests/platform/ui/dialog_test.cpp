@@ -318,8 +318,11 @@ TEST_F(DialogTest, UpdateBringsAKeptStateUpToDate) {
       {"SetText", [](Runtime& r, Hwnd d) { r.SetText(d, kLabel, u"(RSS-14)"); }},
       {"SetUpDownRange", [](Runtime& r, Hwnd d) { r.SetUpDownRange(d, kSpin, 0, 9); }},
       {"SetUpDownPos", [](Runtime& r, Hwnd d) { r.SetUpDownPos(d, kSpin, 5); }},
-      {"InputType", [](Runtime& r, Hwnd) { EXPECT_TRUE(r.InputType(kEdit, u"7")); }},
-      {"GetUpDownPos takes the typed number", [](Runtime& r, Hwnd d) { r.GetUpDownPos(d, kSpin); }},
+      {"InputType, and the number typed taken",
+       [](Runtime& r, Hwnd d) {
+         EXPECT_TRUE(r.InputType(kEdit, u"7"));
+         EXPECT_EQ(r.GetUpDownPos(d, kSpin), 7);
+       }},
       {"InputSpin", [](Runtime& r, Hwnd) { EXPECT_TRUE(r.InputSpin(kSpin, 1)); }},
       {"MoveControl",
        [](Runtime& r, Hwnd d) {

@@ -126,6 +126,7 @@ struct ShellFlags {
   uint32_t fullScreen = 0;  // every full-screen request's flags, or-ed together
 
   bool HidesTaskBar() const { return (fullScreen & kHideTaskBar) != 0; }
+  bool operator==(const ShellFlags&) const = default;
 };
 
 enum class WindowKind : uint8_t { Plain, Sheet, Page, Dialog, MessageBox };
@@ -149,6 +150,10 @@ struct ControlState {
   int low = 0, high = 100;            // up-down range
   int buddyIndex = -1;                // up-down: index of its field in `controls`
   int iconId = 0;
+  // Raised whenever anything above changes, so that two states of a control with the same
+  // revision are equal; 0 where the runtime does not keep one (always taken as changed).
+  uint64_t revision = 0;
+  bool operator==(const ControlState&) const = default;
 };
 
 // Everything a front-end needs to draw or print a window.
@@ -175,6 +180,9 @@ struct WindowState {
   // Message boxes.
   std::u16string text;
   uint32_t flags = 0;
+  // The window's own revision, as a control's: everything above but `controls`.
+  uint64_t revision = 0;
+  bool operator==(const WindowState&) const = default;
 };
 
 // The page table entry of a property sheet.
@@ -329,6 +337,9 @@ class Runtime {
   std::vector<Hwnd> WindowStack() const;
   Hwnd ActiveWindow() const;  // top of WindowStack
   WindowState Inspect(Hwnd hwnd) const;
+  // Brings `state`, an earlier Inspect of the same window, up to date, copying only what changed
+  // since (by the revisions); a state of another window is inspected anew.
+  void Update(Hwnd hwnd, WindowState& state) const;
 
  private:
   struct Impl;

@@ -34,6 +34,7 @@ void Runtime::Impl::BuildControls(Window& window, const DialogTemplate& dialog) 
       case ControlKind::Edit:
         break;
     }
+    Touch(control);
     window.controls.push_back(std::move(control));
   }
 }
@@ -62,6 +63,12 @@ Control& Runtime::Impl::ControlOf(const char* function, Hwnd dialog, int id) con
   return *control;
 }
 
+Control& Runtime::Impl::Changing(const char* function, Hwnd dialog, int id) {
+  Control& control = ControlOf(function, dialog, id);
+  Touch(control);
+  return control;
+}
+
 namespace {
 
 Control* Buddy(Window& window, const Control& upDown) {
@@ -79,7 +86,7 @@ bool Runtime::HasControl(Hwnd dialog, int id) const {
 }
 
 void Runtime::ShowControl(Hwnd dialog, int id, bool show) {
-  impl_->ControlOf("ShowControl", dialog, id).state.visible = show;
+  impl_->Changing("ShowControl", dialog, id).state.visible = show;
 }
 
 bool Runtime::IsControlVisible(Hwnd dialog, int id) const {
@@ -87,7 +94,7 @@ bool Runtime::IsControlVisible(Hwnd dialog, int id) const {
 }
 
 void Runtime::CheckButton(Hwnd dialog, int id, bool checked) {
-  impl_->ControlOf("CheckButton", dialog, id).state.checked = checked;
+  impl_->Changing("CheckButton", dialog, id).state.checked = checked;
 }
 
 bool Runtime::IsButtonChecked(Hwnd dialog, int id) const {
@@ -95,25 +102,25 @@ bool Runtime::IsButtonChecked(Hwnd dialog, int id) const {
 }
 
 void Runtime::ListReset(Hwnd dialog, int id) {
-  ControlState& state = impl_->ControlOf("ListReset", dialog, id).state;
+  ControlState& state = impl_->Changing("ListReset", dialog, id).state;
   state.items.clear();
   state.selection = -1;
 }
 
 int Runtime::ListAppend(Hwnd dialog, int id, std::u16string_view text) {
-  ControlState& state = impl_->ControlOf("ListAppend", dialog, id).state;
+  ControlState& state = impl_->Changing("ListAppend", dialog, id).state;
   state.items.emplace_back(text);
   return static_cast<int>(state.items.size()) - 1;
 }
 
 void Runtime::ListSelect(Hwnd dialog, int id, int position) {
-  ControlState& state = impl_->ControlOf("ListSelect", dialog, id).state;
+  ControlState& state = impl_->Changing("ListSelect", dialog, id).state;
   bool inList = position >= 0 && static_cast<size_t>(position) < state.items.size();
   state.selection = inList ? position : -1;
 }
 
 int Runtime::ListSelectString(Hwnd dialog, int id, std::u16string_view text) {
-  ControlState& state = impl_->ControlOf("ListSelectString", dialog, id).state;
+  ControlState& state = impl_->Changing("ListSelectString", dialog, id).state;
   for (size_t i = 0; i < state.items.size(); ++i) {
     if (std::u16string_view(state.items[i]).starts_with(text)) {
       state.selection = static_cast<int>(i);
@@ -132,7 +139,7 @@ int Runtime::ListCount(Hwnd dialog, int id) const {
 }
 
 void Runtime::SetText(Hwnd dialog, int id, std::u16string_view text) {
-  impl_->ControlOf("SetText", dialog, id).state.text = text;
+  impl_->Changing("SetText", dialog, id).state.text = text;
 }
 
 std::u16string Runtime::GetText(Hwnd dialog, int id) const {
@@ -148,14 +155,15 @@ std::u16string Runtime::GetText(Hwnd dialog, int id) const {
 }
 
 void Runtime::SetUpDownRange(Hwnd dialog, int id, int low, int high) {
-  impl_->ControlOf("SetUpDownRange", dialog, id).upDown.SetRange(low, high);
+  impl_->Changing("SetUpDownRange", dialog, id).upDown.SetRange(low, high);
 }
 
 void Runtime::SetUpDownPos(Hwnd dialog, int id, int position) {
-  Control& control = impl_->ControlOf("SetUpDownPos", dialog, id);
+  Control& control = impl_->Changing("SetUpDownPos", dialog, id);
   control.upDown.SetPos(position);
   if (Control* buddy = Buddy(*impl_->Find(dialog), control)) {
     buddy->state.text = UpDown::FormatPosition(control.upDown.position());
+    impl_->Touch(*buddy);
   }
 }
 
@@ -165,7 +173,12 @@ int Runtime::GetUpDownPos(Hwnd dialog, int id) {
   if (buddy == nullptr) {
     return control.upDown.position();
   }
-  return control.upDown.TakeBuddyText(buddy->state.text);
+  const int before = control.upDown.position();
+  const int position = control.upDown.TakeBuddyText(buddy->state.text);
+  if (position != before) {
+    impl_->Touch(control);
+  }
+  return position;
 }
 
 Point Runtime::ControlTopLeft(Hwnd dialog, int id) const {
@@ -174,7 +187,7 @@ Point Runtime::ControlTopLeft(Hwnd dialog, int id) const {
 }
 
 void Runtime::MoveControl(Hwnd dialog, int id, Point topLeft) {
-  Rect& rect = impl_->ControlOf("MoveControl", dialog, id).state.rect;
+  Rect& rect = impl_->Changing("MoveControl", dialog, id).state.rect;
   rect.x = topLeft.x;
   rect.y = topLeft.y;
 }

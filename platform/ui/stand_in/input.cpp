@@ -72,9 +72,10 @@ bool Runtime::InputClick(int controlId) {
   if (target == kNoWindow) {
     return false;
   }
-  ControlState& control = impl_->FindControl(target, controlId)->state;
-  if (control.kind == ControlKind::Check) {
-    control.checked = !control.checked;
+  Control& control = *impl_->FindControl(target, controlId);
+  if (control.state.kind == ControlKind::Check) {
+    control.state.checked = !control.state.checked;
+    impl_->Touch(control);
   }
   Send(target, WM_COMMAND, MakeWParam(static_cast<uint16_t>(controlId), BN_CLICKED), 0);
   return true;
@@ -85,7 +86,9 @@ bool Runtime::InputSelect(int controlId, int position) {
   if (target == kNoWindow) {
     return false;
   }
-  impl_->FindControl(target, controlId)->state.selection = position;
+  Control& control = *impl_->FindControl(target, controlId);
+  control.state.selection = position;
+  impl_->Touch(control);
   Send(target, WM_COMMAND, MakeWParam(static_cast<uint16_t>(controlId), CBN_SELCHANGE), 0);
   return true;
 }
@@ -95,7 +98,9 @@ bool Runtime::InputType(int controlId, std::u16string_view text) {
   if (target == kNoWindow) {
     return false;
   }
-  impl_->FindControl(target, controlId)->state.text = text;
+  Control& control = *impl_->FindControl(target, controlId);
+  control.state.text = text;
+  impl_->Touch(control);
   return true;
 }
 
@@ -109,8 +114,10 @@ bool Runtime::InputSpin(int controlId, int delta) {
   int buddyIndex = control->state.buddyIndex;
   Control* buddy = buddyIndex >= 0 ? &window.controls[static_cast<size_t>(buddyIndex)] : nullptr;
   int position = control->upDown.Step(delta, buddy != nullptr ? buddy->state.text : u"");
+  impl_->Touch(*control);
   if (buddy != nullptr) {
     buddy->state.text = UpDown::FormatPosition(position);
+    impl_->Touch(*buddy);
   }
   uint16_t high = static_cast<uint16_t>(position);
   Send(target, WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, high), controlId);

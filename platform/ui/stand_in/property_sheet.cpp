@@ -54,6 +54,7 @@ Hwnd Runtime::Impl::CreatePage(Hwnd sheet, int index) {
   BuildControls(page, dialog);
   Hwnd hwnd = page.hwnd;
   sheetWindow->sheet->pages[static_cast<size_t>(index)] = hwnd;
+  Touch(*sheetWindow);
   const PageSpec* pageSpec = &sheetWindow->sheet->specs[static_cast<size_t>(index)];
   CallProc(hwnd, WM_INITDIALOG, 0, reinterpret_cast<intptr_t>(pageSpec));
   return hwnd;
@@ -75,6 +76,8 @@ void Runtime::Impl::ShowPage(Hwnd sheet, int index) {
   }
   sheetWindow->sheet->current = index;
   pageWindow->visible = true;
+  Touch(*sheetWindow);
+  Touch(*pageWindow);
   Notify(page, PSN_SETACTIVE);
 }
 
@@ -94,6 +97,7 @@ bool Runtime::Impl::ChangePage(Hwnd sheet, int index) {
   }
   if (Window* page = Find(leaving)) {
     page->visible = false;
+    Touch(*page);
   }
   ShowPage(sheet, index);
   return true;
@@ -165,7 +169,9 @@ intptr_t Runtime::PropertySheet(const SheetHeader& header) {
   impl_->Register(sheetWindow);
   if (useCallback) {
     intptr_t version = header.callback(sheet, PSCB_GETVERSION, 0);
-    impl_->Find(sheet)->sheet->version = version;
+    Window& window = *impl_->Find(sheet);
+    window.sheet->version = version;
+    impl_->Touch(window);
   }
 
   impl_->OpenModal(*impl_->Find(sheet));

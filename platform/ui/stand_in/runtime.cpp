@@ -17,6 +17,7 @@ Window& Runtime::Impl::New(WindowKind kind) {
   auto window = std::make_unique<Window>();
   window->hwnd = nextHwnd++;
   window->kind = kind;
+  Touch(*window);
   Window& result = *window;
   windows.emplace(result.hwnd, std::move(window));
   return result;
@@ -91,6 +92,21 @@ intptr_t Runtime::Impl::Notify(Hwnd page, int32_t code) {
 
 // ---- Impl: modal windows
 
+void Runtime::Impl::TouchEnabled(Hwnd owner) {
+  Window* top = Find(TopLevel(owner));
+  if (top == nullptr) {
+    return;
+  }
+  Touch(*top);
+  if (top->sheet) {
+    for (Hwnd page : top->sheet->pages) {
+      if (Window* window = Find(page)) {
+        Touch(*window);
+      }
+    }
+  }
+}
+
 void Runtime::Impl::ActivateCoveredSheet(Hwnd owner, uintptr_t state) {
   Window* top = Find(TopLevel(owner));
   if (top == nullptr || top->kind != WindowKind::Sheet || top->sheet->current < 0) {
@@ -106,6 +122,7 @@ void Runtime::Impl::OpenModal(Window& window) {
   if (Window* top = Find(TopLevel(owner))) {
     ++top->disabledBy;
   }
+  TouchEnabled(owner);
   if (window.kind != WindowKind::Sheet) {
     ActivateCoveredSheet(owner, WA_INACTIVE);
   }
@@ -127,6 +144,7 @@ void Runtime::Impl::CloseModal(Hwnd hwnd) {
   if (Window* top = Find(TopLevel(owner))) {
     --top->disabledBy;
   }
+  TouchEnabled(owner);
   if (kind != WindowKind::Sheet) {
     ActivateCoveredSheet(owner, WA_ACTIVE);
   }
@@ -212,6 +230,7 @@ Hwnd Runtime::GetParent(Hwnd hwnd) const {
 void Runtime::ShowWindow(Hwnd hwnd, bool show) {
   if (Window* window = impl_->Find(hwnd)) {
     window->visible = show;
+    impl_->Touch(*window);
   }
 }
 
@@ -232,6 +251,7 @@ Rect Runtime::GetWindowRect(Hwnd hwnd) const {
 void Runtime::MoveWindow(Hwnd hwnd, Rect rect) {
   if (Window* window = impl_->Find(hwnd)) {
     window->rect = rect;
+    impl_->Touch(*window);
   }
 }
 
@@ -273,6 +293,7 @@ Hwnd Runtime::FindWindow(std::u16string_view title) const {
 
 ShellFlags& Runtime::Shell(Hwnd hwnd) {
   if (Window* window = impl_->Find(hwnd)) {
+    impl_->Touch(*window);  // the caller may change them
     return window->shell;
   }
   impl_->scratchShell = ShellFlags{};
@@ -468,45 +489,75 @@ Hwnd Runtime::ActiveWindow() const {
   return last;
 }
 
+void Runtime::Impl::InspectOwn(const Window& window, WindowState& state) const {
+  state.hwnd = window.hwnd;
+  state.kind = window.kind;
+  state.className = window.className;
+  state.title = window.title;
+  state.owner = window.owner;
+  state.visible = window.visible;
+  state.enabled = self.IsWindowEnabled(window.hwnd);
+  state.shell = window.shell;
+  state.rect = window.rect;
+  state.style = window.style;
+  state.dialogTemplate = window.dialogTemplate;
+  state.tabs.clear();
+  state.pages.clear();
+  state.currentPage = -1;
+  state.sheetVersion = 0;
+  if (window.sheet) {
+    for (const DialogTemplate* page : window.sheet->templates) {
+      state.tabs.emplace_back(page->caption);
+    }
+    state.pages = window.sheet->pages;
+    state.currentPage = window.sheet->current;
+    state.sheetVersion = window.sheet->version;
+  }
+  state.iconId = window.iconId;
+  state.text = window.text;
+  state.flags = window.flags;
+  state.revision = window.revision;
+}
+
+ControlState Runtime::Impl::InspectControl(const Control& control) {
+  ControlState state = control.state;
+  if (state.kind == ControlKind::UpDown) {
+    state.position = control.upDown.position();
+    state.low = control.upDown.low();
+    state.high = control.upDown.high();
+  }
+  return state;
+}
+
 WindowState Runtime::Inspect(Hwnd hwnd) const {
   WindowState state{};
   const Window* window = impl_->Find(hwnd);
   if (window == nullptr) {
     return state;
   }
-  state.hwnd = hwnd;
-  state.kind = window->kind;
-  state.className = window->className;
-  state.title = window->title;
-  state.owner = window->owner;
-  state.visible = window->visible;
-  state.enabled = IsWindowEnabled(hwnd);
-  state.shell = window->shell;
-  state.rect = window->rect;
-  state.style = window->style;
-  state.dialogTemplate = window->dialogTemplate;
+  impl_->InspectOwn(*window, state);
   state.controls.reserve(window->controls.size());
   for (const Control& control : window->controls) {
-    ControlState controlState = control.state;
-    if (controlState.kind == ControlKind::UpDown) {
-      controlState.position = control.upDown.position();
-      controlState.low = control.upDown.low();
-      controlState.high = control.upDown.high();
-    }
-    state.controls.push_back(std::move(controlState));
+    state.controls.push_back(Impl::InspectControl(control));
   }
-  if (window->sheet) {
-    for (const DialogTemplate* page : window->sheet->templates) {
-      state.tabs.emplace_back(page->caption);
-    }
-    state.pages = window->sheet->pages;
-    state.currentPage = window->sheet->current;
-    state.sheetVersion = window->sheet->version;
-  }
-  state.iconId = window->iconId;
-  state.text = window->text;
-  state.flags = window->flags;
   return state;
+}
+
+void Runtime::Update(Hwnd hwnd, WindowState& state) const {
+  const Window* window = impl_->Find(hwnd);
+  if (window == nullptr || state.hwnd != hwnd || state.controls.size() != window->controls.size()) {
+    state = Inspect(hwnd);
+    return;
+  }
+  if (state.revision != window->revision) {
+    impl_->InspectOwn(*window, state);
+  }
+  for (size_t i = 0; i < window->controls.size(); ++i) {
+    const Control& control = window->controls[i];
+    if (state.controls[i].revision != control.state.revision) {
+      state.controls[i] = Impl::InspectControl(control);
+    }
+  }
 }
 
 }  // namespace ui

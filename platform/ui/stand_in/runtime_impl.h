@@ -49,6 +49,7 @@ struct Window {
   int iconId = 0;
   bool ended = false;  // modal windows: its loop is to end
   intptr_t result = 0;
+  uint64_t revision = 0;  // of what Inspect shows of the window itself (WindowState::revision)
 };
 
 struct Registration {
@@ -75,11 +76,21 @@ struct Runtime::Impl final : InputWindows {
   const kernel::ObjectFolder* objectFolder = nullptr;
   std::map<std::u16string, Registration> registrations;
   std::vector<std::u16string> remoteTitles;  // remote handle i | kRemoteBit
+  uint64_t revisions = 0;                    // the last revision given out
 
   static constexpr Hwnd kRemoteBit = 0x80000000u;
 
   Window* Find(Hwnd hwnd) const;
   Window& New(WindowKind kind);
+  // Every change of what Inspect shows gives the window or control a new revision, so that a
+  // front-end copies again only what changed (Update).
+  void Touch(Window& window) { window.revision = ++revisions; }
+  void Touch(Control& control) { control.state.revision = ++revisions; }
+  // A modal window opening or closing over `owner` changes whether its windows are enabled.
+  void TouchEnabled(Hwnd owner);
+  // The state of the window itself, without its controls; a control's state.
+  void InspectOwn(const Window& window, WindowState& state) const;
+  static ControlState InspectControl(const Control& control);
   void Erase(Hwnd hwnd);
   Hwnd TopLevel(Hwnd hwnd) const;
   void Register(const Window& window);
@@ -102,6 +113,8 @@ struct Runtime::Impl final : InputWindows {
   // Controls.
   void BuildControls(Window& window, const DialogTemplate& dialog);
   Control& ControlOf(const char* function, Hwnd dialog, int id) const;
+  // ControlOf for an operation that changes the control.
+  Control& Changing(const char* function, Hwnd dialog, int id);
   Control* FindControl(Hwnd dialog, int id) const;
 
   // Sheet.

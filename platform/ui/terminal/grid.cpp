@@ -154,19 +154,23 @@ Grid::Grid(int width, int height)
 
 void Grid::Clear() {
   for (int y = 0; y < height_; ++y) {
-    if (const int end = written_[static_cast<size_t>(y)]; end > 0) {
-      Cell* row = cells_.data() + static_cast<size_t>(y) * width_;
-      int x = 0;
-      for (; x + kBlockCells <= end; x += kBlockCells) {
-        std::memcpy(row + x, kBlankBlock, sizeof kBlankBlock);
-      }
-      std::fill(row + x, row + end, Cell{});
-      written_[static_cast<size_t>(y)] = 0;
-    }
+    ClearRow(y);
   }
   cursorX_ = 0;
   cursorY_ = 0;
   cursorVisible_ = false;
+}
+
+void Grid::ClearRow(int y) {
+  if (const int end = written_[static_cast<size_t>(y)]; end > 0) {
+    Cell* row = cells_.data() + static_cast<size_t>(y) * width_;
+    int x = 0;
+    for (; x + kBlockCells <= end; x += kBlockCells) {
+      std::memcpy(row + x, kBlankBlock, sizeof kBlankBlock);
+    }
+    std::fill(row + x, row + end, Cell{});
+    written_[static_cast<size_t>(y)] = 0;
+  }
 }
 
 void Grid::Write(int y, int end) {

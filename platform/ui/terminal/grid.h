@@ -88,6 +88,8 @@ class Grid {
   bool Written(int y) const { return written_[static_cast<size_t>(y)] != 0; }
 
   void Clear();
+  // Blanks row y, as Clear does every row.
+  void ClearRow(int y);
   // Writes `text` from column x, clipped to the columns [clipLeft, clipRight) and the grid; a
   // wide character that does not fit whole leaves blanks. Returns the column after the text.
   int Put(int x, int y, std::u32string_view text, uint8_t attr, int clipLeft, int clipRight);
@@ -101,6 +103,13 @@ class Grid {
   int cursorX() const { return cursorX_; }
   int cursorY() const { return cursorY_; }
   bool cursorVisible() const { return cursorVisible_; }
+  struct Cursor {
+    int x = 0;
+    int y = 0;
+    bool visible = false;
+  };
+  Cursor cursor() const { return {cursorX_, cursorY_, cursorVisible_}; }
+  void SetCursor(Cursor cursor) { SetCursor(cursor.x, cursor.y, cursor.visible); }
 
   // The characters, one line per row, trailing blanks dropped.
   std::string Text() const;

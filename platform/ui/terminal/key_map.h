@@ -34,6 +34,7 @@ struct KeyContext {
   bool arrows = false;  // the focused field has up-down arrows, within [low, high]
   int low = 0;
   int high = 0;
+  bool operator==(const KeyContext&) const = default;
 };
 
 // Where a row acts.

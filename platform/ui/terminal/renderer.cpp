@@ -5,6 +5,8 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/text/utf.h"
 #include "platform/ui/terminal/key_help.h"
@@ -72,20 +74,98 @@ std::u32string VisibleEnd(std::u16string_view text, int room) {
   return shown;
 }
 
+// The column after the closing bracket of field `index` at `r`: an attached up-down takes the
+// right end of the field for its arrows.
+int FieldRight(const ui::WindowState& window, int index, CellRect r) {
+  int fieldRight = r.x + r.width;
+  if (const int updown = UpDownOf(window.controls, index); updown >= 0) {
+    const int arrows = ToCells(window.controls[static_cast<size_t>(updown)].rect).x +
+                       (r.x - ToCells(window.controls[static_cast<size_t>(index)].rect).x);
+    if (arrows > r.x + 2 && arrows < fieldRight) {
+      fieldRight = arrows;
+    }
+  }
+  return fieldRight;
+}
+
+// The row an up-down at `r` draws its arrows on: its field's row, at its own column.
+int ArrowRow(const ui::WindowState& window, const ui::ControlState& c, CellRect r) {
+  int row = r.y;
+  if (c.buddyIndex >= 0 && c.buddyIndex < static_cast<int>(window.controls.size())) {
+    const ui::ControlState& buddy = window.controls[static_cast<size_t>(c.buddyIndex)];
+    row += ToCells(buddy.rect).y - ToCells(c.rect).y;
+  }
+  return row;
+}
+
+// The rows control `index` draws on, [top, bottom), placed at `r`: a list or a field one row
+// whatever its height, an up-down its arrows' row.
+std::pair<int, int> RowsOf(const ui::WindowState& window, int index, CellRect r) {
+  const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
+  switch (c.kind) {
+    case ui::ControlKind::List:
+    case ui::ControlKind::Edit:
+      return {r.y, r.y + 1};
+    case ui::ControlKind::UpDown: {
+      const int row = ArrowRow(window, c, r);
+      return {row, row + 1};
+    }
+    default:
+      return {r.y, r.y + r.height};
+  }
+}
+
+// How the controls of `page` are drawn in the page area above `bottom`.
+std::vector<Canvas::Look> LooksOf(const ui::WindowState& page, const ViewState& view, int bottom) {
+  std::vector<Canvas::Look> looks(page.controls.size());
+  const bool hasFocus = view.focusWindow == page.hwnd;
+  for (size_t i = 0; i < looks.size(); ++i) {
+    const ui::ControlState& c = page.controls[i];
+    Canvas::Look& look = looks[i];
+    look.revision = c.revision;
+    look.focused = hasFocus && view.focusIndex == static_cast<int>(i);
+    if (IsDrawn(c)) {
+      CellRect r = ToCells(c.rect);
+      r.y += kPageTop;
+      const auto [top, end] = RowsOf(page, static_cast<int>(i), r);
+      look.top = std::clamp(top, kPageTop, bottom);
+      look.bottom = std::clamp(end, look.top, bottom);
+    }
+  }
+  return looks;
+}
+
+// Whether the control was drawn the same way, as far as its revision tells.
+bool Unchanged(const Canvas::Look& now, const Canvas::Look& before) {
+  return now.revision != 0 && now == before;
+}
+
 class Painter {
  public:
+  // With `record`, the frame's sheet is recorded there for a frame drawn over it; with `rows`,
+  // only the rows marked there are drawn.
   Painter(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Frame& frame,
-          Labels& labels)
-      : runtime_(runtime), view_(view), grid_(grid), frame_(frame), labels_(labels) {}
+          Labels& labels, WindowStates& states, Canvas::Drawn* record = nullptr,
+          const std::vector<uint8_t>* rows = nullptr)
+      : runtime_(runtime),
+        view_(view),
+        grid_(grid),
+        frame_(frame),
+        labels_(labels),
+        kept_(states),
+        record_(record),
+        rows_(rows) {}
 
   void Window(ui::Hwnd hwnd, bool active, int bottom);
+  // The controls of the sheet's current page.
+  void Page(const ui::WindowState& page, bool active, int bottom);
   void TaskBar(ui::Hwnd titled, int row);
   // The help box over the page area above `bottom`; returns its first line shown.
   int Help(int bottom);
-  void KeyLine(int row);
-  // A window's state, copied out of the runtime once a frame however often it is drawn from.
+  KeyContext Keys();
+  void KeyLine(int row, const KeyContext& keys);
+  // A window's state, brought up to date once a frame however often it is drawn from.
   const ui::WindowState& State(ui::Hwnd hwnd);
-  void Know(ui::WindowState state);
 
  private:
   void Sheet(const ui::WindowState& sheet, bool active, int bottom);
@@ -100,12 +180,10 @@ class Painter {
   void CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus);
   void PushButton(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus);
   void ListField(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus);
-  // Returns the column after the field's closing bracket.
-  int EditField(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
-                uint8_t focus);
-  // Returns the row the arrows are drawn on.
-  int UpDownArrows(const ui::WindowState& window, const ui::ControlState& c, CellRect r,
-                   const Clip& clip);
+  // `fieldRight`: the column after the field's closing bracket (FieldRight).
+  void EditField(const ui::ControlState& c, CellRect r, int fieldRight, const Clip& clip,
+                 uint8_t focus);
+  void UpDownArrows(CellRect r, int row, const Clip& clip);
   void StaticText(const ui::ControlState& c, CellRect r, const Clip& clip);
   void Icon(const ui::ControlState& c, CellRect r, const Clip& clip);
   void DropDown(const ui::ControlState& list, CellRect r, const Clip& clip);
@@ -117,27 +195,41 @@ class Painter {
   void AddHit(HitKind kind, CellRect cells, int value, bool active);
   // Places the terminal's cursor, where it is inside `clip`.
   void Caret(int x, int y, const Clip& clip, bool visible = false);
-  KeyContext Keys();
+  // Whether any of the rows [first, second) is drawn in this frame.
+  bool Redrawn(std::pair<int, int> rows) const;
 
   const ui::Runtime& runtime_;
   const ViewState& view_;
   Grid& grid_;
   Frame& frame_;
   Labels& labels_;
-  std::map<ui::Hwnd, ui::WindowState> states_;
+  WindowStates& kept_;
+  Canvas::Drawn* record_;
+  const std::vector<uint8_t>* rows_;
+  std::vector<std::pair<ui::Hwnd, const ui::WindowState*>> states_;  // this frame's
 };
 
 const ui::WindowState& Painter::State(ui::Hwnd hwnd) {
-  auto found = states_.find(hwnd);
-  if (found == states_.end()) {
-    found = states_.emplace(hwnd, runtime_.Inspect(hwnd)).first;
+  for (const auto& [known, state] : states_) {
+    if (known == hwnd) {
+      return *state;
+    }
   }
-  return found->second;
+  const ui::WindowState& state = kept_.Get(runtime_, hwnd);
+  states_.emplace_back(hwnd, &state);
+  return state;
 }
 
-void Painter::Know(ui::WindowState state) {
-  const ui::Hwnd hwnd = state.hwnd;
-  states_.emplace(hwnd, std::move(state));
+bool Painter::Redrawn(std::pair<int, int> rows) const {
+  if (rows_ == nullptr) {
+    return true;
+  }
+  for (int y = rows.first; y < rows.second; ++y) {
+    if (y >= 0 && y < static_cast<int>(rows_->size()) && (*rows_)[static_cast<size_t>(y)] != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void Painter::AddHit(HitKind kind, CellRect cells, int value, bool active) {
@@ -155,7 +247,7 @@ void Painter::Caret(int x, int y, const Clip& clip, bool visible) {
 
 void Painter::Text(int x, int y, std::u32string_view text, uint8_t attr, int left, int right,
                    const Clip& clip) {
-  if (!clip.HasRow(y)) {
+  if (!clip.HasRow(y) || (rows_ != nullptr && (*rows_)[static_cast<size_t>(y)] == 0)) {
     return;
   }
   grid_.Put(x, y, text, attr, std::max(left, clip.left), std::min(right, clip.right));
@@ -222,12 +314,19 @@ void Painter::Sheet(const ui::WindowState& sheet, bool active, int bottom) {
   AddHit(HitKind::SheetOk, {okX, 0, TextWidth(kOk), 1}, 0, active);
   AddHit(HitKind::SheetClose, {closeX, 0, TextWidth(kClose), 1}, 0, active);
   Tabs(sheet, active);
+  if (record_ != nullptr) {
+    record_->sheetHits = frame_.hits;
+    record_->tabCursor = grid_.cursor();
+  }
   if (sheet.currentPage < 0 || sheet.currentPage >= static_cast<int>(sheet.pages.size()) ||
       sheet.pages[static_cast<size_t>(sheet.currentPage)] == ui::kNoWindow) {
     return;
   }
-  const ui::WindowState& page = State(sheet.pages[static_cast<size_t>(sheet.currentPage)]);
-  Controls(page, 0, kPageTop, Clip{0, kPageTop, width, bottom}, active);
+  Page(State(sheet.pages[static_cast<size_t>(sheet.currentPage)]), active, bottom);
+}
+
+void Painter::Page(const ui::WindowState& page, bool active, int bottom) {
+  Controls(page, 0, kPageTop, Clip{0, kPageTop, grid_.width(), bottom}, active);
 }
 
 void Painter::Tabs(const ui::WindowState& sheet, bool active) {
@@ -408,35 +507,53 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
                       bool focused, bool active) {
   const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
   const uint8_t focus = focused ? kReverse : kPlain;
+  // A control on no row drawn again still takes its clicks.
+  const bool draw = Redrawn(RowsOf(window, index, r));
   switch (c.kind) {
     case ui::ControlKind::Check:
-      CheckBox(c, r, clip, focus);
+      if (draw) {
+        CheckBox(c, r, clip, focus);
+      }
       AddHit(HitKind::Control, r, index, active);
       return;
     case ui::ControlKind::Button:
-      PushButton(c, r, clip, focus);
+      if (draw) {
+        PushButton(c, r, clip, focus);
+      }
       AddHit(HitKind::Control, r, index, active);
       return;
     case ui::ControlKind::List:
-      ListField(c, r, clip, focus);
+      if (draw) {
+        ListField(c, r, clip, focus);
+      }
       AddHit(HitKind::Control, {r.x, r.y, r.width, 1}, index, active);
       return;
     case ui::ControlKind::Edit: {
-      const int right = EditField(window, index, r, clip, focus);
+      const int right = FieldRight(window, index, r);
+      if (draw) {
+        EditField(c, r, right, clip, focus);
+      }
       AddHit(HitKind::Control, {r.x, r.y, right - r.x, 1}, index, active);
       return;
     }
     case ui::ControlKind::UpDown: {
-      const int row = UpDownArrows(window, c, r, clip);
+      const int row = ArrowRow(window, c, r);
+      if (draw) {
+        UpDownArrows(r, row, clip);
+      }
       AddHit(HitKind::SpinUp, {r.x, row, 1, 1}, index, active);
       AddHit(HitKind::SpinDown, {r.x + 1, row, 1, 1}, index, active);
       return;
     }
     case ui::ControlKind::Static:
-      StaticText(c, r, clip);
+      if (draw) {
+        StaticText(c, r, clip);
+      }
       return;
     case ui::ControlKind::Icon:
-      Icon(c, r, clip);
+      if (draw) {
+        Icon(c, r, clip);
+      }
       return;
   }
 }
@@ -512,18 +629,8 @@ void Painter::ListField(const ui::ControlState& c, CellRect r, const Clip& clip,
   }
 }
 
-int Painter::EditField(const ui::WindowState& window, int index, CellRect r, const Clip& clip,
-                       uint8_t focus) {
-  const ui::ControlState& c = window.controls[static_cast<size_t>(index)];
-  // An attached up-down takes the right end of the field for its arrows.
-  int fieldRight = r.x + r.width;
-  if (const int updown = UpDownOf(window.controls, index); updown >= 0) {
-    const int arrows =
-        ToCells(window.controls[static_cast<size_t>(updown)].rect).x + (r.x - ToCells(c.rect).x);
-    if (arrows > r.x + 2 && arrows < fieldRight) {
-      fieldRight = arrows;
-    }
-  }
+void Painter::EditField(const ui::ControlState& c, CellRect r, int fieldRight, const Clip& clip,
+                        uint8_t focus) {
   int room = fieldRight - r.x - 2;
   std::u32string text = VisibleEnd(c.text, room);
   // A selected text stands out alone, bold, against a plain field, with the caret on its start;
@@ -539,19 +646,10 @@ int Painter::EditField(const ui::WindowState& window, int index, CellRect r, con
   if (focus != kPlain) {
     Caret(selected ? r.x + 1 : std::min(end, fieldRight - 2), r.y, clip, true);
   }
-  return fieldRight;
 }
 
-int Painter::UpDownArrows(const ui::WindowState& window, const ui::ControlState& c, CellRect r,
-                          const Clip& clip) {
-  // Drawn on its field's row, at its own column.
-  int row = r.y;
-  if (c.buddyIndex >= 0 && c.buddyIndex < static_cast<int>(window.controls.size())) {
-    const ui::ControlState& buddy = window.controls[static_cast<size_t>(c.buddyIndex)];
-    row += ToCells(buddy.rect).y - ToCells(c.rect).y;
-  }
+void Painter::UpDownArrows(CellRect r, int row, const Clip& clip) {
   Text(r.x, row, U"▲▼", kBold, r.x, r.x + std::max(r.width, 2), clip);
-  return row;
 }
 
 void Painter::StaticText(const ui::ControlState& c, CellRect r, const Clip& clip) {
@@ -685,10 +783,10 @@ KeyContext Painter::Keys() {
                 focused == ui::kNoWindow ? nullptr : &State(focused).controls);
 }
 
-void Painter::KeyLine(int row) {
+void Painter::KeyLine(int row, const KeyContext& keys) {
   // The front-end's own line, dim so that it does not read as part of a page.
   grid_.Fill(0, row, grid_.width(), 1, U' ', kDim);
-  grid_.Put(1, row, terminal::KeyLine(Keys(), grid_.width() - 2), kDim, 0, grid_.width());
+  grid_.Put(1, row, terminal::KeyLine(keys, grid_.width() - 2), kDim, 0, grid_.width());
 }
 
 }  // namespace
@@ -752,11 +850,17 @@ const std::vector<std::u32string>& Labels::Wrapped(const std::u16string& text, i
   return label.wrapped[width] = Wrap(label.line.text, width);
 }
 
-Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels,
-             std::vector<ui::WindowState> inspected) {
+namespace {
+
+// The frame from scratch; with `record`, what it was drawn from is recorded there.
+Frame Paint(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels,
+            WindowStates& states, Canvas::Drawn* record) {
   Frame frame;
   labels.Forget();
   grid.Clear();
+  if (record != nullptr) {
+    *record = Canvas::Drawn{};
+  }
   if (grid.width() < kMinWidth || grid.height() < kMinHeight) {
     frame.tooSmall = true;
     grid.Put(0, 0,
@@ -770,10 +874,7 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labe
   });
   const int taskRow = grid.height() - (keyLine ? 2 : 1);
   const int bottom = taskBar ? taskRow : taskRow + 1;
-  Painter painter(runtime, view, grid, frame, labels);
-  for (ui::WindowState& state : inspected) {
-    painter.Know(std::move(state));
-  }
+  Painter painter(runtime, view, grid, frame, labels, states, record);
   std::vector<ui::Hwnd> stack = runtime.WindowStack();
   const ui::Hwnd active = runtime.ActiveWindow();
   ui::Hwnd titled = ui::kNoWindow;
@@ -791,9 +892,130 @@ Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labe
     frame.hits.clear();  // nothing under the help box takes clicks
     frame.helpTop = painter.Help(bottom);
   }
+  const KeyContext keys = painter.Keys();
   if (keyLine) {
-    painter.KeyLine(grid.height() - 1);
+    painter.KeyLine(grid.height() - 1, keys);
   }
+  if (record == nullptr || view.help || view.openList >= 0 || active == ui::kNoWindow) {
+    return frame;
+  }
+  const ui::WindowState& sheet = painter.State(active);
+  if (sheet.kind != ui::WindowKind::Sheet || sheet.currentPage < 0 ||
+      sheet.currentPage >= static_cast<int>(sheet.pages.size()) ||
+      sheet.pages[static_cast<size_t>(sheet.currentPage)] == ui::kNoWindow) {
+    return frame;
+  }
+  record->reusable = true;
+  record->stack = std::move(stack);
+  for (ui::Hwnd hwnd : record->stack) {
+    record->revisions.push_back(painter.State(hwnd).revision);
+  }
+  record->page = sheet.pages[static_cast<size_t>(sheet.currentPage)];
+  const ui::WindowState& page = painter.State(record->page);
+  record->pageRevision = page.revision;
+  record->bottom = bottom;
+  record->keys = keys;
+  record->looks = LooksOf(page, view, bottom);
+  return frame;
+}
+
+}  // namespace
+
+Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels,
+             WindowStates& states) {
+  return Paint(runtime, view, grid, labels, states, nullptr);
+}
+
+const ui::WindowState& WindowStates::Get(const ui::Runtime& runtime, ui::Hwnd hwnd) {
+  auto [it, made] = states_.try_emplace(hwnd);
+  if (made) {
+    it->second = runtime.Inspect(hwnd);
+  } else {
+    runtime.Update(hwnd, it->second);
+  }
+  return it->second;
+}
+
+void WindowStates::Prune(const ui::Runtime& runtime) {
+  std::erase_if(states_, [&](const auto& entry) { return !runtime.IsWindow(entry.first); });
+}
+
+Frame Canvas::Draw(const ui::Runtime& runtime, const ViewState& view, int width, int height,
+                   Labels& labels, WindowStates& states) {
+  if (grid_.width() != width || grid_.height() != height) {
+    grid_ = Grid(width, height);
+    last_.reusable = false;
+  }
+  if (const ui::WindowState* page = Reusable(runtime, view, states)) {
+    return Again(runtime, view, labels, states, *page);
+  }
+  return Paint(runtime, view, grid_, labels, states, &last_);
+}
+
+const ui::WindowState* Canvas::Reusable(const ui::Runtime& runtime, const ViewState& view,
+                                        WindowStates& states) const {
+  if (!last_.reusable || view.help || view.openList >= 0 || runtime.WindowStack() != last_.stack) {
+    return nullptr;
+  }
+  for (size_t i = 0; i < last_.stack.size(); ++i) {
+    const uint64_t revision = states.Get(runtime, last_.stack[i]).revision;
+    if (revision == 0 || revision != last_.revisions[i]) {
+      return nullptr;  // the caption, the tabs, the task bar or another page
+    }
+  }
+  const ui::WindowState& page = states.Get(runtime, last_.page);
+  if (page.revision == 0 || page.revision != last_.pageRevision ||
+      page.controls.size() != last_.looks.size()) {
+    return nullptr;
+  }
+  return &page;
+}
+
+Frame Canvas::Again(const ui::Runtime& runtime, const ViewState& view, Labels& labels,
+                    WindowStates& states, const ui::WindowState& page) {
+  Frame frame;
+  labels.Forget();
+  std::vector<Look> looks = LooksOf(page, view, last_.bottom);
+  rows_.assign(static_cast<size_t>(grid_.height()), 0);
+  auto mark = [&](size_t i) {
+    for (const Look* look : {&looks[i], &last_.looks[i]}) {
+      std::fill(rows_.begin() + look->top, rows_.begin() + look->bottom, 1);
+    }
+  };
+  // The focused control is always drawn again: the cursor stands on the tabs until it places it
+  // there.
+  const std::vector<ui::ControlState>& controls = page.controls;
+  for (size_t i = 0; i < looks.size(); ++i) {
+    if (looks[i].focused) {
+      mark(i);
+    }
+    if (Unchanged(looks[i], last_.looks[i])) {
+      continue;
+    }
+    mark(i);
+    // A field is as wide as its up-down's place leaves it, shown or not.
+    if (controls[i].kind == ui::ControlKind::UpDown && controls[i].buddyIndex >= 0 &&
+        controls[i].buddyIndex < static_cast<int>(controls.size())) {
+      mark(static_cast<size_t>(controls[i].buddyIndex));
+    }
+  }
+  grid_.SetCursor(last_.tabCursor);
+  for (int y = 0; y < grid_.height(); ++y) {
+    if (rows_[static_cast<size_t>(y)] != 0) {
+      grid_.ClearRow(y);
+    }
+  }
+  Painter painter(runtime, view, grid_, frame, labels, states, nullptr, &rows_);
+  frame.hits = last_.sheetHits;
+  painter.Page(page, true, last_.bottom);
+  const KeyContext keys = painter.Keys();
+  if (HasKeyLine(grid_.height()) && !(keys == last_.keys)) {
+    const int row = grid_.height() - 1;
+    grid_.ClearRow(row);
+    painter.KeyLine(row, keys);
+  }
+  last_.keys = keys;
+  last_.looks = std::move(looks);
   return frame;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/terminal/grid.h"
+#include "platform/ui/terminal/key_map.h"
 #include "platform/ui/ui.h"
 
 namespace terminal {
@@ -93,9 +94,66 @@ class Labels {
   size_t count_ = 0;  // labels and wraps kept
 };
 
-// `inspected`: states of windows just taken from the runtime, which the frame need not copy again.
+// Window states kept from look to look: a window is copied out of the runtime once, and after
+// that only what changed in it (Runtime::Update).
+class WindowStates {
+ public:
+  // Stays valid until Prune drops it; brought up to date in place by the next Get.
+  const ui::WindowState& Get(const ui::Runtime& runtime, ui::Hwnd hwnd);
+  // Drops the states of windows that are gone.
+  void Prune(const ui::Runtime& runtime);
+
+ private:
+  std::map<ui::Hwnd, ui::WindowState> states_;
+};
+
+// Draws the screen into `grid` from scratch.
 Frame Render(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Labels& labels,
-             std::vector<ui::WindowState> inspected = {});
+             WindowStates& states);
+
+// The frame drawn last, kept: while the sheet stays the active window on the same page, the next
+// frame draws again only the rows of the controls whose state or focus changed (and of the
+// focused one, which places the cursor), and the key line when its keys did. What it then holds
+// equals what Render draws from scratch.
+class Canvas {
+ public:
+  Frame Draw(const ui::Runtime& runtime, const ViewState& view, int width, int height,
+             Labels& labels, WindowStates& states);
+  const Grid& grid() const { return grid_; }
+
+  // How a page's control was drawn: rows [top, bottom) of the page area, none when hidden.
+  struct Look {
+    uint64_t revision = 0;
+    bool focused = false;
+    int top = 0;
+    int bottom = 0;
+    bool operator==(const Look&) const = default;
+  };
+  // What the last frame was drawn from, where the next may draw over it.
+  struct Drawn {
+    bool reusable = false;  // the sheet was active, with no help box and no open list
+    std::vector<ui::Hwnd> stack;
+    std::vector<uint64_t> revisions;  // of the windows of the stack
+    ui::Hwnd page = ui::kNoWindow;
+    uint64_t pageRevision = 0;
+    int bottom = 0;              // of the page area
+    std::vector<Hit> sheetHits;  // the caption's and the tabs', before the page's
+    Grid::Cursor tabCursor;      // the cursor as the tabs left it
+    KeyContext keys;
+    std::vector<Look> looks;  // of the page's controls
+  };
+
+ private:
+  // The current page, when the next frame may be drawn over the last one.
+  const ui::WindowState* Reusable(const ui::Runtime& runtime, const ViewState& view,
+                                  WindowStates& states) const;
+  Frame Again(const ui::Runtime& runtime, const ViewState& view, Labels& labels,
+              WindowStates& states, const ui::WindowState& page);
+
+  Grid grid_{0, 0};
+  Drawn last_;
+  std::vector<uint8_t> rows_;  // the rows drawn again
+};
 
 // Where the sheet's page area starts.
 inline constexpr int kPageTop = 2;

@@ -166,40 +166,44 @@ bool TerminalFrontEnd::Open() {
 }
 
 TerminalFrontEnd::Situation TerminalFrontEnd::Sync(ui::Runtime& runtime) {
-  Situation s;
+  static const ui::WindowState kNone{};
+  states_.Prune(runtime);
   for (auto it = focus_.begin(); it != focus_.end();) {
     it = runtime.IsWindow(it->first) ? std::next(it) : focus_.erase(it);
   }
-  s.active = runtime.ActiveWindow();
-  if (s.active != ui::kNoWindow) {
-    ui::WindowState active = runtime.Inspect(s.active);
-    if (active.kind == ui::WindowKind::Page) {
-      active = runtime.Inspect(active.owner);
-    }
-    s.kind = active.kind;
-    switch (active.kind) {
-      case ui::WindowKind::Sheet:
-        s.sheet = active.hwnd;
-        if (active.currentPage >= 0 && active.currentPage < static_cast<int>(active.pages.size())) {
-          s.view = active.pages[static_cast<size_t>(active.currentPage)];
-        }
-        s.sheetState = std::move(active);
-        if (s.view != ui::kNoWindow) {
-          s.viewState = runtime.Inspect(s.view);
-        }
-        break;
-      case ui::WindowKind::Dialog:
-        s.view = active.hwnd;
-        s.viewState = std::move(active);
-        break;
-      case ui::WindowKind::MessageBox:
-        s.box = std::move(active);
-        break;
-      case ui::WindowKind::Plain:
-      case ui::WindowKind::Page:
-        break;
-    }
+  const ui::Hwnd active = runtime.ActiveWindow();
+  const ui::WindowState* top = active == ui::kNoWindow ? &kNone : &states_.Get(runtime, active);
+  if (top->kind == ui::WindowKind::Page) {
+    top = &states_.Get(runtime, top->owner);
   }
+  ui::Hwnd sheet = ui::kNoWindow;
+  ui::Hwnd view = ui::kNoWindow;
+  const ui::WindowState* sheetState = &kNone;
+  const ui::WindowState* viewState = &kNone;
+  const ui::WindowState* box = &kNone;
+  switch (top->kind) {
+    case ui::WindowKind::Sheet:
+      sheet = top->hwnd;
+      sheetState = top;
+      if (top->currentPage >= 0 && top->currentPage < static_cast<int>(top->pages.size())) {
+        view = top->pages[static_cast<size_t>(top->currentPage)];
+      }
+      if (view != ui::kNoWindow) {
+        viewState = &states_.Get(runtime, view);
+      }
+      break;
+    case ui::WindowKind::Dialog:
+      view = top->hwnd;
+      viewState = top;
+      break;
+    case ui::WindowKind::MessageBox:
+      box = top;
+      break;
+    case ui::WindowKind::Plain:
+    case ui::WindowKind::Page:
+      break;
+  }
+  const Situation s{active, top->kind, sheet, *sheetState, view, *viewState, *box};
   if (s.view == ui::kNoWindow) {
     // A message box or the empty host window: no control of ours has the focus, but the help
     // box stays open over it.
@@ -237,20 +241,16 @@ TerminalFrontEnd::Situation TerminalFrontEnd::Sync(ui::Runtime& runtime) {
 }
 
 Frame TerminalFrontEnd::Draw(ui::Runtime& runtime, Grid& grid) {
-  Situation s = Sync(runtime);
-  width_ = grid.width();
-  height_ = grid.height();
-  std::vector<ui::WindowState> inspected;
-  if (s.sheet != ui::kNoWindow) {
-    inspected.push_back(std::move(s.sheetState));
-  }
-  if (s.view != ui::kNoWindow) {
-    inspected.push_back(std::move(s.viewState));
-  }
-  if (s.kind == ui::WindowKind::MessageBox) {
-    inspected.push_back(std::move(s.box));
-  }
-  Frame frame = Render(runtime, view_, grid, labels_, std::move(inspected));
+  Frame frame = Redraw(runtime, grid.width(), grid.height());
+  grid = canvas_.grid();
+  return frame;
+}
+
+Frame TerminalFrontEnd::Redraw(ui::Runtime& runtime, int width, int height) {
+  Sync(runtime);
+  width_ = width;
+  height_ = height;
+  Frame frame = canvas_.Draw(runtime, view_, width, height, labels_, states_);
   view_.helpTop = frame.helpTop;
   return frame;
 }
@@ -263,7 +263,11 @@ void TerminalFrontEnd::HandleEvent(ui::Runtime& runtime, const InputEvent& event
     return;
   }
   // The help box is the front-end's own: what lies below it is not looked at while it is open.
-  const Situation s = view_.help ? Situation{} : Sync(runtime);
+  static const ui::WindowState kNothing{};
+  const Situation s = view_.help ? Situation{ui::kNoWindow, ui::WindowKind::Plain, ui::kNoWindow,
+                                             kNothing,      ui::kNoWindow,         kNothing,
+                                             kNothing}
+                                 : Sync(runtime);
   KeyContext keys =
       KeysAt(view_, s.kind, s.box.flags, s.view == ui::kNoWindow ? nullptr : &s.viewState.controls);
   const KeyBinding* row = BindingFor(keys, event);
@@ -478,7 +482,7 @@ void TerminalFrontEnd::Click(ui::Runtime& runtime, const Situation& s, const Inp
     return;
   }
   Grid scratch(width_, height_);
-  Frame frame = Render(runtime, view_, scratch, labels_);
+  Frame frame = Render(runtime, view_, scratch, labels_, states_);
   const Hit* hit = nullptr;
   for (auto it = frame.hits.rbegin(); it != frame.hits.rend(); ++it) {
     const CellRect& r = it->cells;
@@ -610,11 +614,8 @@ bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
   }
   if (events_.empty()) {
     // A frame once the input that came is taken in: a paste is drawn once, not per key.
-    if (frame_.width() != screen_->width() || frame_.height() != screen_->height()) {
-      frame_ = Grid(screen_->width(), screen_->height());
-    }
-    Draw(runtime, frame_);
-    screen_->Show(frame_);
+    Redraw(runtime, screen_->width(), screen_->height());
+    screen_->Show(canvas_.grid());
   }
   runtime.AnnounceWindows();
   while (events_.empty()) {

@@ -39,15 +39,16 @@ class TerminalFrontEnd : public ui::FrontEnd {
   const ViewState& view() const { return view_; }
 
  private:
-  // The window whose controls take the keys, and what lies around it.
+  // The window whose controls take the keys, and what lies around it. The states are the kept
+  // ones (states_), as they stood at the Sync; an empty state where there is no such window.
   struct Situation {
-    ui::Hwnd active = ui::kNoWindow;
-    ui::WindowKind kind = ui::WindowKind::Plain;
-    ui::Hwnd sheet = ui::kNoWindow;  // the sheet when it is the active window
-    ui::WindowState sheetState;
-    ui::Hwnd view = ui::kNoWindow;  // the current page or the dialog
-    ui::WindowState viewState;
-    ui::WindowState box;  // the message box when one is active
+    ui::Hwnd active;
+    ui::WindowKind kind;
+    ui::Hwnd sheet;  // the sheet when it is the active window
+    const ui::WindowState& sheetState;
+    ui::Hwnd view;  // the current page or the dialog
+    const ui::WindowState& viewState;
+    const ui::WindowState& box;  // the message box when one is active
   };
   enum class Polled { TimedOut, More, Acted, Gone };
   // One look at the signals, the requests to come forward and (when no event is left) the
@@ -56,6 +57,8 @@ class TerminalFrontEnd : public ui::FrontEnd {
   // Gone: the terminal is.
   Polled Poll(ui::Runtime& runtime, int timeoutMs);
   Situation Sync(ui::Runtime& runtime);
+  // Draws the screen as it stands into canvas_.
+  Frame Redraw(ui::Runtime& runtime, int width, int height);
   // Runs the step of a key map row's action.
   void Act(ui::Runtime& runtime, const Situation& s, KeyAction action, const InputEvent& event);
   const ui::ControlState& Focused(const Situation& s) const;
@@ -80,7 +83,8 @@ class TerminalFrontEnd : public ui::FrontEnd {
 
   std::unique_ptr<TerminalScreen> screen_;
   Labels labels_;
-  Grid frame_{0, 0};  // kept from frame to frame: a large screen's cells are not allocated anew
+  WindowStates states_;
+  Canvas canvas_;
   std::unique_ptr<SignalPipe> signals_;
   KeyDecoder decoder_;
   // Kept from read to read: the keys of a long paste without markers are not allocated anew.

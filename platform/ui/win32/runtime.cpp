@@ -1226,4 +1226,7 @@ WindowState Runtime::Inspect(Hwnd hwnd) const {
   return state;
 }
 
+// The real controls keep no revisions: everything is taken as changed, and copied anew.
+void Runtime::Update(Hwnd hwnd, WindowState& state) const { state = Inspect(hwnd); }
+
 }  // namespace ui

@@ -299,6 +299,83 @@ TEST_F(DialogTest, MoveShowAndTextOperations) {
   Run();
 }
 
+TEST_F(DialogTest, UpdateBringsAKeptStateUpToDate) {
+  // Each operation changes what Inspect shows; a state kept from before and brought up to date
+  // must equal the window's state inspected anew.
+  struct Operation {
+    const char* name;
+    void (*apply)(Runtime&, Hwnd);
+  };
+  const Operation operations[] = {
+      {"CheckButton", [](Runtime& r, Hwnd d) { r.CheckButton(d, kCheck, true); }},
+      {"ShowControl", [](Runtime& r, Hwnd d) { r.ShowControl(d, kHiddenCheck, true); }},
+      {"ListAppend", [](Runtime& r, Hwnd d) { r.ListAppend(d, kList, u"one"); }},
+      {"ListAppend again", [](Runtime& r, Hwnd d) { r.ListAppend(d, kList, u"two"); }},
+      {"ListSelect", [](Runtime& r, Hwnd d) { r.ListSelect(d, kList, 1); }},
+      {"ListSelectString", [](Runtime& r, Hwnd d) { r.ListSelectString(d, kList, u"on"); }},
+      {"InputSelect", [](Runtime& r, Hwnd) { EXPECT_TRUE(r.InputSelect(kList, 1)); }},
+      {"ListReset", [](Runtime& r, Hwnd d) { r.ListReset(d, kList); }},
+      {"SetText", [](Runtime& r, Hwnd d) { r.SetText(d, kLabel, u"(RSS-14)"); }},
+      {"SetUpDownRange", [](Runtime& r, Hwnd d) { r.SetUpDownRange(d, kSpin, 0, 9); }},
+      {"SetUpDownPos", [](Runtime& r, Hwnd d) { r.SetUpDownPos(d, kSpin, 5); }},
+      {"InputType, and the number typed taken",
+       [](Runtime& r, Hwnd d) {
+         EXPECT_TRUE(r.InputType(kEdit, u"7"));
+         EXPECT_EQ(r.GetUpDownPos(d, kSpin), 7);
+       }},
+      {"InputSpin", [](Runtime& r, Hwnd) { EXPECT_TRUE(r.InputSpin(kSpin, 1)); }},
+      {"MoveControl",
+       [](Runtime& r, Hwnd d) {
+         r.MoveControl(d, kLabel, Point{3, 121});
+       }},
+      {"InputClick", [](Runtime& r, Hwnd) { EXPECT_TRUE(r.InputClick(kCheck)); }},
+      {"Shell", [](Runtime& r, Hwnd d) { r.Shell(d).fullScreen |= 0x2; }},
+      {"MoveWindow",
+       [](Runtime& r, Hwnd d) {
+         r.MoveWindow(d, Rect{1, 2, 200, 100});
+       }},
+  };
+  WindowState kept;
+  auto upToDate = [&](Runtime& rt, Hwnd dialog) {
+    rt.Update(dialog, kept);
+    EXPECT_TRUE(kept == rt.Inspect(dialog));
+  };
+  frontEnd
+      .Then([&](Runtime& rt) {
+        const Hwnd dialog = rt.ActiveWindow();
+        kept = rt.Inspect(dialog);
+        for (const Operation& operation : operations) {
+          SCOPED_TRACE(operation.name);
+          const WindowState before = kept;
+          operation.apply(rt, dialog);
+          upToDate(rt, dialog);
+          EXPECT_FALSE(kept == before) << "the operation changed nothing";
+        }
+        {
+          SCOPED_TRACE("a message box over it, closed again");
+          rt.MessageBox(dialog, u"text", u"caption", MB_OK);
+          upToDate(rt, dialog);
+          EXPECT_TRUE(kept.enabled);
+        }
+        {
+          SCOPED_TRACE("the state of another window");
+          const Hwnd host = rt.WindowStack().front();
+          WindowState other = kept;
+          rt.Update(host, other);
+          EXPECT_TRUE(other == rt.Inspect(host));
+        }
+        rt.EndDialog(dialog, 0);
+      })
+      .Then([&](Runtime& rt) {
+        SCOPED_TRACE("a message box over it");
+        upToDate(rt, rt.GetParent(rt.ActiveWindow()));
+        EXPECT_FALSE(kept.enabled);
+        EXPECT_TRUE(rt.InputAnswer(IDOK));
+      });
+  const Hwnd host = runtime.CreateWindow({u"Host", u"Host", WS_VISIBLE, {}, kNoWindow, nullptr});
+  Run(host);
+}
+
 TEST_F(DialogTest, UnknownControlIdAborts) {
   frontEnd.Then([](Runtime& rt) {
     Hwnd dialog = rt.ActiveWindow();

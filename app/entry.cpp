@@ -33,12 +33,15 @@ Ending BringRunningCopyForward(Platform& platform, const ui::Module& instance,
   return WithoutWindow("the tool is already running; its window is brought forward");
 }
 
+// An event this start makes is made set, which is what creating it clear and setting it gives,
+// in one write instead of two; one that already existed keeps its state until it is set.
 void SetStartEvent(const kernel::ObjectFolder& objects, std::unique_ptr<kernel::Event>& event) {
-  event = kernel::Event::Create(objects, kSetEventName, false);
+  bool existed = true;
+  event = kernel::Event::Create(objects, kSetEventName, true, &existed);
   if (!event) {
     event = kernel::Event::Open(objects, kSetEventName);
   }
-  if (event) {
+  if (event && existed) {
     event->Set();
   }
 }

@@ -82,6 +82,19 @@ TEST_F(EntryFixture, FailingLoadEndsWithoutWindowOrMessage) {
   EXPECT_TRUE(event->Wait(0));
 }
 
+// The start that makes the event leaves it set for a process that opens it while the tool runs.
+TEST_F(EntryFixture, StartEventMadeByTheStartIsSet) {
+  bool seenSet = false;
+  frontEnd.ThenInput([&](ui::Runtime& r) {
+    auto event = kernel::Event::Open(*folder, app::kSetEventName);
+    seenSet = event != nullptr && event->Wait(0);
+    return r.InputClose();
+  });
+  const app::Ending ending = Run();
+  EXPECT_EQ(ending.withoutWindow, "");
+  EXPECT_TRUE(seenSet);
+}
+
 TEST_F(EntryFixture, ExistingStartEventIsSetAndTheRunSavesWhatTheUserChose) {
   auto event = kernel::Event::Create(*folder, app::kSetEventName, false);
   ASSERT_NE(event, nullptr);

@@ -158,14 +158,19 @@ std::string DefaultObjectFolder(const char* runtimeDir, const std::string& userR
 }  // namespace detail
 
 std::optional<ObjectFolder> ObjectFolder::OpenDefault(std::string* error) {
-  std::error_code ec;
-  std::string temp = std::filesystem::temp_directory_path(ec).string();
-  if (ec || temp.empty()) {
-    temp = "/tmp";
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  std::string userRuntime;
+  std::string temp;
+  // The fallbacks are looked up only when they can be chosen: each costs the start a call.
+  if (runtimeDir == nullptr || runtimeDir[0] != '/') {
+    std::error_code ec;
+    temp = std::filesystem::temp_directory_path(ec).string();
+    if (ec || temp.empty()) {
+      temp = "/tmp";
+    }
+    userRuntime = "/run/user/" + std::to_string(geteuid());
   }
-  const std::string userRuntime = "/run/user/" + std::to_string(geteuid());
-  return Open(detail::DefaultObjectFolder(std::getenv("XDG_RUNTIME_DIR"), userRuntime, temp),
-              error);
+  return Open(detail::DefaultObjectFolder(runtimeDir, userRuntime, temp), error);
 }
 
 }  // namespace kernel

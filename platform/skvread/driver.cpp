@@ -54,6 +54,7 @@ struct ProcessState {
   bool open = false;
   std::map<std::string, int64_t> calls;    // by state folder and operation
   std::map<std::string, int64_t> sweptBy;  // the process that cleared a state folder
+  files::KnownFolder folder;
   Journal journal;
   KeptFile lock;  // the state folder's .lock
   RunningCopy running;
@@ -112,7 +113,7 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   ProcessState& process = Process();
   std::lock_guard<std::mutex> guard(process.mutex);
   std::string error;
-  const std::optional<std::string> dir = StateDirectory(true, &error);
+  const std::optional<std::string> dir = StateDirectory(true, &error, &process.folder);
   if (!dir || !process.journal.Open(*dir, &error)) {
     return SKV_ERROR_FILE;  // nowhere to journal either; `skvread check` tells why
   }
@@ -235,26 +236,32 @@ bool WriteStateFile(const Context& context, std::string_view name, std::string_v
   return WriteFileAtomically(PathIn(context.dir, name), text, error, current, seen);
 }
 
-// Writes the record file `name` as the caller holds the folder's lock, so that no other driver
-// writes it meanwhile.
-bool SaveRecordFile(const Context& context, const std::string& name, const RecordBytes& record,
-                    std::string* error) {
+// Writes the record file `name` under the folder's lock, so that no other driver writes it
+// meanwhile. A file that its stamp shows still holding these bytes as this process wrote them
+// needs neither the lock nor a write: it held them when it was looked at.
+Outcome SaveRecordFile(const Context& context, const std::string& name, const RecordBytes& record) {
   RecordCopy& copy = Process().saved;
   const std::string path = PathIn(context.dir, name);
   if (copy.record != record) {
     copy = {path, std::nullopt, record, FormatRecord(record)};
   }
   const std::optional<files::Stamp> seen = files::StampOf(path);
-  const bool known = copy.stamp && copy.path == path && seen == copy.stamp;
-  if (!WriteStateFile(context, name, copy.text, error, known ? &copy.text : nullptr, &seen)) {
+  if (copy.stamp && copy.path == path && seen == copy.stamp) {
+    return {SKV_OK, {}};
+  }
+  StateLock lock(context.dir, Process().lock);
+  if (!lock.error().empty()) {
+    return {SKV_ERROR_FILE, lock.error()};
+  }
+  // Whatever another driver wrote since the look, these bytes replace it.
+  std::string error;
+  if (!WriteStateFile(context, name, copy.text, &error, nullptr, &seen)) {
     copy.stamp.reset();
-    return false;
+    return {SKV_ERROR_FILE, error};
   }
   copy.path = path;
-  if (!known) {
-    copy.stamp = files::StampOf(path);
-  }
-  return true;
+  copy.stamp = files::StampOf(path);
+  return {SKV_OK, {}};
 }
 
 // running.ini, read and parsed again only when its stamp changed; the fresh state when missing.
@@ -295,8 +302,26 @@ bool LoadRunningState(const Context& context, RunningState* running, Problem* pr
   return true;
 }
 
+// Whether `change` leaves running.ini as this process last wrote it, which its stamp shows it
+// still holds: then nothing is written and no lock is needed, as the file held that state when
+// it was looked at. (A file made read-only since has another stamp.)
+bool LeavesRunningAsWritten(const Context& context,
+                            const std::function<void(RunningState&)>& change) {
+  RunningState running;
+  Problem ignored;
+  if (!LoadRunningState(context, &running, &ignored)) {
+    return false;
+  }
+  const RunningCopy& copy = Process().running;
+  change(running);
+  return copy.stamp && copy.formatted && running == copy.state;
+}
+
 // Reads running.ini, lets `change` edit it and writes it back, under the folder's lock.
 Outcome ChangeRunning(const Context& context, const std::function<void(RunningState&)>& change) {
+  if (LeavesRunningAsWritten(context, change)) {
+    return {SKV_OK, {}};
+  }
   StateLock lock(context.dir, Process().lock);
   if (!lock.error().empty()) {
     return {SKV_ERROR_FILE, lock.error()};
@@ -490,15 +515,7 @@ int32_t SKVSaveConfigFileEx(const SKVAllOptions* options, const char16_t* fileNa
     if (file.kind == FileName::kDefaults) {
       return {SKV_ERROR_ARGUMENT, "the defaults cannot be written"};
     }
-    StateLock lock(c.dir, Process().lock);
-    if (!lock.error().empty()) {
-      return {SKV_ERROR_FILE, lock.error()};
-    }
-    std::string error;
-    if (!SaveRecordFile(c, file.name, CopyIn(options), &error)) {
-      return {SKV_ERROR_FILE, error};
-    }
-    return {SKV_OK, {}};
+    return SaveRecordFile(c, file.name, CopyIn(options));
   });
 }
 

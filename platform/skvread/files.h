@@ -31,6 +31,31 @@ bool MakeFolders(const std::string& path, std::string* error);
 enum class FolderState { kUsable, kMissing, kRefused };
 FolderState CheckFolder(const std::string& path, std::string* error);
 
+// The state folder a process last found usable, held open (where the platform lets a folder be
+// held, see MayHoldFilesOpen) so that no other folder can come to bear its identity meanwhile.
+class KnownFolder {
+ public:
+  KnownFolder() = default;
+  KnownFolder(const KnownFolder&) = delete;
+  KnownFolder& operator=(const KnownFolder&) = delete;
+  ~KnownFolder() { Forget(); }
+
+  // As CheckFolder, but only a look at `path` while it still names the folder judged last, with
+  // the owner and mode it had then; another folder there, or that one changed, is judged anew.
+  FolderState Check(const std::string& path, std::string* error);
+
+ private:
+  void Forget();
+  static constexpr intptr_t kNone = -1;
+  intptr_t handle_ = kNone;
+  std::string path_;
+  // What was judged: the folder's device and number, its owner, its type and permission bits.
+  uint64_t device_ = 0;
+  uint64_t file_ = 0;
+  uint64_t owner_ = 0;
+  uint32_t kind_ = 0;
+};
+
 enum class Opened { kOk, kMissing, kError };
 // kAppend writes at the end and reads; the last two create a missing file (on POSIX 0600,
 // whatever the umask).

@@ -88,18 +88,22 @@ int64_t TemporaryOwner(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> StateDirectory(bool create, std::string* error) {
+std::optional<std::string> StateDirectory(bool create, std::string* error,
+                                          files::KnownFolder* known) {
   // The folder the platform's durable records share with the driver.
   std::optional<std::string> dir = kernel::UserStateFolder(error);
   if (!dir) {
     return std::nullopt;
   }
-  files::FolderState state = files::CheckFolder(*dir, error);
+  const auto check = [&] {
+    return known != nullptr ? known->Check(*dir, error) : files::CheckFolder(*dir, error);
+  };
+  files::FolderState state = check();
   if (state == files::FolderState::kMissing && create) {
     if (!files::MakeFolders(*dir, error)) {
       return std::nullopt;
     }
-    state = files::CheckFolder(*dir, error);
+    state = check();
   }
   if (state == files::FolderState::kRefused) {
     return std::nullopt;

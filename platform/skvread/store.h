@@ -32,8 +32,9 @@ inline constexpr size_t kJournalLimit = 1u << 20;
 // kernel::UserStateFolder: $SKVREAD_HOME, else $XDG_STATE_HOME/skvread, else
 // ~/.local/state/skvread; read anew on every call. With `create` the folder is made (0700) when
 // missing. A folder that is not the user's own, or that others may write to, is refused with the
-// reason.
-std::optional<std::string> StateDirectory(bool create, std::string* error);
+// reason. With `known`, a folder judged before is only looked at again (files::KnownFolder).
+std::optional<std::string> StateDirectory(bool create, std::string* error,
+                                          files::KnownFolder* known = nullptr);
 
 std::string PathIn(const std::string& dir, std::string_view name);
 

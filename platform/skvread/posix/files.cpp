@@ -85,6 +85,27 @@ bool MakeFolders(const std::string& path, std::string* error) {
   return true;
 }
 
+namespace {
+
+// Empty for a folder that may serve, else why not.
+std::string Unsafe(const std::string& path, const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) {
+    return path + " is not a folder";
+  }
+  if (st.st_uid != geteuid()) {
+    return path + " belongs to another user";
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return path + " can be written by other users (mode " + ModeText(st.st_mode) + ")";
+  }
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+    return path + " cannot be used by its owner (mode " + ModeText(st.st_mode) + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
 FolderState CheckFolder(const std::string& path, std::string* error) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
@@ -94,21 +115,55 @@ FolderState CheckFolder(const std::string& path, std::string* error) {
     *error = Errno("cannot examine the state folder " + path);
     return FolderState::kRefused;
   }
-  std::string unsafe;
-  if (!S_ISDIR(st.st_mode)) {
-    unsafe = path + " is not a folder";
-  } else if (st.st_uid != geteuid()) {
-    unsafe = path + " belongs to another user";
-  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    unsafe = path + " can be written by other users (mode " + ModeText(st.st_mode) + ")";
-  } else if ((st.st_mode & S_IRWXU) != S_IRWXU) {
-    unsafe = path + " cannot be used by its owner (mode " + ModeText(st.st_mode) + ")";
-  }
-  if (!unsafe.empty()) {
+  if (const std::string unsafe = Unsafe(path, st); !unsafe.empty()) {
     *error = "refusing the state folder: " + unsafe;
     return FolderState::kRefused;
   }
   return FolderState::kUsable;
+}
+
+FolderState KnownFolder::Check(const std::string& path, std::string* error) {
+  struct stat st;
+  // Only this process changes its user: the judgement of its folder stands while the folder does.
+  if (handle_ != kNone && path == path_ && stat(path.c_str(), &st) == 0 &&
+      device_ == static_cast<uint64_t>(st.st_dev) && file_ == static_cast<uint64_t>(st.st_ino) &&
+      owner_ == static_cast<uint64_t>(st.st_uid) && kind_ == static_cast<uint32_t>(st.st_mode)) {
+    return FolderState::kUsable;
+  }
+  Forget();
+  const FolderState state = CheckFolder(path, error);
+  if (state != FolderState::kUsable) {
+    return state;
+  }
+  // What is remembered is the folder the open found, judged again: it may have been swapped
+  // since the look above.
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return state;
+  }
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return state;
+  }
+  if (const std::string unsafe = Unsafe(path, st); !unsafe.empty()) {
+    close(fd);
+    *error = "refusing the state folder: " + unsafe;
+    return FolderState::kRefused;
+  }
+  handle_ = fd;
+  path_ = path;
+  device_ = static_cast<uint64_t>(st.st_dev);
+  file_ = static_cast<uint64_t>(st.st_ino);
+  owner_ = static_cast<uint64_t>(st.st_uid);
+  kind_ = static_cast<uint32_t>(st.st_mode);
+  return state;
+}
+
+void KnownFolder::Forget() {
+  if (handle_ != kNone) {
+    close(Fd(handle_));
+    handle_ = kNone;
+  }
 }
 
 int64_t File::Read(char* buffer, size_t size, std::string* error) {

@@ -226,6 +226,13 @@ FolderState CheckFolder(const std::string& path, std::string* error) {
   return FolderState::kUsable;
 }
 
+// A folder is not held open here: it would keep others from renaming or removing it.
+FolderState KnownFolder::Check(const std::string& path, std::string* error) {
+  return CheckFolder(path, error);
+}
+
+void KnownFolder::Forget() {}
+
 int64_t File::Read(char* buffer, size_t size, std::string* error) {
   DWORD n = 0;
   if (!ReadFile(Handle(handle_), buffer, static_cast<DWORD>(std::min<size_t>(size, 1u << 30)), &n,

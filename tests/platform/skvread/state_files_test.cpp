@@ -321,6 +321,78 @@ TEST_F(StateFiles, FolderOfAnotherUserIsRefused) {
   EXPECT_FALSE(fs::exists(Home("settings.ini")));
 }
 
+// A process judges its state folder once and then only looks whether the folder there is still
+// the one it judged, with the same owner and mode: one changed or replaced between two calls is
+// judged anew, and the second call works in the folder that is there now.
+TEST_F(StateFiles, FolderChangedBetweenTwoCallsIsJudgedAnew) {
+  struct Case {
+    const char* label;
+    std::function<void(const Folder&)> change;
+    int32_t result;
+  };
+  const std::string aside = root_ + "/aside";
+  const auto replaced = [aside](fs::perms mode) {
+    return [aside, mode](const Folder& f) {
+      fs::rename(f.home, aside);
+      f.MakeHome(mode);
+    };
+  };
+  const Case cases[] = {
+      {"OpenedToOthers", [](const Folder& f) { fs::permissions(f.home, fs::perms::all); },
+       SKV_ERROR_FILE},
+      {"MadeUnusableByItsOwner",
+       [](const Folder& f) {
+         fs::permissions(f.home, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       SKV_ERROR_FILE},
+      {"ReplacedByOneOpenToOthers", replaced(fs::perms::all), SKV_ERROR_FILE},
+      {"ReplacedByAFile",
+       [aside](const Folder& f) {
+         fs::rename(f.home, aside);
+         test_support::WriteFile(f.home, "not a folder\n");
+       },
+       SKV_ERROR_FILE},
+      {"ReplacedByASoundOne", replaced(fs::perms::owner_all), SKV_OK},
+      {"RemovedAndMadeAgain",
+       [](const Folder& f) {
+         fs::remove_all(f.home);
+         f.MakeHome(fs::perms::owner_all);
+       },
+       SKV_OK},
+  };
+  // Whether a file of `dir` holds what the second call writes.
+  const auto secondWrote = [](const std::string& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec) && fs::exists(dir + "/running.ini", ec) &&
+           ReadFile(dir + "/running.ini").find("scanningKey = 4") != std::string::npos;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const std::string& dir : {home_, aside}) {
+      std::error_code ec;
+      if (fs::is_directory(dir, ec)) {
+        fs::permissions(dir, fs::perms::owner_all, ec);
+      }
+      fs::remove_all(dir, ec);
+    }
+    folder.MakeHome(fs::perms::owner_all);
+    const std::optional<int32_t> result = InChild([&] {
+      if (SKVSetScanningKey(3) != SKV_OK) {
+        return INT32_MIN;  // no result a case expects
+      }
+      c.change(folder);
+      return SKVSetScanningKey(4);
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(secondWrote(home_), c.result == SKV_OK);
+    EXPECT_FALSE(secondWrote(aside));
+    if (c.result == SKV_OK) {
+      EXPECT_NE(LastJournalLine().find("SKVSetScanningKey key=4 -> 0"), std::string::npos)
+          << LastJournalLine();
+    }
+  }
+}
+
 // Temporary files of processes that no longer run go at the next save; those of running
 // processes, and any the driver cannot tell the process of, stay.
 TEST_F(StateFiles, NextSaveRemovesTemporaryFilesOfProcessesThatAreGone) {

@@ -7,9 +7,9 @@ dynamic loader. It repeats to the instruction: the session runs in a fresh state
 fixed environment, and in a PID namespace of its own where one can be made (the journal writes
 the pid). The C library's share is printed beside it but left out: it changes by some hundred
 instructions from run to run (the clock's digits in the journal, the random names of temporary
-files). The figure is checked against the budget the README gives as "instruction budget: N".
+files). The figure is checked against the budget bench/README.md gives as "instruction budget: N".
 
-usage: instructions.py SKVSET SCRIPT README
+usage: instructions.py SKVSET SCRIPT BENCH_README
 """
 import collections
 import os
@@ -60,7 +60,7 @@ def main():
     with open(readme) as f:
         found = re.search(r"instruction budget: ([0-9,]+)", f.read())
     if not found:
-        sys.exit("instructions.py: the README gives no \"instruction budget: N\"")
+        sys.exit(f"instructions.py: {readme} gives no \"instruction budget: N\"")
     budget = int(found.group(1).replace(",", ""))
 
     work = tempfile.mkdtemp(prefix="skv-ir.")

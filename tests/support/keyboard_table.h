@@ -96,9 +96,9 @@ struct Probe {
   std::string_view state;
 };
 
-// A row where the real sheet and controls do otherwise than the stand-in: the name of the
-// README's row for it, the keys that bring the row to its starting state there when the
-// stand-in's do not, and where things stand there after the key when that differs.
+// A row where the real sheet and controls do otherwise than the stand-in: the name of its row in
+// docs/windows.md, the keys that bring the row to its starting state there when the stand-in's do
+// not, and where things stand there after the key when that differs.
 struct OnRealControls {
   std::string_view difference;   // empty: both runtimes agree
   Keys lead = {};                // no keys: the row's own
@@ -108,7 +108,7 @@ struct OnRealControls {
   Probe probe = {};
 };
 
-// The README's rows for where the real sheet and controls differ.
+// The rows of docs/windows.md for where the real sheet and controls differ.
 inline constexpr std::string_view kPastTheEnds =
     "Tab, Shift+Tab or an arrow past a page's first or last control";
 inline constexpr std::string_view kListUpAtItsTop = "Up on a closed list's first entry";

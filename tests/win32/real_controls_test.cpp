@@ -1,5 +1,5 @@
 // Where the platform's own sheet and controls behave otherwise than the stand-in runtime: each
-// difference the README lists, shown on the real windows. The pages tests that rest on the
+// difference docs/windows.md lists, shown on the real windows. The pages tests that rest on the
 // stand-in's side of these rows are left out of the Windows run (CMakeLists.txt beside this).
 
 #include <gtest/gtest.h>

@@ -39,7 +39,7 @@ struct ScriptRun {
 
 // Pages shown, a choice made, the sheet confirmed and the question answered: the controls as
 // the runtime reads them back, the same on both. (The Scanner operation page is left out of
-// `show`: its up-downs stand and read otherwise on the real controls; see the README.)
+// `show`: its up-downs stand and read otherwise on the real controls; see docs/windows.md.)
 TEST(ScriptOnBothRuntimes, ShowsTheSameAndSavesTheChoice) {
   ScriptRun run(
       "show\n"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Writes into the README each page of the sheet, the calibration dialog and the save question as
-# the terminal shows them at 80x24, taken from a private tmux server.
+# The README's screens: each page of the sheet, the calibration dialog and the save question as
+# the terminal shows them at 80x24, taken from a private tmux server, must be what the README
+# shows between its capture markers. With SKV_UPDATE_README=1 they are written there instead.
 #
-# usage: readme_captures.sh SKVSET SKVREAD README.md
+# usage: readme_captures.sh README.md SKVSET SKVREAD
 set -u
 
 # shellcheck source=lib.sh
 . "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
-tmux_usage 3 "SKVSET SKVREAD README.md" "$@"
-out=$3
-tmux_setup readme_captures "$1" "$2"
+tmux_usage 3 "README.md SKVSET SKVREAD" "$@"
+out=$1
+tmux_setup readme_captures "$2" "$3"
 
 # A capture as a fenced block, blank rows at the end dropped.
 block() {
@@ -53,7 +54,7 @@ question=$tmux_last
 keys n
 tmux_wait_ended_ok
 
-# The captures replace what stands between the two marker lines of the README.
+# The captures stand between the two marker lines of the README.
 captures=$pages$'\n#### The save question after Enter\n\n'$(block "$question")
 begin='<!-- captures: begin -->'
 end='<!-- captures: end -->'
@@ -62,5 +63,10 @@ CAPTURES=$captures awk -v begin="$begin" -v end="$end" '
   $0 == begin { print; print ENVIRON["CAPTURES"]; skip = 1; next }
   $0 == end { skip = 0 }
   !skip
-' "$out" >"$out.new" && mv "$out.new" "$out" || tmux_fail "cannot write $out"
-tmux_log "wrote $out"
+' "$out" >"$tmux_scratch/readme" || tmux_fail "cannot read $out"
+if [ "${SKV_UPDATE_README:-}" = 1 ]; then
+  cp -- "$tmux_scratch/readme" "$out" || tmux_fail "cannot write $out"
+  tmux_log "wrote $out"
+elif ! diff -u -- "$out" "$tmux_scratch/readme" >&2; then
+  tmux_fail "the screens differ from $out's (SKV_UPDATE_README=1 writes them there)"
+fi

@@ -274,11 +274,17 @@ void FrameWriter::Clear(int width, int height) {
 }
 
 std::string_view FrameWriter::Reset(const std::string& reset) const {
-  // The writer never leaves the normal character set: once chosen it need not be again.
+  // The writer never leaves the normal character set: once chosen it need not be again. A reset
+  // chooses it first (xterm's designation) or last (the shift-in of screen and tmux).
   const std::string_view normal = caps_.rmacs != nullptr ? caps_.rmacs : "";
   std::string_view shorter = reset;
-  if (charset_ && !normal.empty() && shorter.starts_with(normal)) {
+  if (!charset_ || normal.empty() || shorter.size() <= normal.size()) {
+    return shorter;
+  }
+  if (shorter.starts_with(normal)) {
     shorter.remove_prefix(normal.size());
+  } else if (shorter.ends_with(normal)) {
+    shorter.remove_suffix(normal.size());
   }
   return shorter;
 }

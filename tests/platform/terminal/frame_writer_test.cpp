@@ -161,6 +161,22 @@ TEST(FrameWriter, SendsWhatChangedTheShortestWay) {
   }
 }
 
+// screen and tmux choose the normal character set at the end of a reset, with a shift-in: that
+// too is left out once it is known to be chosen.
+TEST(FrameWriter, ResetsWithoutTheShiftInOnceItIsKnown) {
+  Capabilities caps = Xterm();
+  caps.sgr0 = "\x1b[m\x0f";
+  caps.rmacs = "\x0f";
+  caps.sgr = nullptr;
+  FrameWriter writer(caps, 30, 3);
+  Grid grid(30, 3);
+  grid.Put(0, 0, U"a", terminal::kBold);
+  grid.Put(1, 0, U"b");
+  grid.Put(2, 0, U"c", terminal::kBold);
+  grid.Put(3, 0, U"d");
+  EXPECT_EQ(Frame(writer, grid), "^[[H^[[2J^[[?25l^[[m\x0f^[[1ma^[[mb^[[1mc^[[md^M");
+}
+
 // The screen of a terminal that knows the description above: characters and attributes per
 // cell, as xterm keeps them.
 class Terminal {

@@ -156,6 +156,8 @@ tmux_start() {
     tmux_pane_prelude
     cat <<PANE
 ${tmux_job_control:+set -m}
+# skvset starts once everything the pane is sent is kept, its first words included.
+until [ -e piped ]; do sleep 0.05; done
 stty -g >stty.before
 stty -a >stty.before-all
 bash -c 'echo \$\$ >skvset.pid.tmp && mv skvset.pid.tmp skvset.pid && exec env${environment} "\$0"' $skvset
@@ -193,6 +195,7 @@ PANE
   [ -n "$tmux_pane" ] || tmux_fail "cannot start a tmux server with a session"
   tmx pipe-pane -O -t "$tmux_pane" "exec cat >>$dir/pane.out" 2>>"$tmux_scratch/tmux.err" ||
     tmux_fail "cannot keep what the pane is sent"
+  touch "$tmux_scratch/piped"
   local end=$((SECONDS + tmux_deadline))
   until [ "$(tmx display -p -t "$tmux_pane" '#{pane_width}x#{pane_height}' 2>>"$tmux_scratch/tmux.err")" = 80x24 ]; do
     [ "$SECONDS" -lt "$end" ] || tmux_fail "the tmux pane $tmux_pane is not there at 80x24"

@@ -43,11 +43,11 @@ void Hide(Session& session, ui::Hwnd page, const Binding& row) {
 
 // The text Display gives a number box: the stored value in signed decimal.
 std::u16string StoredText(const Session& session, const Binding& row) {
-  return settings::DecimalText(static_cast<int32_t>(row.field.Get(session.settings.options)));
+  return settings::DecimalText(static_cast<int32_t>(row.field.Get(session.settings)));
 }
 
 void DisplayRow(Session& session, ui::Hwnd page, const Binding& row) {
-  const uint32_t value = row.field.Get(session.settings.options);
+  const uint32_t value = row.field.Get(session.settings);
   switch (row.kind) {
     case Binding::Kind::List:
       Show(session.ui, page, row.id, *row.table, value, RuleOf(session, row));
@@ -63,7 +63,7 @@ void DisplayRow(Session& session, ui::Hwnd page, const Binding& row) {
 }
 
 uint32_t ReadRow(Session& session, ui::Hwnd page, const Binding& row) {
-  const uint32_t value = row.field.Get(session.settings.options);
+  const uint32_t value = row.field.Get(session.settings);
   switch (row.kind) {
     case Binding::Kind::List:
       return ReadBack(session.ui, page, row.id, *row.table, value);
@@ -145,7 +145,7 @@ void HideUnoffered(Session& session, ui::Hwnd page, std::span<const Binding> row
 
 void ReadBack(Session& session, ui::Hwnd page, std::span<const Binding> rows) {
   for (const Binding& row : rows) {
-    row.field.Set(session.settings.options, ReadRow(session, page, row));
+    row.field.Set(session.settings, ReadRow(session, page, row));
   }
 }
 

@@ -17,32 +17,43 @@
 #include "platform/ui/ui.h"
 #include "settings/capabilities.h"
 #include "settings/records.h"
+#include "settings/settings.h"
 
 namespace pages {
 
-// A scanner setting of the record: a byte or a 32-bit field.
+// A scanner setting: a byte or a 32-bit field of the record, or a field of one symbology's
+// editing copy.
 class OptionField {
  public:
   constexpr OptionField(uint8_t settings::AllOptions::*byte) : byte_(byte) {}
   constexpr OptionField(uint32_t settings::AllOptions::*word) : word_(word) {}
+  constexpr OptionField(int symbology, uint32_t settings::SymbologyEdit::*edit)
+      : edit_(edit), symbology_(symbology) {}
 
   constexpr bool isByte() const { return byte_ != nullptr; }
   constexpr bool operator==(const OptionField&) const = default;
-  uint32_t Get(const settings::AllOptions& options) const {
-    return isByte() ? options.*byte_ : options.*word_;
+  uint32_t Get(const settings::Settings& settings) const {
+    if (edit_ != nullptr) {
+      return settings.edits[static_cast<size_t>(symbology_)].*edit_;
+    }
+    return isByte() ? settings.options.*byte_ : settings.options.*word_;
   }
   // A byte field takes the low 8 bits.
-  void Set(settings::AllOptions& options, uint32_t value) const {
-    if (isByte()) {
-      options.*byte_ = static_cast<uint8_t>(value);
+  void Set(settings::Settings& settings, uint32_t value) const {
+    if (edit_ != nullptr) {
+      settings.edits[static_cast<size_t>(symbology_)].*edit_ = value;
+    } else if (isByte()) {
+      settings.options.*byte_ = static_cast<uint8_t>(value);
     } else {
-      options.*word_ = value;
+      settings.options.*word_ = value;
     }
   }
 
  private:
   uint8_t settings::AllOptions::*byte_ = nullptr;
   uint32_t settings::AllOptions::*word_ = nullptr;
+  uint32_t settings::SymbologyEdit::*edit_ = nullptr;
+  int symbology_ = 0;
 };
 
 struct Binding;

@@ -17,44 +17,45 @@
 #include "platform/ui/ui.h"
 #include "settings/capabilities.h"
 #include "settings/records.h"
-#include "settings/settings.h"
 
 namespace pages {
 
-// A scanner setting: a byte or a 32-bit field of the record, or a field of one symbology's
-// editing copy.
+// The symbology a page shows, for a field of the editing copies.
+inline constexpr int kShownSymbology = -1;
+
+// A field of one symbology's editing copy, read and written through functions.
+using EditGet = uint32_t (*)(const settings::Settings&, int symbology);
+using EditSet = void (*)(settings::Settings&, int symbology, uint32_t value);
+
+// A scanner setting: a byte or a 32-bit field of the record, or a field of an editing copy.
 class OptionField {
  public:
   constexpr OptionField(uint8_t settings::AllOptions::*byte) : byte_(byte) {}
   constexpr OptionField(uint32_t settings::AllOptions::*word) : word_(word) {}
-  constexpr OptionField(int symbology, uint32_t settings::SymbologyEdit::*edit)
-      : edit_(edit), symbology_(symbology) {}
+  constexpr OptionField(int symbology, EditGet get, EditSet set)
+      : get_(get), set_(set), symbology_(symbology) {}
 
   constexpr bool isByte() const { return byte_ != nullptr; }
   constexpr bool operator==(const OptionField&) const = default;
-  uint32_t Get(const settings::Settings& settings) const {
-    if (edit_ != nullptr) {
-      return settings.edits[static_cast<size_t>(symbology_)].*edit_;
-    }
-    return isByte() ? settings.options.*byte_ : settings.options.*word_;
-  }
+  uint32_t Get(const Session& session) const;
   // A byte field takes the low 8 bits.
-  void Set(settings::Settings& settings, uint32_t value) const {
-    if (edit_ != nullptr) {
-      settings.edits[static_cast<size_t>(symbology_)].*edit_ = value;
-    } else if (isByte()) {
-      settings.options.*byte_ = static_cast<uint8_t>(value);
-    } else {
-      settings.options.*word_ = value;
-    }
-  }
+  void Set(Session& session, uint32_t value) const;
 
  private:
   uint8_t settings::AllOptions::*byte_ = nullptr;
   uint32_t settings::AllOptions::*word_ = nullptr;
-  uint32_t settings::SymbologyEdit::*edit_ = nullptr;
+  EditGet get_ = nullptr;
+  EditSet set_ = nullptr;
   int symbology_ = 0;
 };
+
+uint32_t GetEnableFlag(const settings::Settings& settings, int symbology);
+void SetEnableFlag(settings::Settings& settings, int symbology, uint32_t value);
+
+// A symbology's enable flag: any nonzero value sets it to 1, and its Read codes check with it.
+constexpr OptionField EnableFlag(int symbology) {
+  return {symbology, GetEnableFlag, SetEnableFlag};
+}
 
 struct Binding;
 

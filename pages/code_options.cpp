@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pages/apply_step.h"
+#include "pages/binding.h"
 #include "pages/shared_page.h"
 #include "resources/resources.h"
 #include "settings/capabilities.h"
@@ -16,6 +17,10 @@ namespace {
 
 using namespace resources::code_options;
 using settings::kSymbologyCount;
+
+// The 読取有効 box over the shown symbology's enable flag.
+constexpr Binding readEnabledRows[] = {BindCheck(kReadEnabledBox, EnableFlag(kShownSymbology), 1)};
+static_assert(RowsSound(readEnabledRows));
 
 // A spin position that marks a length the driver does not let be set.
 constexpr int kUnsettableLength = 255;
@@ -204,7 +209,7 @@ void Refresh(Session& session, ui::Hwnd page, int symbology) {
   SetLengthRange(session, page, symbology);
   session.ui.CheckButton(page, kCheckCharOutputBox, edit.checkCharOutput == 1);
   session.ui.ShowControl(page, kCheckCharOutputBox, caps.checkCharOutputOffered[symbology] == 1);
-  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[symbology] != 0);
+  Display(session, page, readEnabledRows);
   ShowStoredLengths(session, page, symbology);
   session.ui.ShowControl(page, kOutputFormatList, caps.outputFormatOffered[symbology] == 1);
   FillOutputFormats(session, page, symbology);
@@ -224,11 +229,6 @@ void ShowSubtype(Session& session, ui::Hwnd page, int symbology) {
   session.ui.SetText(page, kSubtypeText, text);
 }
 
-// The 読取有効 box into entry `entry` of the enable checks and of the editing copies.
-void StoreEnabled(Session& session, ui::Hwnd page, int entry) {
-  settings::SetEnabled(session.settings, entry, session.ui.IsButtonChecked(page, kReadEnabledBox));
-}
-
 void TakeSaveDuty(Session& session) {
   session.symbology.codeOptionsSavesOnApply = 1;
   session.symbology.readCodesSavesOnApply = 0;
@@ -240,22 +240,21 @@ void TakeSaveDuty(Session& session) {
 void Create(Session& session, ui::Hwnd page) {
   TakeSaveDuty(session);
   settings::UnpackSettings(session.settings);
+  constexpr int kCode39 = 0;
+  session.symbology.currentSymbology = kCode39;
   for (int p = 0; p < kSymbologyCount; ++p) {
     session.ui.ListAppend(page, kSymbologyList,
                           settings::symbologyNames[settings::symbologyDisplayOrder[p]].view());
   }
-  constexpr int kCode39 = 0;
   FillOutputFormats(session, page, kCode39);
   const int modes = FillCheckCharModes(session, page, kCode39);
   session.ui.ListSelect(page, kCheckCharModeList,
                         StoredCheckCharModePosition(session, kCode39, modes));
-  const settings::AllOptions& options = session.settings.options;
-  session.ui.CheckButton(page, kReadEnabledBox, (options.enabledSymbologies & 1u) != 0);
+  Display(session, page, readEnabledRows);
   session.ui.CheckButton(page, kCheckCharOutputBox,
-                         options.symbologies[kCode39].checkCharOutput == 1);
+                         session.settings.options.symbologies[kCode39].checkCharOutput == 1);
   session.ui.ShowControl(page, kMinLengthField, true);
   session.ui.ShowControl(page, kMaxLengthField, true);
-  session.symbology.currentSymbology = kCode39;
   SetLengthRange(session, page, kCode39);
   session.ui.ListSelect(page, kSymbologyList, DisplayPositionOf(kCode39));
   ShowStoredLengths(session, page, kCode39);
@@ -280,7 +279,7 @@ void Switch(Session& session, ui::Hwnd page) {
   if (caps.checkCharModeOffered[symbology] == 1) {
     edit.checkCharMode = SelectedCheckCharMode(session, page, symbology, edit.checkCharMode);
   }
-  StoreEnabled(session, page, symbology);
+  ReadBack(session, page, readEnabledRows);
   if (caps.checkCharOutputOffered[symbology] == 1) {
     edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
   }
@@ -306,7 +305,7 @@ void CheckCharModeChosen(Session& session, ui::Hwnd page) {
 // and a length the person had not touched stays untouched.
 void EnableClicked(Session& session, ui::Hwnd page) {
   const int symbology = session.symbology.currentSymbology;
-  StoreEnabled(session, page, symbology);
+  ReadBack(session, page, readEnabledRows);
   settings::PackSymbologyEnables(session.settings);
   const Lengths lengths = ReadLengths(session, page);
   SetLengthRange(session, page, symbology);
@@ -338,7 +337,7 @@ void Activate(Session& session, ui::Hwnd page) {
   const int symbology = SelectedSymbology(session, page);
   session.symbology.currentSymbology = symbology;
   settings::UnpackSettings(session.settings);
-  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[symbology] != 0);
+  Display(session, page, readEnabledRows);
   SetLengthRange(session, page, symbology);
   ShowStoredLengths(session, page, symbology);
 }
@@ -349,7 +348,7 @@ void TakeOver(Session& session, ui::Hwnd page) {
   const int symbology = session.symbology.currentSymbology;
   const int index = settings::symbologyRecordIndex[symbology];
   settings::SymbologyEdit& edit = session.settings.edits[index];
-  StoreEnabled(session, page, index);
+  ReadBack(session, page, readEnabledRows);
   const Lengths lengths = ReadLengths(session, page);
   if (lengths.min != kUnsettableLength && lengths.max != kUnsettableLength) {
     StoreLengths(session, symbology, lengths, edit);

@@ -19,9 +19,8 @@ namespace {
 // A box per symbology, in SymbologyId order, over the enable flag of its editing copy.
 template <size_t... n>
 constexpr std::array<Binding, sizeof...(n)> BoxRows(std::index_sequence<n...>) {
-  return {BindCheck(
-      resources::read_codes::SymbologyBox(n),
-      OptionField(settings::symbologyRecordIndex[n], &settings::SymbologyEdit::enabled), 1)...};
+  return {BindCheck(resources::read_codes::SymbologyBox(n),
+                    EnableFlag(settings::symbologyRecordIndex[n]), 1)...};
 }
 
 constexpr auto rows = BoxRows(std::make_index_sequence<std::size(settings::symbologies)>());

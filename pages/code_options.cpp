@@ -18,9 +18,28 @@ namespace {
 using namespace resources::code_options;
 using settings::kSymbologyCount;
 
-// The 読取有効 box over the shown symbology's enable flag.
-constexpr Binding readEnabledRows[] = {BindCheck(kReadEnabledBox, EnableFlag(kShownSymbology), 1)};
-static_assert(RowsSound(readEnabledRows));
+// The check-character output box is ticked by 1 alone; a box still showing the stored value
+// keeps it, which may be neither 1 nor 0.
+uint32_t GetCheckCharOutput(const settings::Settings& settings, int symbology) {
+  return settings.edits[static_cast<size_t>(symbology)].checkCharOutput == 1 ? 1 : 0;
+}
+
+void SetCheckCharOutput(settings::Settings& settings, int symbology, uint32_t value) {
+  uint8_t& stored = settings.edits[static_cast<size_t>(symbology)].checkCharOutput;
+  if (value != GetCheckCharOutput(settings, symbology)) {
+    stored = static_cast<uint8_t>(value);
+  }
+}
+
+// The two boxes over the shown symbology's editing copy.
+constexpr Binding boxes[] = {
+    BindCheck(kReadEnabledBox, EnableFlag(kShownSymbology), 1),
+    BindCheck(kCheckCharOutputBox,
+              OptionField(kShownSymbology, GetCheckCharOutput, SetCheckCharOutput), 1),
+};
+static_assert(RowsSound(boxes));
+constexpr std::span<const Binding> readEnabledRows = std::span(boxes).first<1>();
+constexpr std::span<const Binding> checkCharOutputRows = std::span(boxes).subspan<1>();
 
 // A spin position that marks a length the driver does not let be set.
 constexpr int kUnsettableLength = 255;
@@ -131,16 +150,6 @@ uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int symbology, ui
                       caps.checkCharModeCount[symbology], stored);
 }
 
-// The check-character output box ticked stores 1, cleared 0; a box still showing the stored
-// value keeps it, which may be neither.
-uint8_t CheckCharOutputToStore(Session& session, ui::Hwnd page, uint8_t stored) {
-  const bool ticked = session.ui.IsButtonChecked(page, kCheckCharOutputBox);
-  if (ticked == (stored == 1)) {
-    return stored;
-  }
-  return ticked ? 1 : 0;
-}
-
 // An output format without a label is shown as its code, so entries stay apart.
 std::u16string OutputFormatLabel(const settings::Capabilities& caps, int symbology, int i) {
   const std::u16string_view label = caps.outputFormatLabels[symbology][i];
@@ -203,13 +212,11 @@ void ShowCheckCharModes(Session& session, ui::Hwnd page, int symbology) {
 
 void Refresh(Session& session, ui::Hwnd page, int symbology) {
   const settings::Capabilities& caps = session.capabilities;
-  const settings::SymbologyEdit& edit = session.settings.edits[symbology];
   session.ui.ShowControl(page, kMinLengthField, caps.minLengthSettable[symbology] == 1);
   session.ui.ShowControl(page, kMaxLengthField, caps.maxLengthSettable[symbology] == 1);
   SetLengthRange(session, page, symbology);
-  session.ui.CheckButton(page, kCheckCharOutputBox, edit.checkCharOutput == 1);
+  Display(session, page, boxes);
   session.ui.ShowControl(page, kCheckCharOutputBox, caps.checkCharOutputOffered[symbology] == 1);
-  Display(session, page, readEnabledRows);
   ShowStoredLengths(session, page, symbology);
   session.ui.ShowControl(page, kOutputFormatList, caps.outputFormatOffered[symbology] == 1);
   FillOutputFormats(session, page, symbology);
@@ -250,9 +257,7 @@ void Create(Session& session, ui::Hwnd page) {
   const int modes = FillCheckCharModes(session, page, kCode39);
   session.ui.ListSelect(page, kCheckCharModeList,
                         StoredCheckCharModePosition(session, kCode39, modes));
-  Display(session, page, readEnabledRows);
-  session.ui.CheckButton(page, kCheckCharOutputBox,
-                         session.settings.options.symbologies[kCode39].checkCharOutput == 1);
+  Display(session, page, boxes);
   session.ui.ShowControl(page, kMinLengthField, true);
   session.ui.ShowControl(page, kMaxLengthField, true);
   SetLengthRange(session, page, kCode39);
@@ -281,7 +286,7 @@ void Switch(Session& session, ui::Hwnd page) {
   }
   ReadBack(session, page, readEnabledRows);
   if (caps.checkCharOutputOffered[symbology] == 1) {
-    edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
+    ReadBack(session, page, checkCharOutputRows);
   }
   const int shown = SelectedSymbology(session, page);
   session.symbology.currentSymbology = shown;
@@ -348,14 +353,13 @@ void TakeOver(Session& session, ui::Hwnd page) {
   const int symbology = session.symbology.currentSymbology;
   const int index = settings::symbologyRecordIndex[symbology];
   settings::SymbologyEdit& edit = session.settings.edits[index];
-  ReadBack(session, page, readEnabledRows);
+  ReadBack(session, page, boxes);
   const Lengths lengths = ReadLengths(session, page);
   if (lengths.min != kUnsettableLength && lengths.max != kUnsettableLength) {
     StoreLengths(session, symbology, lengths, edit);
   }
   edit.outputFormat = OutputFormatToStore(session, page, symbology, edit.outputFormat);
   edit.checkCharMode = SelectedCheckCharMode(session, page, symbology, edit.checkCharMode);
-  edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
   settings::PackSymbologyEnables(session.settings);
   settings::PackSymbologySettings(session.settings);
 }

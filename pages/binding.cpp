@@ -4,6 +4,7 @@
 #include <string>
 
 #include "settings/catalogue.h"
+#include "settings/settings.h"
 
 namespace pages {
 namespace {
@@ -43,11 +44,11 @@ void Hide(Session& session, ui::Hwnd page, const Binding& row) {
 
 // The text Display gives a number box: the stored value in signed decimal.
 std::u16string StoredText(const Session& session, const Binding& row) {
-  return settings::DecimalText(static_cast<int32_t>(row.field.Get(session.settings.options)));
+  return settings::DecimalText(static_cast<int32_t>(row.field.Get(session)));
 }
 
 void DisplayRow(Session& session, ui::Hwnd page, const Binding& row) {
-  const uint32_t value = row.field.Get(session.settings.options);
+  const uint32_t value = row.field.Get(session);
   switch (row.kind) {
     case Binding::Kind::List:
       Show(session.ui, page, row.id, *row.table, value, RuleOf(session, row));
@@ -63,7 +64,7 @@ void DisplayRow(Session& session, ui::Hwnd page, const Binding& row) {
 }
 
 uint32_t ReadRow(Session& session, ui::Hwnd page, const Binding& row) {
-  const uint32_t value = row.field.Get(session.settings.options);
+  const uint32_t value = row.field.Get(session);
   switch (row.kind) {
     case Binding::Kind::List:
       return ReadBack(session.ui, page, row.id, *row.table, value);
@@ -81,7 +82,38 @@ uint32_t ReadRow(Session& session, ui::Hwnd page, const Binding& row) {
 bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+int SymbologyOf(const Session& session, int symbology) {
+  return symbology == kShownSymbology ? session.symbology.currentSymbology : symbology;
+}
+
 }  // namespace
+
+uint32_t OptionField::Get(const Session& session) const {
+  const settings::AllOptions& options = session.settings.options;
+  if (get_ != nullptr) {
+    return get_(session.settings, SymbologyOf(session, symbology_));
+  }
+  return isByte() ? options.*byte_ : options.*word_;
+}
+
+void OptionField::Set(Session& session, uint32_t value) const {
+  settings::AllOptions& options = session.settings.options;
+  if (set_ != nullptr) {
+    set_(session.settings, SymbologyOf(session, symbology_), value);
+  } else if (isByte()) {
+    options.*byte_ = static_cast<uint8_t>(value);
+  } else {
+    options.*word_ = value;
+  }
+}
+
+uint32_t GetEnableFlag(const settings::Settings& settings, int symbology) {
+  return settings.edits[static_cast<size_t>(symbology)].enabled;
+}
+
+void SetEnableFlag(settings::Settings& settings, int symbology, uint32_t value) {
+  settings::SetEnabled(settings, symbology, value != 0);
+}
 
 int32_t NumberFromText(std::u16string_view text) {
   // Seven characters hold at most seven digits, which cannot overflow.
@@ -145,7 +177,7 @@ void HideUnoffered(Session& session, ui::Hwnd page, std::span<const Binding> row
 
 void ReadBack(Session& session, ui::Hwnd page, std::span<const Binding> rows) {
   for (const Binding& row : rows) {
-    row.field.Set(session.settings.options, ReadRow(session, page, row));
+    row.field.Set(session, ReadRow(session, page, row));
   }
 }
 

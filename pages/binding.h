@@ -20,30 +20,42 @@
 
 namespace pages {
 
-// A scanner setting of the record: a byte or a 32-bit field.
+// The symbology a page shows, for a field of the editing copies.
+inline constexpr int kShownSymbology = -1;
+
+// A field of one symbology's editing copy, read and written through functions.
+using EditGet = uint32_t (*)(const settings::Settings&, int symbology);
+using EditSet = void (*)(settings::Settings&, int symbology, uint32_t value);
+
+// A scanner setting: a byte or a 32-bit field of the record, or a field of an editing copy.
 class OptionField {
  public:
   constexpr OptionField(uint8_t settings::AllOptions::*byte) : byte_(byte) {}
   constexpr OptionField(uint32_t settings::AllOptions::*word) : word_(word) {}
+  constexpr OptionField(int symbology, EditGet get, EditSet set)
+      : get_(get), set_(set), symbology_(symbology) {}
 
   constexpr bool isByte() const { return byte_ != nullptr; }
   constexpr bool operator==(const OptionField&) const = default;
-  uint32_t Get(const settings::AllOptions& options) const {
-    return isByte() ? options.*byte_ : options.*word_;
-  }
+  uint32_t Get(const Session& session) const;
   // A byte field takes the low 8 bits.
-  void Set(settings::AllOptions& options, uint32_t value) const {
-    if (isByte()) {
-      options.*byte_ = static_cast<uint8_t>(value);
-    } else {
-      options.*word_ = value;
-    }
-  }
+  void Set(Session& session, uint32_t value) const;
 
  private:
   uint8_t settings::AllOptions::*byte_ = nullptr;
   uint32_t settings::AllOptions::*word_ = nullptr;
+  EditGet get_ = nullptr;
+  EditSet set_ = nullptr;
+  int symbology_ = 0;
 };
+
+uint32_t GetEnableFlag(const settings::Settings& settings, int symbology);
+void SetEnableFlag(settings::Settings& settings, int symbology, uint32_t value);
+
+// A symbology's enable flag: any nonzero value sets it to 1, and its Read codes check with it.
+constexpr OptionField EnableFlag(int symbology) {
+  return {symbology, GetEnableFlag, SetEnableFlag};
+}
 
 struct Binding;
 

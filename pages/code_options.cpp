@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pages/apply_step.h"
+#include "pages/binding.h"
 #include "pages/shared_page.h"
 #include "resources/resources.h"
 #include "settings/capabilities.h"
@@ -16,6 +17,29 @@ namespace {
 
 using namespace resources::code_options;
 using settings::kSymbologyCount;
+
+// The check-character output box is ticked by 1 alone; a box still showing the stored value
+// keeps it, which may be neither 1 nor 0.
+uint32_t GetCheckCharOutput(const settings::Settings& settings, int symbology) {
+  return settings.edits[static_cast<size_t>(symbology)].checkCharOutput == 1 ? 1 : 0;
+}
+
+void SetCheckCharOutput(settings::Settings& settings, int symbology, uint32_t value) {
+  uint8_t& stored = settings.edits[static_cast<size_t>(symbology)].checkCharOutput;
+  if (value != GetCheckCharOutput(settings, symbology)) {
+    stored = static_cast<uint8_t>(value);
+  }
+}
+
+// The two boxes over the shown symbology's editing copy.
+constexpr Binding boxes[] = {
+    BindCheck(kReadEnabledBox, EnableFlag(kShownSymbology), 1),
+    BindCheck(kCheckCharOutputBox,
+              OptionField(kShownSymbology, GetCheckCharOutput, SetCheckCharOutput), 1),
+};
+static_assert(RowsSound(boxes));
+constexpr std::span<const Binding> readEnabledRows = std::span(boxes).first<1>();
+constexpr std::span<const Binding> checkCharOutputRows = std::span(boxes).subspan<1>();
 
 // A spin position that marks a length the driver does not let be set.
 constexpr int kUnsettableLength = 255;
@@ -126,16 +150,6 @@ uint8_t SelectedCheckCharMode(Session& session, ui::Hwnd page, int symbology, ui
                       caps.checkCharModeCount[symbology], stored);
 }
 
-// The check-character output box ticked stores 1, cleared 0; a box still showing the stored
-// value keeps it, which may be neither.
-uint8_t CheckCharOutputToStore(Session& session, ui::Hwnd page, uint8_t stored) {
-  const bool ticked = session.ui.IsButtonChecked(page, kCheckCharOutputBox);
-  if (ticked == (stored == 1)) {
-    return stored;
-  }
-  return ticked ? 1 : 0;
-}
-
 // An output format without a label is shown as its code, so entries stay apart.
 std::u16string OutputFormatLabel(const settings::Capabilities& caps, int symbology, int i) {
   const std::u16string_view label = caps.outputFormatLabels[symbology][i];
@@ -198,13 +212,11 @@ void ShowCheckCharModes(Session& session, ui::Hwnd page, int symbology) {
 
 void Refresh(Session& session, ui::Hwnd page, int symbology) {
   const settings::Capabilities& caps = session.capabilities;
-  const settings::SymbologyEdit& edit = session.settings.edits[symbology];
   session.ui.ShowControl(page, kMinLengthField, caps.minLengthSettable[symbology] == 1);
   session.ui.ShowControl(page, kMaxLengthField, caps.maxLengthSettable[symbology] == 1);
   SetLengthRange(session, page, symbology);
-  session.ui.CheckButton(page, kCheckCharOutputBox, edit.checkCharOutput == 1);
+  Display(session, page, boxes);
   session.ui.ShowControl(page, kCheckCharOutputBox, caps.checkCharOutputOffered[symbology] == 1);
-  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[symbology] != 0);
   ShowStoredLengths(session, page, symbology);
   session.ui.ShowControl(page, kOutputFormatList, caps.outputFormatOffered[symbology] == 1);
   FillOutputFormats(session, page, symbology);
@@ -224,11 +236,6 @@ void ShowSubtype(Session& session, ui::Hwnd page, int symbology) {
   session.ui.SetText(page, kSubtypeText, text);
 }
 
-// The 読取有効 box into entry `entry` of the enable checks and of the editing copies.
-void StoreEnabled(Session& session, ui::Hwnd page, int entry) {
-  settings::SetEnabled(session.settings, entry, session.ui.IsButtonChecked(page, kReadEnabledBox));
-}
-
 void TakeSaveDuty(Session& session) {
   session.symbology.codeOptionsSavesOnApply = 1;
   session.symbology.readCodesSavesOnApply = 0;
@@ -240,22 +247,19 @@ void TakeSaveDuty(Session& session) {
 void Create(Session& session, ui::Hwnd page) {
   TakeSaveDuty(session);
   settings::UnpackSettings(session.settings);
+  constexpr int kCode39 = 0;
+  session.symbology.currentSymbology = kCode39;
   for (int p = 0; p < kSymbologyCount; ++p) {
     session.ui.ListAppend(page, kSymbologyList,
                           settings::symbologyNames[settings::symbologyDisplayOrder[p]].view());
   }
-  constexpr int kCode39 = 0;
   FillOutputFormats(session, page, kCode39);
   const int modes = FillCheckCharModes(session, page, kCode39);
   session.ui.ListSelect(page, kCheckCharModeList,
                         StoredCheckCharModePosition(session, kCode39, modes));
-  const settings::AllOptions& options = session.settings.options;
-  session.ui.CheckButton(page, kReadEnabledBox, (options.enabledSymbologies & 1u) != 0);
-  session.ui.CheckButton(page, kCheckCharOutputBox,
-                         options.symbologies[kCode39].checkCharOutput == 1);
+  Display(session, page, boxes);
   session.ui.ShowControl(page, kMinLengthField, true);
   session.ui.ShowControl(page, kMaxLengthField, true);
-  session.symbology.currentSymbology = kCode39;
   SetLengthRange(session, page, kCode39);
   session.ui.ListSelect(page, kSymbologyList, DisplayPositionOf(kCode39));
   ShowStoredLengths(session, page, kCode39);
@@ -280,9 +284,9 @@ void Switch(Session& session, ui::Hwnd page) {
   if (caps.checkCharModeOffered[symbology] == 1) {
     edit.checkCharMode = SelectedCheckCharMode(session, page, symbology, edit.checkCharMode);
   }
-  StoreEnabled(session, page, symbology);
+  ReadBack(session, page, readEnabledRows);
   if (caps.checkCharOutputOffered[symbology] == 1) {
-    edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
+    ReadBack(session, page, checkCharOutputRows);
   }
   const int shown = SelectedSymbology(session, page);
   session.symbology.currentSymbology = shown;
@@ -306,7 +310,7 @@ void CheckCharModeChosen(Session& session, ui::Hwnd page) {
 // and a length the person had not touched stays untouched.
 void EnableClicked(Session& session, ui::Hwnd page) {
   const int symbology = session.symbology.currentSymbology;
-  StoreEnabled(session, page, symbology);
+  ReadBack(session, page, readEnabledRows);
   settings::PackSymbologyEnables(session.settings);
   const Lengths lengths = ReadLengths(session, page);
   SetLengthRange(session, page, symbology);
@@ -338,7 +342,7 @@ void Activate(Session& session, ui::Hwnd page) {
   const int symbology = SelectedSymbology(session, page);
   session.symbology.currentSymbology = symbology;
   settings::UnpackSettings(session.settings);
-  session.ui.CheckButton(page, kReadEnabledBox, session.settings.enableChecks[symbology] != 0);
+  Display(session, page, readEnabledRows);
   SetLengthRange(session, page, symbology);
   ShowStoredLengths(session, page, symbology);
 }
@@ -349,14 +353,13 @@ void TakeOver(Session& session, ui::Hwnd page) {
   const int symbology = session.symbology.currentSymbology;
   const int index = settings::symbologyRecordIndex[symbology];
   settings::SymbologyEdit& edit = session.settings.edits[index];
-  StoreEnabled(session, page, index);
+  ReadBack(session, page, boxes);
   const Lengths lengths = ReadLengths(session, page);
   if (lengths.min != kUnsettableLength && lengths.max != kUnsettableLength) {
     StoreLengths(session, symbology, lengths, edit);
   }
   edit.outputFormat = OutputFormatToStore(session, page, symbology, edit.outputFormat);
   edit.checkCharMode = SelectedCheckCharMode(session, page, symbology, edit.checkCharMode);
-  edit.checkCharOutput = CheckCharOutputToStore(session, page, edit.checkCharOutput);
   settings::PackSymbologyEnables(session.settings);
   settings::PackSymbologySettings(session.settings);
 }

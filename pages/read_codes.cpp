@@ -1,6 +1,12 @@
 #include "pages/read_codes.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
 #include "pages/apply_step.h"
+#include "pages/binding.h"
 #include "pages/shared_page.h"
 #include "platform/shell/shell.h"
 #include "resources/resources.h"
@@ -10,31 +16,35 @@
 namespace pages {
 namespace {
 
+// A box per symbology, in SymbologyId order, over the enable flag of its editing copy.
+template <size_t... n>
+constexpr std::array<Binding, sizeof...(n)> BoxRows(std::index_sequence<n...>) {
+  return {BindCheck(resources::read_codes::SymbologyBox(n),
+                    EnableFlag(settings::symbologyRecordIndex[n]), 1)...};
+}
+
+constexpr auto rows = BoxRows(std::make_index_sequence<std::size(settings::symbologies)>());
+static_assert(RowsSound(rows));
+
 // Takes the symbology token from the Code options page and shows the record's enables.
 void Show(Session& session, ui::Hwnd page) {
   session.symbology.readCodesSavesOnApply = 1;
   session.symbology.codeOptionsSavesOnApply = 0;
   session.apply.defaultsJustRestored = 0;
   settings::UnpackSettings(session.settings);
-  for (int n = 0; n < settings::kSymbologyCount; ++n) {
-    session.ui.CheckButton(page, resources::read_codes::SymbologyBox(n),
-                           session.settings.enableChecks[n] != 0);
-  }
+  Display(session, page, rows);
 }
 
+// The boxes into the editing copies, then the enables packed into the record.
 void ReadBoxes(Session& session, ui::Hwnd page) {
-  for (int n = 0; n < settings::kSymbologyCount; ++n) {
-    settings::SetEnabled(session.settings, settings::symbologyRecordIndex[n],
-                         session.ui.IsButtonChecked(page, resources::read_codes::SymbologyBox(n)));
-  }
+  ReadBack(session, page, rows);
+  settings::PackSymbologyEnables(session.settings);
 }
 
-// The boxes into the editing copies and the enables packed into the record; leaving is always
-// allowed.
+// Leaving is always allowed.
 Answer Leave(Session& session, ui::Hwnd page) {
   session.apply.defaultsJustRestored = 0;
   ReadBoxes(session, page);
-  settings::PackSymbologyEnables(session.settings);
   return Answer::Allow;
 }
 
@@ -45,7 +55,6 @@ Answer Apply(Session& session, ui::Hwnd page) {
   hooks.maySave = [&session] { return session.symbology.readCodesSavesOnApply == 1; };
   hooks.readBack = [&session, page] {
     ReadBoxes(session, page);
-    settings::PackSymbologyEnables(session.settings);
     settings::PackSymbologySettings(session.settings);
   };
   return RunApplyStep(session, page, hooks);

@@ -455,11 +455,11 @@ bool ParseFaultsEntry(const IniEntry& e, const IniSection&, Terminal* t, const s
   return true;
 }
 
-struct SectionSpec {
+struct SectionParser {
   std::string_view name;
   EntryParser parse;
 };
-constexpr SectionSpec sectionSpecs[] = {
+constexpr SectionParser sectionParsers[] = {
     {"info", ParseInfoEntry},         {"keys", ParseKeysEntry},
     {"single", ParseSingleEntry},     {"values", ParseValuesEntry},
     {"defaults", ParseDefaultsEntry}, {"calibration", ParseCalibrationEntry},
@@ -471,10 +471,10 @@ bool ParseSection(const IniSection& s, Terminal* t, const std::string& file, Pro
   if (entry >= 0) {
     return ParseSymbologySection(s, entry, t, file, problem);
   }
-  for (const SectionSpec& spec : sectionSpecs) {
-    if (spec.name == s.name) {
+  for (const SectionParser& section : sectionParsers) {
+    if (section.name == s.name) {
       return std::all_of(s.entries.begin(), s.entries.end(),
-                         [&](const IniEntry& e) { return spec.parse(e, s, t, file, problem); });
+                         [&](const IniEntry& e) { return section.parse(e, s, t, file, problem); });
     }
   }
   *problem = Problem{file, s.line, "unknown section " + SectionName(s.name)};

@@ -868,14 +868,14 @@ Frame Paint(const ui::Runtime& runtime, const ViewState& view, Grid& grid, Label
                            std::to_string(kMinHeight) + " 以上に広げてください"));
     return frame;
   }
-  const bool keyLine = HasKeyLine(grid.height());
-  const bool taskBar = std::ranges::none_of(runtime.WindowStack(), [&](ui::Hwnd hwnd) {
-    return runtime.Inspect(hwnd).shell.HidesTaskBar();
-  });
-  const int taskRow = grid.height() - (keyLine ? 2 : 1);
-  const int bottom = taskBar ? taskRow : taskRow + 1;
   Painter painter(runtime, view, grid, frame, labels, states, record);
   std::vector<ui::Hwnd> stack = runtime.WindowStack();
+  const bool keyLine = HasKeyLine(grid.height());
+  // From the states this frame draws, not copied out of the runtime again.
+  const bool taskBar = std::ranges::none_of(
+      stack, [&](ui::Hwnd hwnd) { return painter.State(hwnd).shell.HidesTaskBar(); });
+  const int taskRow = grid.height() - (keyLine ? 2 : 1);
+  const int bottom = taskBar ? taskRow : taskRow + 1;
   const ui::Hwnd active = runtime.ActiveWindow();
   ui::Hwnd titled = ui::kNoWindow;
   for (ui::Hwnd hwnd : stack) {

@@ -311,8 +311,8 @@ void FrameWriter::Attributes(uint8_t attr, std::string& out) {
       Append(all, tiparm(caps_.sgr, 0, (attr & kUnderline) != 0, (attr & kReverse) != 0, 0,
                          (attr & kDim) != 0, (attr & kBold) != 0, 0, 0, 0));
     }
-    if (Reset(all).size() < added.size()) {
-      added = Reset(all);
+    if (const std::string_view shorter = Reset(all); shorter.size() < added.size()) {
+      added = shorter;
     }
   }
   out += added;

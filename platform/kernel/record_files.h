@@ -15,7 +15,7 @@ char PathSeparator();
 
 enum class FolderState { kUsable, kMissing, kRefused };
 // kRefused, with the reason, for anything but a folder of this user that others may not write.
-FolderState CheckRecordFolder(const std::string& path, std::string* error);
+FolderState CheckOwnFolder(const std::string& path, std::string* error);
 
 // Writes `data` to a new file in `folder`, flushes it and puts it in place of `name` at once:
 // afterwards the folder holds the old file or the new one, never a torn one. The file is the

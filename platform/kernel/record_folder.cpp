@@ -78,7 +78,7 @@ bool RecordFolder::Write(std::string_view name, uint32_t value, std::string* err
     *error = "\"" + std::string(name) + "\" is not a record name";
     return false;
   }
-  switch (detail::CheckRecordFolder(path_, error)) {
+  switch (detail::CheckOwnFolder(path_, error)) {
     case detail::FolderState::kUsable:
       break;
     case detail::FolderState::kMissing:
@@ -97,7 +97,7 @@ RecordFolder::Found RecordFolder::Read(std::string_view name, Record* record,
     return Found::kNone;
   }
   const std::string path = PathOf(name);
-  switch (detail::CheckRecordFolder(path_, error)) {
+  switch (detail::CheckOwnFolder(path_, error)) {
     case detail::FolderState::kUsable:
       break;
     case detail::FolderState::kMissing:

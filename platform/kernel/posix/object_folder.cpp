@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/record_files.h"
 
 namespace kernel {
 
@@ -146,9 +147,8 @@ std::string DefaultObjectFolder(const char* runtimeDir, const std::string& userR
   if (runtimeDir != nullptr && runtimeDir[0] == '/') {
     return std::string(runtimeDir) + "/skv";
   }
-  struct stat st {};
-  const bool own = lstat(userRuntime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                   st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  std::string ignored;
+  const bool own = CheckOwnFolder(userRuntime, &ignored) == FolderState::kUsable;
   if (own) {
     return userRuntime + "/skv";
   }

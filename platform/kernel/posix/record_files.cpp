@@ -60,7 +60,7 @@ std::string Unusable(int fd) {
 
 char PathSeparator() { return '/'; }
 
-FolderState CheckRecordFolder(const std::string& path, std::string* error) {
+FolderState CheckOwnFolder(const std::string& path, std::string* error) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) {

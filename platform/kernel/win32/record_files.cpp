@@ -52,7 +52,7 @@ bool WriteAll(HANDLE file, std::string_view data) {
 
 char PathSeparator() { return '\\'; }
 
-FolderState CheckRecordFolder(const std::string& path, std::string* error) {
+FolderState CheckOwnFolder(const std::string& path, std::string* error) {
   const DWORD attributes = GetFileAttributesW(text::ToWide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();

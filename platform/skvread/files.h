@@ -131,7 +131,11 @@ struct Stamp {
   uint64_t file = 0;  // where the platform names files by number
   uint64_t size = 0;
   int64_t modified = 0;  // in the platform's finest unit
-  uint32_t kind = 0;     // the platform's type and permission bits: a file made read-only differs
+  // When its contents or status last changed, where the platform tells: unlike `modified`, no
+  // one can set it back, so an edit in place that keeps the size and restores the write time
+  // still moves it.
+  int64_t changed = 0;
+  uint32_t kind = 0;  // the platform's type and permission bits: a file made read-only differs
   bool operator==(const Stamp&) const = default;
 };
 // None when nothing is at `path` (`missing` set, when given), or it cannot be examined; a link is

@@ -384,9 +384,11 @@ std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
   if (!found) {
     return std::nullopt;
   }
-  return Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+  return Stamp{static_cast<uint64_t>(st.st_dev),
+               static_cast<uint64_t>(st.st_ino),
                static_cast<uint64_t>(st.st_size),
                static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+               static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
                static_cast<uint32_t>(st.st_mode)};
 }
 

@@ -426,9 +426,12 @@ std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
     return std::nullopt;
   }
   const auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
-  return Stamp{0, 0, join(data.nFileSizeHigh, data.nFileSizeLow),
+  return Stamp{0,
+               0,
+               join(data.nFileSizeHigh, data.nFileSizeLow),
                static_cast<int64_t>(
                    join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)),
+               0,  // the attributes give no change time; only an open handle would
                data.dwFileAttributes};
 }
 

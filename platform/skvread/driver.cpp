@@ -3,7 +3,6 @@
 // journals itself.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -79,9 +78,12 @@ struct Context {
 
 Outcome Failed(int32_t result, const Problem& problem) { return {result, problem.Text()}; }
 
+// 0x and eight digits: every save and apply names its record so.
 std::string Hex(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", v);
+  std::string text = "0x00000000";
+  for (size_t i = text.size(); v != 0; v >>= 4) {
+    text[--i] = "0123456789ABCDEF"[v & 0xF];
+  }
   return text;
 }
 
@@ -139,11 +141,16 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
       outcome = work(context);
     }
   }
-  std::string line = TimeText() + " pid " + std::to_string(files::ProcessId()) + " " +
-                     std::string(operation) + (args.empty() ? "" : " " + args) + " -> " +
-                     std::to_string(outcome.result);
+  // Put together in one buffer: every call writes one.
+  std::string line = TimeText();
+  line.reserve(line.size() + 32 + operation.size() + args.size() + outcome.detail.size());
+  line.append(" pid ").append(std::to_string(files::ProcessId())).append(" ").append(operation);
+  if (!args.empty()) {
+    line.append(" ").append(args);
+  }
+  line.append(" -> ").append(std::to_string(outcome.result));
   if (!outcome.detail.empty()) {
-    line += ": " + outcome.detail;
+    line.append(": ").append(outcome.detail);
   }
   process.journal.Append(line);
   if (!files::MayHoldFilesOpen()) {
@@ -233,7 +240,8 @@ bool WriteStateFile(const Context& context, std::string_view name, std::string_v
     sweeper = files::ProcessId();
     RemoveStaleTemporaries(context.dir);
   }
-  return WriteFileAtomically(PathIn(context.dir, name), text, error, current, seen);
+  return WriteFileAtomically(PathIn(context.dir, name), text, error, current, seen,
+                             &Process().folder);
 }
 
 // Writes the record file `name` under the folder's lock, so that no other driver writes it

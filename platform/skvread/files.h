@@ -45,6 +45,7 @@ class KnownFolder {
   FolderState Check(const std::string& path, std::string* error);
 
  private:
+  friend bool Replace(const std::string&, const std::string&, std::string*, const KnownFolder*);
   void Forget();
   static constexpr intptr_t kNone = -1;
   intptr_t handle_ = kNone;
@@ -148,8 +149,11 @@ std::string Unreplaceable(const Stamp& stamp);
 // Creates a new file for writing, `path` being its name up to a unique ending that is added.
 bool CreateTemporary(std::string* path, File* file, std::string* error);
 
-// Puts the flushed file `from` in the place of `to` at once, and makes that last.
-bool Replace(const std::string& from, const std::string& to, std::string* error);
+// Puts the flushed file `from` in the place of `to` at once, and makes that last. `folder`, when
+// it holds the folder of `to` as judged at the call's start, is the one flushed: it is not opened
+// again for that.
+bool Replace(const std::string& from, const std::string& to, std::string* error,
+             const KnownFolder* folder = nullptr);
 
 // Renames without a promise beyond the platform's rename.
 bool Rename(const std::string& from, const std::string& to);

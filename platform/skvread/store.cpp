@@ -266,7 +266,8 @@ bool Holds(const std::string& path, std::string_view data) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
-                         const std::string* current, const std::optional<files::Stamp>* seen) {
+                         const std::string* current, const std::optional<files::Stamp>* seen,
+                         const files::KnownFolder* folder) {
   size_t slash = path.size();
   while (slash > 0 && !files::IsSeparator(path[slash - 1])) {
     --slash;
@@ -301,7 +302,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
     *error = "cannot close " + temp + ": " + why;
     ok = false;
   }
-  if (ok && !files::Replace(temp, path, &why)) {
+  if (ok && !files::Replace(temp, path, &why, folder)) {
     *error = "cannot rename " + temp + " to " + path + ": " + why;
     ok = false;
   }
@@ -348,7 +349,10 @@ void Journal::Append(std::string_view line) {
       end_ = -1;
     }
   }
-  std::string text = EscapeControls(line) + "\n";
+  std::string text;
+  text.reserve(line.size() + 2);
+  AppendEscaped(text, line);
+  text.push_back('\n');
   char last = '\n';
   std::string why;
   // Where the journal still ends with this process's own line, that line was whole.

@@ -58,9 +58,11 @@ bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::s
 // alone), is not replaced. A file that holds these bytes already is left as it is: `current`,
 // when given, is what it is known to hold, else it is read. `seen`, when given, is the stamp the
 // caller has just taken of `path` (none: nothing there), so that it is not examined twice.
+// `folder`, when given, is the state folder the caller judged (see files::Replace).
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
                          const std::string* current = nullptr,
-                         const std::optional<files::Stamp>* seen = nullptr);
+                         const std::optional<files::Stamp>* seen = nullptr,
+                         const files::KnownFolder* folder = nullptr);
 
 // Whether `name` is one of the temporary files WriteFileAtomically makes.
 bool IsTemporaryFile(std::string_view name);

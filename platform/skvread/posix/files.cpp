@@ -418,7 +418,8 @@ bool CreateTemporary(std::string* path, File* file, std::string* error) {
   return true;
 }
 
-bool Replace(const std::string& from, const std::string& to, std::string* error) {
+bool Replace(const std::string& from, const std::string& to, std::string* error,
+             const KnownFolder* folder) {
   if (rename(from.c_str(), to.c_str()) != 0) {
     *error = Reason();
     return false;
@@ -426,6 +427,10 @@ bool Replace(const std::string& from, const std::string& to, std::string* error)
   // The rename itself lasts once the folder is on the disk.
   const size_t slash = to.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : to.substr(0, slash);
+  if (folder != nullptr && folder->handle_ != KnownFolder::kNone && folder->path_ == dir) {
+    fsync(Fd(folder->handle_));
+    return true;
+  }
   const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);

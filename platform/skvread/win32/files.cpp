@@ -475,7 +475,8 @@ bool CreateTemporary(std::string* path, File* file, std::string* error) {
   return false;
 }
 
-bool Replace(const std::string& from, const std::string& to, std::string* error) {
+bool Replace(const std::string& from, const std::string& to, std::string* error,
+             const KnownFolder*) {
   if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     *error = Reason();

@@ -94,7 +94,7 @@ const Terminal* LoadTerminalCopy(const std::string& dir, Problem* problem) {
   const std::string path = PathIn(dir, kTerminalFile);
   // Taken before the read: a file replaced meanwhile is read again next time.
   bool missing = false;
-  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing);
+  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing, &Process().folder);
   if (copy.path == path && copy.stamp == stamp) {
     return &copy.terminal;
   }
@@ -116,7 +116,7 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   std::lock_guard<std::mutex> guard(process.mutex);
   std::string error;
   const std::optional<std::string> dir = StateDirectory(true, &error, &process.folder);
-  if (!dir || !process.journal.Open(*dir, &error)) {
+  if (!dir || !process.journal.Open(*dir, &error, &process.folder)) {
     return SKV_ERROR_FILE;  // nowhere to journal either; `skvread check` tells why
   }
   Outcome outcome{SKV_OK, {}};
@@ -253,11 +253,11 @@ Outcome SaveRecordFile(const Context& context, const std::string& name, const Re
   if (copy.record != record) {
     copy = {path, std::nullopt, record, FormatRecord(record)};
   }
-  const std::optional<files::Stamp> seen = files::StampOf(path);
+  const std::optional<files::Stamp> seen = files::StampOf(path, nullptr, &Process().folder);
   if (copy.stamp && copy.path == path && seen == copy.stamp) {
     return {SKV_OK, {}};
   }
-  StateLock lock(context.dir, Process().lock);
+  StateLock lock(context.dir, Process().lock, &Process().folder);
   if (!lock.error().empty()) {
     return {SKV_ERROR_FILE, lock.error()};
   }
@@ -268,7 +268,7 @@ Outcome SaveRecordFile(const Context& context, const std::string& name, const Re
     return {SKV_ERROR_FILE, error};
   }
   copy.path = path;
-  copy.stamp = files::StampOf(path);
+  copy.stamp = files::StampOf(path, nullptr, &Process().folder);
   return {SKV_OK, {}};
 }
 
@@ -280,7 +280,7 @@ bool LoadRunningState(const Context& context, RunningState* running, Problem* pr
   const std::string path = PathIn(context.dir, kRunningFile);
   // Taken before the read: a file replaced meanwhile is read again next time.
   bool missing = false;
-  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing);
+  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing, &Process().folder);
   if (seen != nullptr) {
     *seen = stamp;
   }
@@ -330,7 +330,7 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   if (LeavesRunningAsWritten(context, change)) {
     return {SKV_OK, {}};
   }
-  StateLock lock(context.dir, Process().lock);
+  StateLock lock(context.dir, Process().lock, &Process().folder);
   if (!lock.error().empty()) {
     return {SKV_ERROR_FILE, lock.error()};
   }
@@ -357,7 +357,7 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   // bytes it held left its stamp as it was.
   const std::string path = PathIn(context.dir, kRunningFile);
   const std::optional<files::Stamp> stamp =
-      known && text == copy.text ? copy.stamp : files::StampOf(path);
+      known && text == copy.text ? copy.stamp : files::StampOf(path, nullptr, &Process().folder);
   copy = {path, stamp, std::move(text), running, true};
   return {SKV_OK, {}};
 }

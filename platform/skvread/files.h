@@ -46,6 +46,7 @@ class KnownFolder {
 
  private:
   friend bool Replace(const std::string&, const std::string&, std::string*, const KnownFolder*);
+  friend struct InFolder;
   void Forget();
   static constexpr intptr_t kNone = -1;
   intptr_t handle_ = kNone;
@@ -94,8 +95,9 @@ class File {
   // Waits for the exclusive lock that every process takes on this file; closing lets go.
   bool Lock(std::string* error);
   void Unlock();
-  // Whether `path` still names this very file (one that OpenStateFile opened).
-  bool IsAt(const std::string& path) const;
+  // Whether `path` still names this very file (one that OpenStateFile opened). `in`, when it
+  // holds the folder `path` lies in, as judged at the call's start, is where the name is looked up.
+  bool IsAt(const std::string& path, const KnownFolder* in = nullptr) const;
   bool Close(std::string* error = nullptr);
 
  private:
@@ -140,8 +142,9 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 // None when nothing is at `path` (`missing` set, when given), or it cannot be examined; a link is
-// not followed.
-std::optional<Stamp> StampOf(const std::string& path, bool* missing = nullptr);
+// not followed. `in` as for File::IsAt.
+std::optional<Stamp> StampOf(const std::string& path, bool* missing = nullptr,
+                             const KnownFolder* in = nullptr);
 
 // Empty when the file stamped so may be replaced (a link may), else why not.
 std::string Unreplaceable(const Stamp& stamp);

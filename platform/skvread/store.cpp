@@ -312,9 +312,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
   return ok;
 }
 
-bool Journal::Open(const std::string& dir, std::string* error) {
+bool Journal::Open(const std::string& dir, std::string* error, const files::KnownFolder* in) {
   const std::string path = PathIn(dir, kJournalFile);
-  if (kept_.Holds(path)) {
+  if (kept_.Holds(path, in)) {
     return true;
   }
   kept_.file.Close();
@@ -375,9 +375,10 @@ void Journal::Append(std::string_view line) {
   }
 }
 
-StateLock::StateLock(const std::string& dir, KeptFile& kept) : kept_(kept) {
+StateLock::StateLock(const std::string& dir, KeptFile& kept, const files::KnownFolder* in)
+    : kept_(kept) {
   const std::string path = PathIn(dir, kLockFile);
-  if (!kept.Holds(path)) {
+  if (!kept.Holds(path, in)) {
     kept.file.Close();
     if (files::OpenStateFile(path, files::Access::kReadWrite, &kept.file, &error_) != Opened::kOk) {
       error_ = "cannot lock the state folder: " + path + ": " + error_;

@@ -259,9 +259,23 @@ bool File::Lock(std::string* error) {
 
 void File::Unlock() { flock(Fd(handle_), LOCK_UN); }
 
-bool File::IsAt(const std::string& path) const {
+// A file of the state folder looked up from the folder the call judged, not along its whole path
+// again: the folder's own look has just found that path naming it.
+struct InFolder {
+  static int Lstat(const KnownFolder* in, const std::string& path, struct stat* st) {
+    const size_t folder = in != nullptr ? in->path_.size() : 0;
+    if (in == nullptr || in->handle_ == KnownFolder::kNone || path.size() <= folder + 1 ||
+        path.compare(0, folder, in->path_) != 0 || path[folder] != '/' ||
+        path.find('/', folder + 1) != std::string::npos) {
+      return lstat(path.c_str(), st);
+    }
+    return fstatat(Fd(in->handle_), path.c_str() + folder + 1, st, AT_SYMLINK_NOFOLLOW);
+  }
+};
+
+bool File::IsAt(const std::string& path, const KnownFolder* in) const {
   struct stat there;
-  return id_.file != 0 && lstat(path.c_str(), &there) == 0 &&
+  return id_.file != 0 && InFolder::Lstat(in, path, &there) == 0 &&
          id_.device == static_cast<uint64_t>(there.st_dev) &&
          id_.file == static_cast<uint64_t>(there.st_ino);
 }
@@ -375,9 +389,9 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   return Opened::kOk;
 }
 
-std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
+std::optional<Stamp> StampOf(const std::string& path, bool* missing, const KnownFolder* in) {
   struct stat st;
-  const bool found = lstat(path.c_str(), &st) == 0;
+  const bool found = InFolder::Lstat(in, path, &st) == 0;
   if (missing != nullptr) {
     *missing = !found && errno == ENOENT;
   }

@@ -324,7 +324,7 @@ void File::Unlock() {
   UnlockFileEx(Handle(handle_), 0, 1, 0, &at);
 }
 
-bool File::IsAt(const std::string& path) const {
+bool File::IsAt(const std::string& path, const KnownFolder*) const {
   const HANDLE there =
       CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -416,7 +416,7 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   return Opened::kOk;
 }
 
-std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
+std::optional<Stamp> StampOf(const std::string& path, bool* missing, const KnownFolder*) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   const bool found = GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data);
   if (missing != nullptr) {

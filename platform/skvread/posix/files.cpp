@@ -131,19 +131,15 @@ FolderState KnownFolder::Check(const std::string& path, std::string* error) {
     return FolderState::kUsable;
   }
   Forget();
-  const FolderState state = CheckFolder(path, error);
-  if (state != FolderState::kUsable) {
-    return state;
-  }
-  // What is remembered is the folder the open found, judged again: it may have been swapped
-  // since the look above.
+  // What is judged and remembered is the folder the open finds; one it cannot open is judged by
+  // its path, which tells why.
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    return state;
+    return CheckFolder(path, error);
   }
   if (fstat(fd, &st) != 0) {
     close(fd);
-    return state;
+    return CheckFolder(path, error);
   }
   if (const std::string unsafe = Unsafe(path, st); !unsafe.empty()) {
     close(fd);
@@ -156,7 +152,7 @@ FolderState KnownFolder::Check(const std::string& path, std::string* error) {
   file_ = static_cast<uint64_t>(st.st_ino);
   owner_ = static_cast<uint64_t>(st.st_uid);
   kind_ = static_cast<uint32_t>(st.st_mode);
-  return state;
+  return FolderState::kUsable;
 }
 
 void KnownFolder::Forget() {

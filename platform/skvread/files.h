@@ -45,7 +45,6 @@ class KnownFolder {
   FolderState Check(const std::string& path, std::string* error);
 
  private:
-  friend bool Replace(const std::string&, const std::string&, std::string*, const KnownFolder*);
   friend struct InFolder;
   void Forget();
   static constexpr intptr_t kNone = -1;

@@ -255,17 +255,20 @@ bool File::Lock(std::string* error) {
 
 void File::Unlock() { flock(Fd(handle_), LOCK_UN); }
 
-// A file of the state folder looked up from the folder the call judged, not along its whole path
-// again: the folder's own look has just found that path naming it.
+// The folder the call judged, held open: its own look has just found it at its path, so what lies
+// in it is looked up from there rather than along the whole path again.
 struct InFolder {
+  // Its handle when `in` holds the folder `dir`, else -1.
+  static int Handle(const KnownFolder* in, std::string_view dir) {
+    return in != nullptr && in->handle_ != KnownFolder::kNone && in->path_ == dir ? Fd(in->handle_)
+                                                                                  : -1;
+  }
   static int Lstat(const KnownFolder* in, const std::string& path, struct stat* st) {
-    const size_t folder = in != nullptr ? in->path_.size() : 0;
-    if (in == nullptr || in->handle_ == KnownFolder::kNone || path.size() <= folder + 1 ||
-        path.compare(0, folder, in->path_) != 0 || path[folder] != '/' ||
-        path.find('/', folder + 1) != std::string::npos) {
-      return lstat(path.c_str(), st);
-    }
-    return fstatat(Fd(in->handle_), path.c_str() + folder + 1, st, AT_SYMLINK_NOFOLLOW);
+    const size_t slash = path.find_last_of('/');
+    const int folder =
+        slash == std::string::npos ? -1 : Handle(in, std::string_view(path).substr(0, slash));
+    return folder < 0 ? lstat(path.c_str(), st)
+                      : fstatat(folder, path.c_str() + slash + 1, st, AT_SYMLINK_NOFOLLOW);
   }
 };
 
@@ -437,8 +440,8 @@ bool Replace(const std::string& from, const std::string& to, std::string* error,
   // The rename itself lasts once the folder is on the disk.
   const size_t slash = to.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : to.substr(0, slash);
-  if (folder != nullptr && folder->handle_ != KnownFolder::kNone && folder->path_ == dir) {
-    fsync(Fd(folder->handle_));
+  if (const int held = InFolder::Handle(folder, dir); held >= 0) {
+    fsync(held);
     return true;
   }
   const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

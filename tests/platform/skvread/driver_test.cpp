@@ -624,6 +624,25 @@ TEST_F(Driver, JournalLineNamesTimeProcessOperationArgumentsAndResult) {
   EXPECT_NE(LastJournalLine().find("SKVLoadConfigFileEx file=settings.ini -> -63738"),
             std::string::npos)
       << LastJournalLine();
+  // A save and an apply name the record by its first word, in eight upper-case digits.
+  const std::pair<uint32_t, const char*> words[] = {
+      {0, "0x00000000"}, {0x0001ABCD, "0x0001ABCD"}, {0xFFFFFFFF, "0xFFFFFFFF"}};
+  for (const auto& [word, text] : words) {
+    Record record = RandomRecord(word);
+    for (int i = 0; i < 4; ++i) {
+      record[i] = static_cast<uint8_t>(word >> (8 * i));
+    }
+    ASSERT_EQ(Save(record), SKV_OK);
+    const std::string saved = LastJournalLine();
+    ASSERT_EQ(Apply(record), SKV_OK);
+    const std::string applied = LastJournalLine();
+    EXPECT_TRUE(saved.ends_with(
+        " SKVSaveConfigFileEx file=settings.ini enabledSymbologies=" + std::string(text) + " -> 0"))
+        << saved;
+    EXPECT_TRUE(
+        applied.ends_with(" SKVSetAllOptions enabledSymbologies=" + std::string(text) + " -> 0"))
+        << applied;
+  }
 }
 
 // The journal's time is the clock's in UTC to the millisecond: it lies between two readings.

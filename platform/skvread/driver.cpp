@@ -3,7 +3,6 @@
 // journals itself.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -79,9 +78,12 @@ struct Context {
 
 Outcome Failed(int32_t result, const Problem& problem) { return {result, problem.Text()}; }
 
+// 0x and eight digits: every save and apply names its record so.
 std::string Hex(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", v);
+  std::string text = "0x00000000";
+  for (size_t i = text.size(); v != 0; v >>= 4) {
+    text[--i] = "0123456789ABCDEF"[v & 0xF];
+  }
   return text;
 }
 
@@ -92,7 +94,7 @@ const Terminal* LoadTerminalCopy(const std::string& dir, Problem* problem) {
   const std::string path = PathIn(dir, kTerminalFile);
   // Taken before the read: a file replaced meanwhile is read again next time.
   bool missing = false;
-  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing);
+  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing, &Process().folder);
   if (copy.path == path && copy.stamp == stamp) {
     return &copy.terminal;
   }
@@ -114,7 +116,7 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
   std::lock_guard<std::mutex> guard(process.mutex);
   std::string error;
   const std::optional<std::string> dir = StateDirectory(true, &error, &process.folder);
-  if (!dir || !process.journal.Open(*dir, &error)) {
+  if (!dir || !process.journal.Open(*dir, &error, &process.folder)) {
     return SKV_ERROR_FILE;  // nowhere to journal either; `skvread check` tells why
   }
   Outcome outcome{SKV_OK, {}};
@@ -139,11 +141,16 @@ int32_t Run(std::string_view operation, const std::string& args, int32_t working
       outcome = work(context);
     }
   }
-  std::string line = TimeText() + " pid " + std::to_string(files::ProcessId()) + " " +
-                     std::string(operation) + (args.empty() ? "" : " " + args) + " -> " +
-                     std::to_string(outcome.result);
+  // Put together in one buffer: every call writes one.
+  std::string line = TimeText();
+  line.reserve(line.size() + 32 + operation.size() + args.size() + outcome.detail.size());
+  line.append(" pid ").append(std::to_string(files::ProcessId())).append(" ").append(operation);
+  if (!args.empty()) {
+    line.append(" ").append(args);
+  }
+  line.append(" -> ").append(std::to_string(outcome.result));
   if (!outcome.detail.empty()) {
-    line += ": " + outcome.detail;
+    line.append(": ").append(outcome.detail);
   }
   process.journal.Append(line);
   if (!files::MayHoldFilesOpen()) {
@@ -233,7 +240,8 @@ bool WriteStateFile(const Context& context, std::string_view name, std::string_v
     sweeper = files::ProcessId();
     RemoveStaleTemporaries(context.dir);
   }
-  return WriteFileAtomically(PathIn(context.dir, name), text, error, current, seen);
+  return WriteFileAtomically(PathIn(context.dir, name), text, error, current, seen,
+                             &Process().folder);
 }
 
 // Writes the record file `name` under the folder's lock, so that no other driver writes it
@@ -245,11 +253,11 @@ Outcome SaveRecordFile(const Context& context, const std::string& name, const Re
   if (copy.record != record) {
     copy = {path, std::nullopt, record, FormatRecord(record)};
   }
-  const std::optional<files::Stamp> seen = files::StampOf(path);
+  const std::optional<files::Stamp> seen = files::StampOf(path, nullptr, &Process().folder);
   if (copy.stamp && copy.path == path && seen == copy.stamp) {
     return {SKV_OK, {}};
   }
-  StateLock lock(context.dir, Process().lock);
+  StateLock lock(context.dir, Process().lock, &Process().folder);
   if (!lock.error().empty()) {
     return {SKV_ERROR_FILE, lock.error()};
   }
@@ -260,7 +268,7 @@ Outcome SaveRecordFile(const Context& context, const std::string& name, const Re
     return {SKV_ERROR_FILE, error};
   }
   copy.path = path;
-  copy.stamp = files::StampOf(path);
+  copy.stamp = files::StampOf(path, nullptr, &Process().folder);
   return {SKV_OK, {}};
 }
 
@@ -272,7 +280,7 @@ bool LoadRunningState(const Context& context, RunningState* running, Problem* pr
   const std::string path = PathIn(context.dir, kRunningFile);
   // Taken before the read: a file replaced meanwhile is read again next time.
   bool missing = false;
-  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing);
+  const std::optional<files::Stamp> stamp = files::StampOf(path, &missing, &Process().folder);
   if (seen != nullptr) {
     *seen = stamp;
   }
@@ -322,7 +330,7 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   if (LeavesRunningAsWritten(context, change)) {
     return {SKV_OK, {}};
   }
-  StateLock lock(context.dir, Process().lock);
+  StateLock lock(context.dir, Process().lock, &Process().folder);
   if (!lock.error().empty()) {
     return {SKV_ERROR_FILE, lock.error()};
   }
@@ -349,7 +357,7 @@ Outcome ChangeRunning(const Context& context, const std::function<void(RunningSt
   // bytes it held left its stamp as it was.
   const std::string path = PathIn(context.dir, kRunningFile);
   const std::optional<files::Stamp> stamp =
-      known && text == copy.text ? copy.stamp : files::StampOf(path);
+      known && text == copy.text ? copy.stamp : files::StampOf(path, nullptr, &Process().folder);
   copy = {path, stamp, std::move(text), running, true};
   return {SKV_OK, {}};
 }

@@ -45,6 +45,7 @@ class KnownFolder {
   FolderState Check(const std::string& path, std::string* error);
 
  private:
+  friend struct InFolder;
   void Forget();
   static constexpr intptr_t kNone = -1;
   intptr_t handle_ = kNone;
@@ -93,8 +94,9 @@ class File {
   // Waits for the exclusive lock that every process takes on this file; closing lets go.
   bool Lock(std::string* error);
   void Unlock();
-  // Whether `path` still names this very file (one that OpenStateFile opened).
-  bool IsAt(const std::string& path) const;
+  // Whether `path` still names this very file (one that OpenStateFile opened). `in`, when it
+  // holds the folder `path` lies in, as judged at the call's start, is where the name is looked up.
+  bool IsAt(const std::string& path, const KnownFolder* in = nullptr) const;
   bool Close(std::string* error = nullptr);
 
  private:
@@ -131,12 +133,17 @@ struct Stamp {
   uint64_t file = 0;  // where the platform names files by number
   uint64_t size = 0;
   int64_t modified = 0;  // in the platform's finest unit
-  uint32_t kind = 0;     // the platform's type and permission bits: a file made read-only differs
+  // When its contents or status last changed, where the platform tells: unlike `modified`, no
+  // one can set it back, so an edit in place that keeps the size and restores the write time
+  // still moves it.
+  int64_t changed = 0;
+  uint32_t kind = 0;  // the platform's type and permission bits: a file made read-only differs
   bool operator==(const Stamp&) const = default;
 };
 // None when nothing is at `path` (`missing` set, when given), or it cannot be examined; a link is
-// not followed.
-std::optional<Stamp> StampOf(const std::string& path, bool* missing = nullptr);
+// not followed. `in` as for File::IsAt.
+std::optional<Stamp> StampOf(const std::string& path, bool* missing = nullptr,
+                             const KnownFolder* in = nullptr);
 
 // Empty when the file stamped so may be replaced (a link may), else why not.
 std::string Unreplaceable(const Stamp& stamp);
@@ -144,8 +151,11 @@ std::string Unreplaceable(const Stamp& stamp);
 // Creates a new file for writing, `path` being its name up to a unique ending that is added.
 bool CreateTemporary(std::string* path, File* file, std::string* error);
 
-// Puts the flushed file `from` in the place of `to` at once, and makes that last.
-bool Replace(const std::string& from, const std::string& to, std::string* error);
+// Puts the flushed file `from` in the place of `to` at once, and makes that last. `folder`, when
+// it holds the folder of `to` as judged at the call's start, is the one flushed: it is not opened
+// again for that.
+bool Replace(const std::string& from, const std::string& to, std::string* error,
+             const KnownFolder* folder = nullptr);
 
 // Renames without a promise beyond the platform's rename.
 bool Rename(const std::string& from, const std::string& to);

@@ -1,6 +1,5 @@
 #include "platform/skvread/ini.h"
 
-#include <cstdio>
 #include <set>
 
 #include "platform/text/utf.h"
@@ -34,19 +33,27 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+void AppendEscaped(std::string& out, std::string_view text, bool keepLineFeeds) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  // The plain runs between control bytes go in whole: most texts hold none.
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte >= 0x20 && byte != 0x7F) || (keepLineFeeds && byte == '\n')) {
+      continue;
+    }
+    out.append(text.substr(plain, i - plain));
+    const char escaped[] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+    out.append(escaped, sizeof escaped);
+    plain = i + 1;
+  }
+  out.append(text.substr(plain));
+}
+
 std::string EscapeControls(std::string_view text, bool keepLineFeeds) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && !(keepLineFeeds && c == '\n')) || byte == 0x7F) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
+  AppendEscaped(out, text, keepLineFeeds);
   return out;
 }
 

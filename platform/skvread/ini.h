@@ -51,6 +51,8 @@ std::string_view Trim(std::string_view text);
 // Every control byte (below 0x20, and 0x7F) as \xNN, so that a message can reach a terminal
 // without acting on it; with `keepLineFeeds` the lines of a text stay lines.
 std::string EscapeControls(std::string_view text, bool keepLineFeeds = false);
+// The same, added to the end of `out`.
+void AppendEscaped(std::string& out, std::string_view text, bool keepLineFeeds = false);
 
 // A text from a file for a message: in double quotes (or the marks given) with its control
 // bytes escaped, and cut to 64 characters with the whole length added when it is longer.

@@ -266,7 +266,8 @@ bool Holds(const std::string& path, std::string_view data) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
-                         const std::string* current, const std::optional<files::Stamp>* seen) {
+                         const std::string* current, const std::optional<files::Stamp>* seen,
+                         const files::KnownFolder* folder) {
   size_t slash = path.size();
   while (slash > 0 && !files::IsSeparator(path[slash - 1])) {
     --slash;
@@ -301,7 +302,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
     *error = "cannot close " + temp + ": " + why;
     ok = false;
   }
-  if (ok && !files::Replace(temp, path, &why)) {
+  if (ok && !files::Replace(temp, path, &why, folder)) {
     *error = "cannot rename " + temp + " to " + path + ": " + why;
     ok = false;
   }
@@ -311,9 +312,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
   return ok;
 }
 
-bool Journal::Open(const std::string& dir, std::string* error) {
+bool Journal::Open(const std::string& dir, std::string* error, const files::KnownFolder* in) {
   const std::string path = PathIn(dir, kJournalFile);
-  if (kept_.Holds(path)) {
+  if (kept_.Holds(path, in)) {
     return true;
   }
   kept_.file.Close();
@@ -348,7 +349,10 @@ void Journal::Append(std::string_view line) {
       end_ = -1;
     }
   }
-  std::string text = EscapeControls(line) + "\n";
+  std::string text;
+  text.reserve(line.size() + 2);
+  AppendEscaped(text, line);
+  text.push_back('\n');
   char last = '\n';
   std::string why;
   // Where the journal still ends with this process's own line, that line was whole.
@@ -371,9 +375,10 @@ void Journal::Append(std::string_view line) {
   }
 }
 
-StateLock::StateLock(const std::string& dir, KeptFile& kept) : kept_(kept) {
+StateLock::StateLock(const std::string& dir, KeptFile& kept, const files::KnownFolder* in)
+    : kept_(kept) {
   const std::string path = PathIn(dir, kLockFile);
-  if (!kept.Holds(path)) {
+  if (!kept.Holds(path, in)) {
     kept.file.Close();
     if (files::OpenStateFile(path, files::Access::kReadWrite, &kept.file, &error_) != Opened::kOk) {
       error_ = "cannot lock the state folder: " + path + ": " + error_;

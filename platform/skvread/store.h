@@ -58,9 +58,11 @@ bool ReadJournal(const std::string& dir, size_t count, std::string* text, std::s
 // alone), is not replaced. A file that holds these bytes already is left as it is: `current`,
 // when given, is what it is known to hold, else it is read. `seen`, when given, is the stamp the
 // caller has just taken of `path` (none: nothing there), so that it is not examined twice.
+// `folder`, when given, is the state folder the caller judged (see files::Replace).
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error,
                          const std::string* current = nullptr,
-                         const std::optional<files::Stamp>* seen = nullptr);
+                         const std::optional<files::Stamp>* seen = nullptr,
+                         const files::KnownFolder* folder = nullptr);
 
 // Whether `name` is one of the temporary files WriteFileAtomically makes.
 bool IsTemporaryFile(std::string_view name);
@@ -74,9 +76,9 @@ struct KeptFile {
   std::string path;
   int64_t opener = 0;  // a forked child opens its own
   files::File file;
-  // Whether `file` may serve again as the file at `at`.
-  bool Holds(const std::string& at) const {
-    return file.IsOpen() && path == at && opener == files::ProcessId() && file.IsAt(at);
+  // Whether `file` may serve again as the file at `at` (looked up in `in`, see files::File::IsAt).
+  bool Holds(const std::string& at, const files::KnownFolder* in = nullptr) const {
+    return file.IsOpen() && path == at && opener == files::ProcessId() && file.IsAt(at, in);
   }
 };
 
@@ -85,8 +87,9 @@ struct KeptFile {
 class Journal {
  public:
   // Ready for the journal of `dir`: the file already open while it is still there, else opened
-  // anew, created when missing; false with the reason when it is refused.
-  bool Open(const std::string& dir, std::string* error);
+  // anew, created when missing; false with the reason when it is refused. `in` as for
+  // files::File::IsAt.
+  bool Open(const std::string& dir, std::string* error, const files::KnownFolder* in = nullptr);
   // One line, every control byte as \xNN, appended whole with a single write so that lines of
   // several processes never mix, or not at all (the disk full), which kJournalFailedFile notes.
   // It starts on a line of its own after a line that was cut. A journal past kJournalLimit is
@@ -105,7 +108,7 @@ class Journal {
 // held, see files::MayHoldFilesOpen).
 class StateLock {
  public:
-  StateLock(const std::string& dir, KeptFile& kept);
+  StateLock(const std::string& dir, KeptFile& kept, const files::KnownFolder* in = nullptr);
   ~StateLock();
   StateLock(const StateLock&) = delete;
   StateLock& operator=(const StateLock&) = delete;

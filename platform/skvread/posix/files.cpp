@@ -131,19 +131,15 @@ FolderState KnownFolder::Check(const std::string& path, std::string* error) {
     return FolderState::kUsable;
   }
   Forget();
-  const FolderState state = CheckFolder(path, error);
-  if (state != FolderState::kUsable) {
-    return state;
-  }
-  // What is remembered is the folder the open found, judged again: it may have been swapped
-  // since the look above.
+  // What is judged and remembered is the folder the open finds; one it cannot open is judged by
+  // its path, which tells why.
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    return state;
+    return CheckFolder(path, error);
   }
   if (fstat(fd, &st) != 0) {
     close(fd);
-    return state;
+    return CheckFolder(path, error);
   }
   if (const std::string unsafe = Unsafe(path, st); !unsafe.empty()) {
     close(fd);
@@ -156,7 +152,7 @@ FolderState KnownFolder::Check(const std::string& path, std::string* error) {
   file_ = static_cast<uint64_t>(st.st_ino);
   owner_ = static_cast<uint64_t>(st.st_uid);
   kind_ = static_cast<uint32_t>(st.st_mode);
-  return state;
+  return FolderState::kUsable;
 }
 
 void KnownFolder::Forget() {
@@ -259,9 +255,26 @@ bool File::Lock(std::string* error) {
 
 void File::Unlock() { flock(Fd(handle_), LOCK_UN); }
 
-bool File::IsAt(const std::string& path) const {
+// The folder the call judged, held open: its own look has just found it at its path, so what lies
+// in it is looked up from there rather than along the whole path again.
+struct InFolder {
+  // Its handle when `in` holds the folder `dir`, else -1.
+  static int Handle(const KnownFolder* in, std::string_view dir) {
+    return in != nullptr && in->handle_ != KnownFolder::kNone && in->path_ == dir ? Fd(in->handle_)
+                                                                                  : -1;
+  }
+  static int Lstat(const KnownFolder* in, const std::string& path, struct stat* st) {
+    const size_t slash = path.find_last_of('/');
+    const int folder =
+        slash == std::string::npos ? -1 : Handle(in, std::string_view(path).substr(0, slash));
+    return folder < 0 ? lstat(path.c_str(), st)
+                      : fstatat(folder, path.c_str() + slash + 1, st, AT_SYMLINK_NOFOLLOW);
+  }
+};
+
+bool File::IsAt(const std::string& path, const KnownFolder* in) const {
   struct stat there;
-  return id_.file != 0 && lstat(path.c_str(), &there) == 0 &&
+  return id_.file != 0 && InFolder::Lstat(in, path, &there) == 0 &&
          id_.device == static_cast<uint64_t>(there.st_dev) &&
          id_.file == static_cast<uint64_t>(there.st_ino);
 }
@@ -375,18 +388,20 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   return Opened::kOk;
 }
 
-std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
+std::optional<Stamp> StampOf(const std::string& path, bool* missing, const KnownFolder* in) {
   struct stat st;
-  const bool found = lstat(path.c_str(), &st) == 0;
+  const bool found = InFolder::Lstat(in, path, &st) == 0;
   if (missing != nullptr) {
     *missing = !found && errno == ENOENT;
   }
   if (!found) {
     return std::nullopt;
   }
-  return Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+  return Stamp{static_cast<uint64_t>(st.st_dev),
+               static_cast<uint64_t>(st.st_ino),
                static_cast<uint64_t>(st.st_size),
                static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+               static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
                static_cast<uint32_t>(st.st_mode)};
 }
 
@@ -416,7 +431,8 @@ bool CreateTemporary(std::string* path, File* file, std::string* error) {
   return true;
 }
 
-bool Replace(const std::string& from, const std::string& to, std::string* error) {
+bool Replace(const std::string& from, const std::string& to, std::string* error,
+             const KnownFolder* folder) {
   if (rename(from.c_str(), to.c_str()) != 0) {
     *error = Reason();
     return false;
@@ -424,6 +440,10 @@ bool Replace(const std::string& from, const std::string& to, std::string* error)
   // The rename itself lasts once the folder is on the disk.
   const size_t slash = to.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : to.substr(0, slash);
+  if (const int held = InFolder::Handle(folder, dir); held >= 0) {
+    fsync(held);
+    return true;
+  }
   const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);

@@ -324,7 +324,7 @@ void File::Unlock() {
   UnlockFileEx(Handle(handle_), 0, 1, 0, &at);
 }
 
-bool File::IsAt(const std::string& path) const {
+bool File::IsAt(const std::string& path, const KnownFolder*) const {
   const HANDLE there =
       CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -416,7 +416,7 @@ Opened OpenUserFile(const std::string& path, File* file, std::string* error) {
   return Opened::kOk;
 }
 
-std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
+std::optional<Stamp> StampOf(const std::string& path, bool* missing, const KnownFolder*) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   const bool found = GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data);
   if (missing != nullptr) {
@@ -426,9 +426,12 @@ std::optional<Stamp> StampOf(const std::string& path, bool* missing) {
     return std::nullopt;
   }
   const auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
-  return Stamp{0, 0, join(data.nFileSizeHigh, data.nFileSizeLow),
+  return Stamp{0,
+               0,
+               join(data.nFileSizeHigh, data.nFileSizeLow),
                static_cast<int64_t>(
                    join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)),
+               0,  // the attributes give no change time; only an open handle would
                data.dwFileAttributes};
 }
 
@@ -472,7 +475,8 @@ bool CreateTemporary(std::string* path, File* file, std::string* error) {
   return false;
 }
 
-bool Replace(const std::string& from, const std::string& to, std::string* error) {
+bool Replace(const std::string& from, const std::string& to, std::string* error,
+             const KnownFolder*) {
   if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     *error = Reason();

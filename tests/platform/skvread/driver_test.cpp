@@ -1,4 +1,5 @@
 // The driver library through its C interface, on a private state folder per test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -623,6 +624,25 @@ TEST_F(Driver, JournalLineNamesTimeProcessOperationArgumentsAndResult) {
   EXPECT_NE(LastJournalLine().find("SKVLoadConfigFileEx file=settings.ini -> -63738"),
             std::string::npos)
       << LastJournalLine();
+  // A save and an apply name the record by its first word, in eight upper-case digits.
+  const std::pair<uint32_t, const char*> words[] = {
+      {0, "0x00000000"}, {0x0001ABCD, "0x0001ABCD"}, {0xFFFFFFFF, "0xFFFFFFFF"}};
+  for (const auto& [word, text] : words) {
+    Record record = RandomRecord(word);
+    for (int i = 0; i < 4; ++i) {
+      record[i] = static_cast<uint8_t>(word >> (8 * i));
+    }
+    ASSERT_EQ(Save(record), SKV_OK);
+    const std::string saved = LastJournalLine();
+    ASSERT_EQ(Apply(record), SKV_OK);
+    const std::string applied = LastJournalLine();
+    EXPECT_TRUE(saved.ends_with(
+        " SKVSaveConfigFileEx file=settings.ini enabledSymbologies=" + std::string(text) + " -> 0"))
+        << saved;
+    EXPECT_TRUE(
+        applied.ends_with(" SKVSetAllOptions enabledSymbologies=" + std::string(text) + " -> 0"))
+        << applied;
+  }
 }
 
 // The journal's time is the clock's in UTC to the millisecond: it lies between two readings.
@@ -822,6 +842,123 @@ TEST_F(Driver, SettingsSaveFollowsChangesMadeElsewhere) {
   EXPECT_EQ(Load(loaded), SKV_OK);
   EXPECT_EQ(loaded, mine);
 }
+
+// A state file changed by someone else so that its size and write time stay as they were: in
+// place, or replaced by another file, its write time put back at once. The driver must see the
+// change at its next call all the same.
+enum class Change { InPlace, Replaced };
+
+struct UnmovedCase {
+  const char* label;
+  const char* file;
+  Change change;
+  std::function<void()> before;            // makes the driver know the file
+  std::function<void(std::string&)> edit;  // keeps the size
+  std::function<void()> expect;            // the call that must see the change
+};
+
+// Replaces the first `from` in `text` by `to`, of the same length.
+std::function<void(std::string&)> Swap(std::string from, std::string to) {
+  return [from, to](std::string& text) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), to);
+  };
+}
+
+void PrintTo(const UnmovedCase& c, std::ostream* os) { *os << c.label; }
+
+class UnmovedStamps : public Driver, public ::testing::WithParamInterface<UnmovedCase> {};
+
+uint32_t ScanningKey() {
+  uint32_t key = 0;
+  EXPECT_EQ(SKVGetScanningKey(&key), SKV_OK);
+  return key;
+}
+
+std::u16string DriverVersion() {
+  std::array<char16_t, SKV_SCANNER_INFO_SIZE / 2> info{};
+  EXPECT_EQ(SKVGetScannerInfo(reinterpret_cast<SKVScannerInfo*>(info.data())), SKV_OK);
+  return std::u16string(info.data());
+}
+
+TEST_P(UnmovedStamps, ChangeIsSeenAtTheNextCall) {
+  const UnmovedCase& c = GetParam();
+  c.before();
+  const std::string path = Home(c.file);
+  struct stat was {};
+  ASSERT_EQ(lstat(path.c_str(), &was), 0);
+  std::string text = Read(c.file);
+  c.edit(text);
+  ASSERT_EQ(text.size(), static_cast<size_t>(was.st_size));
+  if (c.change == Change::InPlace) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  } else {
+    test_support::WriteFile(path + ".new", text);
+    std::filesystem::permissions(
+        path + ".new", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::rename(path + ".new", path);
+  }
+  const timespec times[2] = {was.st_atim, was.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  struct stat now {};
+  ASSERT_EQ(lstat(path.c_str(), &now), 0);
+  ASSERT_EQ(now.st_size, was.st_size);
+  ASSERT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+  ASSERT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+  c.expect();
+}
+
+const Record kMine = RandomRecord(61);
+
+void SaveMine() { ASSERT_EQ(Save(kMine), SKV_OK); }
+
+void FlipBuzzer(std::string& text) {
+  const size_t at = text.find("\nbuzzer = ");
+  ASSERT_NE(at, std::string::npos) << text;
+  text[at + 10] = text[at + 10] == '0' ? '1' : '0';
+}
+
+void MineSavedAgain() {
+  ASSERT_EQ(Save(kMine), SKV_OK);
+  Record loaded{};
+  ASSERT_EQ(Load(loaded), SKV_OK);
+  EXPECT_EQ(loaded, kMine);
+}
+
+void TerminalOfA1() {
+  const std::string home = std::getenv("SKVREAD_HOME");
+  std::filesystem::create_directories(home);
+  test_support::WriteFile(home + "/terminal.ini", "[info]\ndriverVersion = A1\n");
+  ASSERT_EQ(DriverVersion(), u"A1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnmovedStamps,
+    ::testing::ValuesIn(std::vector<UnmovedCase>{
+        {"RunningInPlace", "running.ini", Change::InPlace,
+         [] {
+           ASSERT_EQ(SKVSetScanningKey(3), SKV_OK);
+           ASSERT_EQ(ScanningKey(), 3u);
+         },
+         Swap("scanningKey = 3", "scanningKey = 5"), [] { EXPECT_EQ(ScanningKey(), 5u); }},
+        {"RunningReplaced", "running.ini", Change::Replaced,
+         [] {
+           ASSERT_EQ(SKVSetScanningKey(3), SKV_OK);
+           ASSERT_EQ(ScanningKey(), 3u);
+         },
+         Swap("scanningKey = 3", "scanningKey = 6"), [] { EXPECT_EQ(ScanningKey(), 6u); }},
+        // A save of the record saved last must write it again.
+        {"SettingsInPlace", "settings.ini", Change::InPlace, SaveMine, FlipBuzzer, MineSavedAgain},
+        {"SettingsReplaced", "settings.ini", Change::Replaced, SaveMine, FlipBuzzer,
+         MineSavedAgain},
+        {"TerminalInPlace", "terminal.ini", Change::InPlace, TerminalOfA1, Swap("A1", "B2"),
+         [] { EXPECT_EQ(DriverVersion(), u"B2"); }},
+        {"TerminalReplaced", "terminal.ini", Change::Replaced, TerminalOfA1, Swap("A1", "C3"),
+         [] { EXPECT_EQ(DriverVersion(), u"C3"); }},
+    }),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct FolderCase {
   const char* label;

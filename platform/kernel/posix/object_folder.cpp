@@ -62,34 +62,43 @@ bool UmaskKeepsOwnerBits() {
   return (mask & S_IRWXU) == 0;
 }
 
-// Creates the missing folders along `path` with mode 0700 whatever the umask; every folder made
-// here must come out private and usable. Folders that already exist are left as they are, except
-// the last.
-std::string MakeMissingFolders(const std::string& path, bool modesExact) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    std::string prefix = path.substr(0, slash);
-    if (!prefix.empty() && prefix.back() != '/') {
-      struct stat st {};
-      if (lstat(prefix.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-          return CannotExamine(prefix);
-        }
-        if (mkdir(prefix.c_str(), 0700) == 0) {
-          if (!modesExact && chmod(prefix.c_str(), 0700) != 0) {
-            return "cannot set the mode of " + prefix + ": " + Reason(errno);
-          }
-          if (std::string unsafe = UnsafeBecause(prefix); !unsafe.empty()) {
-            return unsafe;
-          }
-        } else if (errno != EEXIST) {
-          return "cannot create " + prefix + ": " + Reason(errno);
-        }
-      }
+// Makes the folder `path` with mode 0700 whatever the umask, and checks it; empty when it is
+// private and usable, or when another process made it meanwhile and `checkFound` is false.
+std::string MakeFolder(const std::string& path, bool modesExact, bool checkFound) {
+  if (mkdir(path.c_str(), 0700) == 0) {
+    if (!modesExact && chmod(path.c_str(), 0700) != 0) {
+      return "cannot set the mode of " + path + ": " + Reason(errno);
     }
-    if (slash == std::string::npos) {
-      return {};
+  } else if (errno != EEXIST) {
+    return "cannot create " + path + ": " + Reason(errno);
+  } else if (!checkFound) {
+    return {};
+  }
+  return UnsafeBecause(path);
+}
+
+// Creates the missing folders along `path`, the last of which was found missing; every folder
+// made here must come out private and usable. Folders that already exist are left as they are,
+// except the last, which is checked once whoever made it.
+std::string MakeMissingFolders(const std::string& path, bool modesExact) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    std::string prefix = path.substr(0, slash);
+    if (prefix.back() == '/') {
+      continue;
+    }
+    struct stat st {};
+    if (lstat(prefix.c_str(), &st) == 0) {
+      continue;
+    }
+    if (errno != ENOENT) {
+      return CannotExamine(prefix);
+    }
+    if (std::string unsafe = MakeFolder(prefix, modesExact, false); !unsafe.empty()) {
+      return unsafe;
     }
   }
+  return MakeFolder(path, modesExact, true);
 }
 
 // Empty when `path` is, or has been made, a safe folder: one that is there is only checked, the
@@ -102,8 +111,7 @@ std::string MadeSafe(const std::string& path, bool modesExact) {
   if (errno != ENOENT) {
     return CannotExamine(path);
   }
-  std::string missing = MakeMissingFolders(path, modesExact);
-  return missing.empty() ? UnsafeBecause(path) : missing;
+  return MakeMissingFolders(path, modesExact);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -127,12 +128,11 @@ std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::str
     reason = "no folder given for the named objects";
   } else {
     if (folder.front() != '/') {
-      std::error_code ec;
-      std::filesystem::path cwd = std::filesystem::current_path(ec);
-      if (ec) {
-        reason = "cannot resolve " + folder + ": " + ec.message();
+      char cwd[PATH_MAX];
+      if (getcwd(cwd, sizeof cwd) == nullptr) {
+        reason = "cannot resolve " + folder + ": " + Reason(errno);
       } else {
-        folder = (cwd / folder).string();
+        folder = std::string(cwd) + (std::strcmp(cwd, "/") == 0 ? "" : "/") + folder;
       }
     }
     if (reason.empty()) {
@@ -149,6 +149,18 @@ std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::str
 }
 
 namespace detail {
+
+std::string TemporaryFolder() {
+  const char* folder = "/tmp";
+  for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    if (const char* set = secure_getenv(name)) {
+      folder = set;
+      break;
+    }
+  }
+  struct stat st {};
+  return stat(folder, &st) == 0 && S_ISDIR(st.st_mode) ? folder : "/tmp";
+}
 
 std::string DefaultObjectFolder(const char* runtimeDir, const std::string& userRuntime,
                                 const std::string& temp) {
@@ -171,11 +183,7 @@ std::optional<ObjectFolder> ObjectFolder::OpenDefault(std::string* error) {
   std::string temp;
   // The fallbacks are looked up only when they can be chosen: each costs the start a call.
   if (runtimeDir == nullptr || runtimeDir[0] != '/') {
-    std::error_code ec;
-    temp = std::filesystem::temp_directory_path(ec).string();
-    if (ec || temp.empty()) {
-      temp = "/tmp";
-    }
+    temp = detail::TemporaryFolder();
     userRuntime = "/run/user/" + std::to_string(geteuid());
   }
   return Open(detail::DefaultObjectFolder(runtimeDir, userRuntime, temp), error);

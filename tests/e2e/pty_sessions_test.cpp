@@ -152,7 +152,7 @@ struct Plan {
   uint32_t scanningKey = 1;
   mode_t umask = 022;
   bool sizeInEnvironment = false;  // COLUMNS and LINES that do not say the terminal's size
-  bool cLocale = false;            // LANG=C: the tool finds UTF-8 itself
+  bool cLocale = false;            // LANG=C: the screen is UTF-8 all the same
   int modes = 0;                   // the line settings the shell left
   std::vector<Action> actions;
   int ending = SIGTERM;

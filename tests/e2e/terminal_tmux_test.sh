@@ -6,7 +6,7 @@
 # usage: terminal_tmux_test.sh [PROFILE] SKVSET SKVREAD
 #   xterm     (the default) xterm-256color in a UTF-8 locale
 #   plain     vt100: no colour, no mouse, no alternate screen, no cursor hiding
-#   c-locale  LANG=C with no LC_ALL: skvset has to pick a UTF-8 locale for drawing itself
+#   c-locale  LANG=C with no LC_ALL: the screen is UTF-8 all the same
 set -u
 
 # shellcheck source=tmux/lib.sh

@@ -7,8 +7,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/posix/object_file.h"
@@ -85,6 +86,22 @@ std::unique_ptr<Library> Refuse(std::string* problem, std::string why) {
   return nullptr;
 }
 
+// `relative`, of ".." and names, followed from `folder` as a lexical normalisation would.
+std::string Follow(std::string folder, std::string_view relative) {
+  while (!relative.empty()) {
+    const size_t slash = relative.find('/');
+    const std::string_view name = relative.substr(0, slash);
+    relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
+    if (name == "..") {
+      const size_t up = folder.rfind('/');
+      folder.resize(up == std::string::npos ? 0 : up);
+    } else if (!name.empty() && name != ".") {
+      folder.append("/").append(name);
+    }
+  }
+  return folder.empty() ? "/" : folder;
+}
+
 }  // namespace
 
 std::unique_ptr<Library> Library::Load(const std::string& libraryFolder, std::u16string_view name,
@@ -130,8 +147,9 @@ std::string PlatformLibraryFolder() {
     if (length <= 0 || static_cast<size_t>(length) >= sizeof program || program[0] != '/') {
       return std::string();
     }
-    const std::filesystem::path path(std::string(program, static_cast<size_t>(length)));
-    return (path.parent_path() / SKV_BIN_TO_PLATFORM_LIBDIR).lexically_normal().string();
+    std::string folder(program, static_cast<size_t>(length));
+    folder.resize(folder.rfind('/'));
+    return Follow(std::move(folder), SKV_BIN_TO_PLATFORM_LIBDIR);
   }();
   return folder;
 }

@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -62,34 +63,43 @@ bool UmaskKeepsOwnerBits() {
   return (mask & S_IRWXU) == 0;
 }
 
-// Creates the missing folders along `path` with mode 0700 whatever the umask; every folder made
-// here must come out private and usable. Folders that already exist are left as they are, except
-// the last.
-std::string MakeMissingFolders(const std::string& path, bool modesExact) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    std::string prefix = path.substr(0, slash);
-    if (!prefix.empty() && prefix.back() != '/') {
-      struct stat st {};
-      if (lstat(prefix.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-          return CannotExamine(prefix);
-        }
-        if (mkdir(prefix.c_str(), 0700) == 0) {
-          if (!modesExact && chmod(prefix.c_str(), 0700) != 0) {
-            return "cannot set the mode of " + prefix + ": " + Reason(errno);
-          }
-          if (std::string unsafe = UnsafeBecause(prefix); !unsafe.empty()) {
-            return unsafe;
-          }
-        } else if (errno != EEXIST) {
-          return "cannot create " + prefix + ": " + Reason(errno);
-        }
-      }
+// Makes the folder `path` with mode 0700 whatever the umask, and checks it; empty when it is
+// private and usable, or when another process made it meanwhile and `checkFound` is false.
+std::string MakeFolder(const std::string& path, bool modesExact, bool checkFound) {
+  if (mkdir(path.c_str(), 0700) == 0) {
+    if (!modesExact && chmod(path.c_str(), 0700) != 0) {
+      return "cannot set the mode of " + path + ": " + Reason(errno);
     }
-    if (slash == std::string::npos) {
-      return {};
+  } else if (errno != EEXIST) {
+    return "cannot create " + path + ": " + Reason(errno);
+  } else if (!checkFound) {
+    return {};
+  }
+  return UnsafeBecause(path);
+}
+
+// Creates the missing folders along `path`, the last of which was found missing; every folder
+// made here must come out private and usable. Folders that already exist are left as they are,
+// except the last, which is checked once whoever made it.
+std::string MakeMissingFolders(const std::string& path, bool modesExact) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    std::string prefix = path.substr(0, slash);
+    if (prefix.back() == '/') {
+      continue;
+    }
+    struct stat st {};
+    if (lstat(prefix.c_str(), &st) == 0) {
+      continue;
+    }
+    if (errno != ENOENT) {
+      return CannotExamine(prefix);
+    }
+    if (std::string unsafe = MakeFolder(prefix, modesExact, false); !unsafe.empty()) {
+      return unsafe;
     }
   }
+  return MakeFolder(path, modesExact, true);
 }
 
 // Empty when `path` is, or has been made, a safe folder: one that is there is only checked, the
@@ -102,8 +112,7 @@ std::string MadeSafe(const std::string& path, bool modesExact) {
   if (errno != ENOENT) {
     return CannotExamine(path);
   }
-  std::string missing = MakeMissingFolders(path, modesExact);
-  return missing.empty() ? UnsafeBecause(path) : missing;
+  return MakeMissingFolders(path, modesExact);
 }
 
 }  // namespace
@@ -119,12 +128,11 @@ std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::str
     reason = "no folder given for the named objects";
   } else {
     if (folder.front() != '/') {
-      std::error_code ec;
-      std::filesystem::path cwd = std::filesystem::current_path(ec);
-      if (ec) {
-        reason = "cannot resolve " + folder + ": " + ec.message();
+      char cwd[PATH_MAX];
+      if (getcwd(cwd, sizeof cwd) == nullptr) {
+        reason = "cannot resolve " + folder + ": " + Reason(errno);
       } else {
-        folder = (cwd / folder).string();
+        folder = std::string(cwd) + (std::strcmp(cwd, "/") == 0 ? "" : "/") + folder;
       }
     }
     if (reason.empty()) {
@@ -141,6 +149,18 @@ std::optional<ObjectFolder> ObjectFolder::Open(const std::string& path, std::str
 }
 
 namespace detail {
+
+std::string TemporaryFolder() {
+  const char* folder = "/tmp";
+  for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    if (const char* set = secure_getenv(name)) {
+      folder = set;
+      break;
+    }
+  }
+  struct stat st {};
+  return stat(folder, &st) == 0 && S_ISDIR(st.st_mode) ? folder : "/tmp";
+}
 
 std::string DefaultObjectFolder(const char* runtimeDir, const std::string& userRuntime,
                                 const std::string& temp) {
@@ -163,11 +183,7 @@ std::optional<ObjectFolder> ObjectFolder::OpenDefault(std::string* error) {
   std::string temp;
   // The fallbacks are looked up only when they can be chosen: each costs the start a call.
   if (runtimeDir == nullptr || runtimeDir[0] != '/') {
-    std::error_code ec;
-    temp = std::filesystem::temp_directory_path(ec).string();
-    if (ec || temp.empty()) {
-      temp = "/tmp";
-    }
+    temp = detail::TemporaryFolder();
     userRuntime = "/run/user/" + std::to_string(geteuid());
   }
   return Open(detail::DefaultObjectFolder(runtimeDir, userRuntime, temp), error);

@@ -1,13 +1,11 @@
 #include "platform/ui/terminal/terminal_front_end.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -39,19 +37,6 @@ int FirstTabStop(const std::vector<ui::ControlState>& controls) {
     }
   }
   return -1;
-}
-
-bool Utf8Codeset() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-bool UseUtf8Locale() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr && Utf8Codeset()) {
-    return true;
-  }
-  return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && Utf8Codeset();
 }
 
 // The text without its last character, a surrogate pair counted as one.
@@ -119,22 +104,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   signals_.reset();
 }
 
-bool TerminalFrontEnd::Usable(std::string* error) {
-  // The process start checks before the tool runs and Open again when it is called; what makes
-  // a terminal usable does not change in between.
-  static bool found = false;
-  if (found) {
-    return true;
-  }
-  if (!UseUtf8Locale()) {
-    *error =
-        "the screen is drawn in UTF-8, but neither the locale of the environment nor C.UTF-8 "
-        "gives UTF-8 on this system";
-    return false;
-  }
-  found = TerminalScreen::Usable(error);
-  return found;
-}
+bool TerminalFrontEnd::Usable(std::string* error) { return TerminalScreen::Usable(error); }
 
 bool TerminalFrontEnd::Open() {
   if (screen_ != nullptr) {

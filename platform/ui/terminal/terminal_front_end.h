@@ -24,8 +24,8 @@ class TerminalFrontEnd : public ui::FrontEnd {
   ~TerminalFrontEnd() override;
 
   // Whether the front-end can run here: standard input and output a terminal that can be
-  // drawn on, and a UTF-8 locale for drawing (switched to when the user's is not one); false
-  // with the reason in `error`.
+  // drawn on; false with the reason in `error`. The screen is UTF-8 whatever the locale: the
+  // text is encoded here, and nothing drawing it asks the C library's locale.
   static bool Usable(std::string* error);
   // Takes over the terminal; false, with the reason on standard error, when that cannot be done.
   bool Open();

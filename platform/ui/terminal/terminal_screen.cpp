@@ -578,18 +578,18 @@ TerminalScreen::~TerminalScreen() {
 
 void TerminalScreen::Take() {
   SetModes(ProgramModes(TheRestore().saved));
-  std::string out(kPasteOn);
+  taking_ = kPasteOn;
   if (mouse_) {
-    out += kMouseOn;
+    taking_ += kMouseOn;
   }
-  Append(out, String("smcup"));
-  WriteAll(out);
+  Append(taking_, String("smcup"));
 }
 
 void TerminalScreen::GiveBack() {
   // The bottom row, where a terminal without an alternate screen goes on below the sheet.
   WriteAll(Leaving(mouse_, height() - 1));
   SetModes(TheRestore().saved);
+  taking_.clear();
 }
 
 void TerminalScreen::Resize() {
@@ -620,7 +620,8 @@ void TerminalScreen::Show(const Grid& grid) {
   if (suspended_) {
     Resume();
   }
-  out_.clear();
+  out_ = taking_;
+  taking_.clear();
   writer_.Write(grid, out_);
   WriteAll(out_);
 }

@@ -125,11 +125,13 @@ class TerminalScreen {
   // Leaves the alternate screen with the cursor shown, bracketed paste and mouse reports off,
   // and the line as it was.
   void GiveBack();
-  // Takes the line and the alternate screen, bracketed paste and mouse reports on.
+  // Takes the line; the alternate screen, bracketed paste and mouse reports go on with the
+  // next frame, in the same write.
   void Take();
 
   FrameWriter writer_;
-  std::string out_;  // kept from frame to frame, not allocated anew
+  std::string taking_;  // what turns the screen's modes on, sent before the next frame
+  std::string out_;     // kept from frame to frame, not allocated anew
   bool mouse_ = false;
   bool suspended_ = false;
 };

@@ -245,6 +245,45 @@ TEST(ObjectFolderTest, DefaultFolderWithoutAnAbsoluteRuntimeVariable) {
   }
 }
 
+// The temporary folder the last choice is made in: the first variable that is set, a folder or
+// not, decides; what is no folder leaves /tmp.
+TEST(ObjectFolderTest, TemporaryFolderFromTheEnvironment) {
+  struct Case {
+    const char* label;
+    const char* tmpdir;  // "@" for a folder of the test's, "@file" for a file there
+    const char* tmp;
+    const char* expected;  // "@" for that folder
+  };
+  const Case cases[] = {
+      {"none set", nullptr, nullptr, "/tmp"},
+      {"TMPDIR", "@", nullptr, "@"},
+      {"TMP when TMPDIR is unset", nullptr, "@", "@"},
+      {"TMPDIR before TMP", "@", "/", "@"},
+      {"TMPDIR empty", "", "@", "/tmp"},
+      {"TMPDIR a file", "@file", "@", "/tmp"},
+      {"TMPDIR missing", "/no/such/folder", "@", "/tmp"},
+  };
+  TempFolder root;
+  const std::string file = root.path() + "/file";
+  std::fclose(std::fopen(file.c_str(), "w"));
+  auto value = [&](const char* v) -> std::string {
+    return v == nullptr                ? ""
+           : std::string(v) == "@"     ? root.path()
+           : std::string(v) == "@file" ? file
+                                       : v;
+  };
+  ScopedEnv temp("TEMP", nullptr);
+  ScopedEnv tempdir("TEMPDIR", nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string tmpdirValue = value(c.tmpdir);
+    const std::string tmpValue = value(c.tmp);
+    ScopedEnv tmpdir("TMPDIR", c.tmpdir == nullptr ? nullptr : tmpdirValue.c_str());
+    ScopedEnv tmp("TMP", c.tmp == nullptr ? nullptr : tmpValue.c_str());
+    EXPECT_EQ(kernel::detail::TemporaryFolder(), value(c.expected));
+  }
+}
+
 TEST(ObjectFolderTest, DefaultFolderLeftOpenByAnotherRunIsRefused) {
   TempFolder runtime;
   ASSERT_EQ(mkdir((runtime.path() + "/skv").c_str(), 0777), 0);

@@ -868,6 +868,7 @@ struct SignalCase {
   const char* name;
   int sig;  // or kReaderGoes
   bool putBackFails;
+  int times = 1;  // sent so many times in a row, a storm
 };
 
 // Not a signal sent, but the reader of the tool's output going away.
@@ -879,7 +880,7 @@ class SignalWhileCalibrating : public SkvsetProcess,
                                public ::testing::WithParamInterface<SignalCase> {};
 
 // A signal that ends the program while the dialog is open closes the dialog first: the scanning
-// key goes back, and a put-back that fails is reported.
+// key goes back, and a put-back that fails is reported; a storm of them does the same once.
 TEST_P(SignalWhileCalibrating, ClosesTheDialogFirst) {
   const SignalCase& c = GetParam();
   if (c.putBackFails) {
@@ -899,7 +900,9 @@ TEST_P(SignalWhileCalibrating, ClosesTheDialogFirst) {
     test_support::CloseFd(tool.out);
     Write(tool, "show\n");
   } else {
-    ASSERT_EQ(kill(tool.pid, c.sig), 0);
+    for (int i = 0; i < c.times; ++i) {
+      ASSERT_EQ(kill(tool.pid, c.sig), 0);  // the tool is not reaped before Finish
+    }
   }
   const test_support::Finished done = Finish(tool);
   close(input);
@@ -944,6 +947,9 @@ const SignalCase kSignalCases[] = {
     {.name = "Sigrtmin", .sig = SIGRTMIN, .putBackFails = false},
     {.name = "Sigrtmax", .sig = SIGRTMAX, .putBackFails = false},
     {.name = "SigusrPutBackFails", .sig = SIGUSR1, .putBackFails = true},
+    {.name = "StormOfSigterm", .sig = SIGTERM, .putBackFails = false, .times = 2000},
+    {.name = "StormOfSigrtmin", .sig = SIGRTMIN, .putBackFails = false, .times = 2000},
+    {.name = "StormOfSigrtminPutBackFails", .sig = SIGRTMIN, .putBackFails = true, .times = 2000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileCalibrating, ::testing::ValuesIn(kSignalCases),

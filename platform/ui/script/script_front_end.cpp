@@ -430,7 +430,9 @@ bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
   std::string line;
   while (!inputEnded_) {
     bool tooLong = false;
-    const bool read = !Stopped() && ReadLine(*io_, line, tooLong);
+    // A read that has to wait gives up once the stop is asked for; one from what came already
+    // is looked at first.
+    const bool read = ReadLine(*io_, line, tooLong);
     if (Stopped()) {
       // The quit closes what is open on its way, a dialog by its close request.
       runtime.PostQuit(0);

@@ -3,8 +3,11 @@
 #if !defined(_WIN32)
 #include <poll.h>
 #include <unistd.h>
+
+#include <climits>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -365,9 +368,33 @@ class FileIo final : public ScriptIo {
   void WriteError(std::string_view text) override { Put(err_, text); }
 
  private:
-  static void Put(std::FILE* file, std::string_view text) {
+  void Put(std::FILE* file, std::string_view text) {
+#if defined(_WIN32)
     std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);
+#else
+    // Past stdio, in pieces that fit a pipe once poll finds room in it, so that no write waits
+    // for a reader that reads nothing while the stop is asked for; the rest is then dropped.
+    const int fd = fileno(file);
+    std::array<pollfd, 2> fds{{{fd, POLLOUT, 0}, {stopDescriptor_, POLLIN, 0}}};
+    int timeoutMs = 0;  // the stop is asked only when the output has no room
+    while (!text.empty()) {
+      const int ready = poll(fds.data(), fds.size(), timeoutMs);
+      if (ready < 0 ? errno == EINTR : fds[0].revents == 0) {
+        if (stopRequested_ && stopRequested_()) {
+          return;
+        }
+        timeoutMs = -1;
+        continue;
+      }
+      const ssize_t n = write(fd, text.data(), std::min<size_t>(text.size(), PIPE_BUF));
+      if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        return;  // a reader that has gone (SIGPIPE ends the program then) or a broken output
+      }
+      text.remove_prefix(n > 0 ? static_cast<size_t>(n) : 0);
+      timeoutMs = 0;
+    }
+#endif
   }
 
   // Takes in what the input holds; false at its end, or once the stop is asked for.

@@ -67,9 +67,9 @@ bool LockFile(int fd, int operation) {
 
 bool Retry(const std::function<Attempt()>& attempt, int timeoutMs) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  Clock::time_point deadline;  // read once the first attempt is not done: most are
   int pollMs = 1;
-  for (;;) {
+  for (bool first = true;; first = false) {
     switch (attempt()) {
       case Attempt::kDone:
         return true;
@@ -80,6 +80,9 @@ bool Retry(const std::function<Attempt()>& attempt, int timeoutMs) {
     }
     int waitMs = pollMs;
     if (timeoutMs >= 0) {
+      if (first) {
+        deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+      }
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) {

@@ -1,8 +1,10 @@
 // The process start of the terminal's platform: picks the front-end, builds the runtime and the
 // driver binding, and hands them to the tool's entry.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,7 +99,10 @@ int main(int argc, char** argv) {
   }
   // From here on a signal that ends the program takes its quit path, in every wait of both
   // front-ends and of the start's handshake.
-  kernel::CatchEndingSignals();
+  if (!kernel::CatchEndingSignals()) {
+    std::fprintf(stderr, "skvset: cannot watch for signals: %s\n", std::strerror(errno));
+    return 1;
+  }
   std::optional<kernel::ObjectFolder> objects = kernel::ObjectFolder::OpenDefault(&error);
   if (!objects) {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());
@@ -109,8 +114,8 @@ int main(int argc, char** argv) {
   if (choice == FrontEndChoice::Person) {
     frontEnd = program::MakePersonFrontEnd();
   } else {
-    frontEnd =
-        std::make_unique<script::ScriptFrontEnd>(stdin, stdout, stderr, kernel::EndingRequested);
+    frontEnd = std::make_unique<script::ScriptFrontEnd>(
+        stdin, stdout, stderr, kernel::EndingRequested, kernel::SignalDescriptor());
   }
   runtime.SetFrontEnd(frontEnd.get());
   program::ShareWindows(runtime, *objects);

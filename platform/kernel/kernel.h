@@ -66,23 +66,36 @@ class Event {
   virtual bool Wait(int timeoutMs) = 0;
 };
 
-// Ends early once the end of the program is asked for.
+// Ends early once the end of the program is asked for (or was, before the call).
 void Sleep(int milliseconds);
 
 // The end of the program asked for from outside it. On POSIX that is every signal that can be
 // caught and whose default action ends the process, but for the crash signals (SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP), after which nothing can be trusted to go
 // on: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
-// SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals. SIGXFSZ is ignored instead, so
-// that a write past the file-size limit fails with an error and the files stay whole. The
-// handlers do not restart what they break off: a wait above then gives up, and so can a wait of
-// the caller's own that looks at EndingRequested. On Windows nothing is caught: the console's
-// Ctrl-C keeps its own handling.
-void CatchEndingSignals();
+// SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals. They are blocked from then on and
+// taken from a descriptor (SignalDescriptor) that every wait above polls, so that the wait
+// gives up however early or late the signal comes; each is one flag however many come. SIGXFSZ
+// is ignored instead, so that a write past the file-size limit fails with an error and the
+// files stay whole. The mask outlives an exec: a program started from here must be given its
+// own. False, with errno, when there is no descriptor (nothing is blocked then). On Windows
+// nothing is caught: the console's Ctrl-C keeps its own handling.
+bool CatchEndingSignals();
+// Takes the signals that wait, without waiting.
 bool EndingRequested();
-// Called after each such signal from its handler, so it may do only what a handler may (write
-// a byte to a pipe, for one); it wakes a loop that waits on something of its own. nullptr: none.
-void WakeOnEnding(void (*wake)());
+// Readable while a signal waits to be taken, for a wait of the caller's own to poll beside what
+// it waits for (then EndingRequested, or TakeSignal); -1 when nothing is caught.
+int SignalDescriptor();
+// A signal that the caller blocks besides the ending ones is taken from the same descriptor and
+// kept, by whichever wait takes it, until TakeSignal says once that it came. POSIX only.
+bool TakeSignal(int sig);
+// What the signals taken so far say, without taking more (the descriptor no longer shows them):
+// whether the end is asked for, and whether another such signal waits for TakeSignal.
+struct TakenSignals {
+  bool ending = false;
+  bool others = false;
+};
+TakenSignals SignalsTaken();
 
 // A library loaded from the platform's library folder by absolute path, never from the
 // current directory or the loader's search path. On POSIX a folder or file that anyone but root

@@ -280,7 +280,7 @@ Plan MakePlan(uint32_t seed) {
   p.ending = end < 55   ? SIGTERM
              : end < 75 ? SIGKILL
                         : others[static_cast<size_t>(rng.Below(static_cast<int>(others.size())))];
-  // Now and then more than the signal pipe holds.
+  // Now and then tens of thousands in a row.
   p.storm = p.ending == SIGKILL || !rng.Percent(25) ? 0
             : rng.Percent(30)                       ? 70000 + rng.Below(30000)
                                                     : 200 + rng.Below(2000);

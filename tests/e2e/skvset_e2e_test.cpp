@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -868,6 +870,7 @@ struct SignalCase {
   const char* name;
   int sig;  // or kReaderGoes
   bool putBackFails;
+  int times = 1;  // sent so many times in a row, a storm
 };
 
 // Not a signal sent, but the reader of the tool's output going away.
@@ -879,7 +882,7 @@ class SignalWhileCalibrating : public SkvsetProcess,
                                public ::testing::WithParamInterface<SignalCase> {};
 
 // A signal that ends the program while the dialog is open closes the dialog first: the scanning
-// key goes back, and a put-back that fails is reported.
+// key goes back, and a put-back that fails is reported; a storm of them does the same once.
 TEST_P(SignalWhileCalibrating, ClosesTheDialogFirst) {
   const SignalCase& c = GetParam();
   if (c.putBackFails) {
@@ -899,7 +902,9 @@ TEST_P(SignalWhileCalibrating, ClosesTheDialogFirst) {
     test_support::CloseFd(tool.out);
     Write(tool, "show\n");
   } else {
-    ASSERT_EQ(kill(tool.pid, c.sig), 0);
+    for (int i = 0; i < c.times; ++i) {
+      ASSERT_EQ(kill(tool.pid, c.sig), 0);  // the tool is not reaped before Finish
+    }
   }
   const test_support::Finished done = Finish(tool);
   close(input);
@@ -944,6 +949,9 @@ const SignalCase kSignalCases[] = {
     {.name = "Sigrtmin", .sig = SIGRTMIN, .putBackFails = false},
     {.name = "Sigrtmax", .sig = SIGRTMAX, .putBackFails = false},
     {.name = "SigusrPutBackFails", .sig = SIGUSR1, .putBackFails = true},
+    {.name = "StormOfSigterm", .sig = SIGTERM, .putBackFails = false, .times = 2000},
+    {.name = "StormOfSigrtmin", .sig = SIGRTMIN, .putBackFails = false, .times = 2000},
+    {.name = "StormOfSigrtminPutBackFails", .sig = SIGRTMIN, .putBackFails = true, .times = 2000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileCalibrating, ::testing::ValuesIn(kSignalCases),
@@ -978,6 +986,38 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaitingForReaders,
                                            SignalCase{"Sigquit", SIGQUIT, false},
                                            SignalCase{"Sigusr1", SIGUSR1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The reader of the tool's output is there but reads nothing, so the tool waits to write: a
+// signal that ends the program ends it all the same, with status 0.
+TEST_F(SkvsetProcess, SignalWhileTheOutputIsFullEndsTheTool) {
+  Child tool = StartSkvset();
+  std::string shows;
+  for (int i = 0; i < 3000; ++i) {
+    shows += "show\n";  // far more than the output pipe holds
+  }
+  Write(tool, shows);
+  // Its input holds lines enough, so once the shows come out the tool sleeps only while it
+  // waits for room in its output.
+  const int capacity = fcntl(tool.out, F_GETPIPE_SZ);
+  const std::string statFile = "/proc/" + std::to_string(tool.pid) + "/stat";
+  auto sleeping = [&statFile] {
+    const std::string stat = ReadFile(statFile);  // "pid (name) state ..."
+    return stat.compare(stat.rfind(')') + 2, 1, "S") == 0;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int held = 0; ioctl(tool.out, FIONREAD, &held) != 0 || held < capacity / 2 || !sleeping();) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the tool never waited to write";
+    usleep(10000);
+  }
+  ASSERT_EQ(kill(tool.pid, SIGTERM), 0);
+  int status = -1;
+  while (waitpid(tool.pid, &status, WNOHANG) == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline + std::chrono::seconds(10))
+        << "the tool still waits to write after SIGTERM";
+    usleep(10000);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status 0x" << std::hex << status;
+}
 
 // What nothing can catch ends the program with the dialog open: the next start puts the key
 // back before it loads anything, also one that has another folder for its named objects.

@@ -1,9 +1,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/posix/object_file.h"
@@ -17,10 +15,6 @@ using detail::UniqueFd;
 
 constexpr char setByte = '1';
 constexpr char clearByte = '0';
-
-// Waiters poll at a growing interval up to this bound.
-constexpr int maxPollMs = 16;
-static_assert(maxPollMs > 0);
 
 // The state is one byte in the object's guard file, read and changed only under its lock, so
 // that a waiter that sees the event set also resets it before any other waiter looks.
@@ -38,28 +32,12 @@ class FileEvent final : public Event {
   }
 
   bool Wait(int timeoutMs) override {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    int pollMs = 1;
-    for (;;) {
-      if (TakeIfSet()) {
-        return true;
-      }
-      if (EndingRequested()) {
-        return false;
-      }
-      int sleepMs = pollMs;
-      if (timeoutMs >= 0) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-          return false;
-        }
-        sleepMs = static_cast<int>(std::min<long long>(left, pollMs));
-      }
-      Sleep(sleepMs);
-      pollMs = std::min(pollMs * 2, maxPollMs);
-    }
+    return detail::Retry(
+        [this] {
+          // A set event is taken even after the end is asked for; only the wait gives up.
+          return TakeIfSet() ? detail::Attempt::kDone : detail::Attempt::kNotYet;
+        },
+        timeoutMs);
   }
 
   void UnlockAfterJoin() { LockFile(state_.get(), LOCK_UN); }

@@ -5,13 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
+
+#include "platform/kernel/posix/signal_wait.h"
 
 namespace kernel::detail {
 
 namespace {
+
+// Retries poll at a growing interval up to this bound.
+constexpr int maxPollMs = 16;
+static_assert(maxPollMs > 0);
 
 // Leaves room for the kind prefix and the ".owner"/".lock" suffixes within NAME_MAX.
 constexpr std::size_t maxStemLength = 200;
@@ -57,16 +65,52 @@ bool LockFile(int fd, int operation) {
   return true;
 }
 
-bool WaitForLock(int fd) {
-  while (!EndingRequested()) {
-    if (flock(fd, LOCK_EX) == 0) {
-      return true;
+bool Retry(const std::function<Attempt()>& attempt, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline;  // read once the first attempt is not done: most are
+  int pollMs = 1;
+  for (bool first = true;; first = false) {
+    switch (attempt()) {
+      case Attempt::kDone:
+        return true;
+      case Attempt::kFailed:
+        return false;
+      case Attempt::kNotYet:
+        break;
     }
-    if (errno != EINTR) {
+    int waitMs = pollMs;
+    if (timeoutMs >= 0) {
+      if (first) {
+        deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        return false;
+      }
+      waitMs = static_cast<int>(std::min<long long>(left, pollMs));
+    }
+    if (WaitReadable(-1, waitMs) == Woken::kEnding) {
       return false;
     }
+    pollMs = std::min(pollMs * 2, maxPollMs);
   }
-  return false;
+}
+
+bool WaitForLock(int fd) {
+  if (EndingRequested()) {
+    return false;
+  }
+  // A blocking flock cannot be polled beside the signals, so only a lock that is held costs
+  // the retries.
+  return Retry(
+      [fd] {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+          return Attempt::kDone;
+        }
+        return errno == EWOULDBLOCK || errno == EINTR ? Attempt::kNotYet : Attempt::kFailed;
+      },
+      -1);
 }
 
 namespace {

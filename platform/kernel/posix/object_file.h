@@ -2,6 +2,7 @@
 // What the named objects share: file descriptors that close themselves, whole-file locks and
 // the mapping of object names to file names inside the private folder.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,13 @@ class UniqueFd {
 
 // flock() with EINTR retried; `operation` is LOCK_SH, LOCK_EX or LOCK_UN, optionally | LOCK_NB.
 bool LockFile(int fd, int operation);
+enum class Attempt { kDone, kNotYet, kFailed };
+// Makes `attempt` at once, then again at a growing interval until it is done (true), it fails,
+// `timeoutMs` pass (-1: no limit) or the end of the program is asked for (false); a signal
+// that ends the program ends the wait between two attempts at once.
+bool Retry(const std::function<Attempt()>& attempt, int timeoutMs);
 // flock(LOCK_EX) without time limit that gives up, false, once the end of the program is asked
-// for.
+// for, also before the call.
 bool WaitForLock(int fd);
 
 // Opens a file of the folder, never through a symbolic link, creating it (0600) in `createIn`

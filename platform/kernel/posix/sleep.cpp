@@ -1,9 +1,7 @@
 #include <sched.h>
-#include <time.h>
-
-#include <cerrno>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/posix/signal_wait.h"
 
 namespace kernel {
 
@@ -12,9 +10,7 @@ void Sleep(int milliseconds) {
     sched_yield();
     return;
   }
-  timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (!EndingRequested() && nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  detail::WaitReadable(-1, milliseconds);
 }
 
 }  // namespace kernel

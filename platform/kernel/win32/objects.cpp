@@ -139,10 +139,14 @@ void Sleep(int milliseconds) { ::Sleep(milliseconds <= 0 ? 0 : static_cast<DWORD
 
 // A console's Ctrl-C does not break off a read of a pipe here, so the signals keep their own
 // handling and end the program at once; nothing asks for its end from outside.
-void CatchEndingSignals() {}
+bool CatchEndingSignals() { return true; }
 
 bool EndingRequested() { return false; }
 
-void WakeOnEnding(void (* /*wake*/)()) {}
+int SignalDescriptor() { return -1; }
+
+bool TakeSignal(int /*sig*/) { return false; }
+
+TakenSignals SignalsTaken() { return {}; }
 
 }  // namespace kernel

@@ -1,5 +1,13 @@
 #include "platform/ui/script/script_front_end.h"
 
+#if !defined(_WIN32)
+#include <poll.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -342,43 +350,105 @@ std::optional<std::string> Execute(ui::Runtime& runtime, ScriptIo& io, std::stri
 
 class FileIo final : public ScriptIo {
  public:
-  FileIo(std::FILE* in, std::FILE* out, std::FILE* err, const std::function<bool()>& stopRequested)
-      : in_(in), out_(out), err_(err), stopRequested_(stopRequested) {}
+  FileIo(std::FILE* in, std::FILE* out, std::FILE* err, const std::function<bool()>& stopRequested,
+         int stopDescriptor)
+      : in_(in),
+        out_(out),
+        err_(err),
+        stopRequested_(stopRequested),
+        stopDescriptor_(stopDescriptor) {}
 
-  // A read broken off by a signal goes on, unless the signal ends the program.
   int ReadByte() override {
-    for (;;) {
-      const int c = std::getc(in_);
-      if (c != EOF || !std::ferror(in_) || errno != EINTR) {
-        return c;
-      }
-      std::clearerr(in_);
-      if (stopRequested_ && stopRequested_()) {
-        return EOF;
-      }
+    if (next_ == end_ && !Fill()) {
+      return EOF;
     }
+    return static_cast<unsigned char>(*next_++);
   }
   void Write(std::string_view text) override { Put(out_, text); }
   void WriteError(std::string_view text) override { Put(err_, text); }
 
  private:
-  static void Put(std::FILE* file, std::string_view text) {
+  void Put(std::FILE* file, std::string_view text) {
+#if defined(_WIN32)
     std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);
+#else
+    // Past stdio, in pieces that fit a pipe once poll finds room in it, so that no write waits
+    // for a reader that reads nothing while the stop is asked for; the rest is then dropped.
+    const int fd = fileno(file);
+    std::array<pollfd, 2> fds{{{fd, POLLOUT, 0}, {stopDescriptor_, POLLIN, 0}}};
+    int timeoutMs = 0;  // the stop is asked only when the output has no room
+    while (!text.empty()) {
+      const int ready = poll(fds.data(), fds.size(), timeoutMs);
+      if (ready < 0 ? errno == EINTR : fds[0].revents == 0) {
+        if (stopRequested_ && stopRequested_()) {
+          return;
+        }
+        timeoutMs = -1;
+        continue;
+      }
+      const ssize_t n = write(fd, text.data(), std::min<size_t>(text.size(), PIPE_BUF));
+      if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        return;  // a reader that has gone (SIGPIPE ends the program then) or a broken output
+      }
+      text.remove_prefix(n > 0 ? static_cast<size_t>(n) : 0);
+      timeoutMs = 0;
+    }
+#endif
+  }
+
+  // Takes in what the input holds; false at its end, or once the stop is asked for.
+  bool Fill() {
+#if defined(_WIN32)
+    const int c = std::getc(in_);
+    if (c == EOF) {
+      return false;
+    }
+    buffer_[0] = static_cast<char>(c);
+    next_ = buffer_.data();
+    end_ = next_ + 1;
+    return true;
+#else
+    // Read past stdio, whose buffer a poll cannot see; the wait also wakes for the stop.
+    const int fd = fileno(in_);
+    std::array<pollfd, 2> fds{{{fd, POLLIN, 0}, {stopDescriptor_, POLLIN, 0}}};
+    for (;;) {
+      if (stopRequested_ && stopRequested_()) {
+        return false;
+      }
+      const int ready = poll(fds.data(), fds.size(), -1);
+      if (ready < 0 ? errno == EINTR : fds[0].revents == 0) {
+        continue;
+      }
+      const ssize_t n = read(fd, buffer_.data(), buffer_.size());
+      if (n > 0) {
+        next_ = buffer_.data();
+        end_ = next_ + n;
+        return true;
+      }
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        return false;
+      }
+    }
+#endif
   }
 
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;
   const std::function<bool()>& stopRequested_;
+  int stopDescriptor_;
+  std::array<char, 4096> buffer_;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
 };
 
 }  // namespace
 
 ScriptFrontEnd::ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err,
-                               std::function<bool()> stopRequested)
+                               std::function<bool()> stopRequested, int stopDescriptor)
     : stopRequested_(std::move(stopRequested)),
-      io_(std::make_unique<FileIo>(in, out, err, stopRequested_)) {}
+      io_(std::make_unique<FileIo>(in, out, err, stopRequested_, stopDescriptor)) {}
 
 ScriptFrontEnd::~ScriptFrontEnd() = default;
 
@@ -387,7 +457,9 @@ bool ScriptFrontEnd::WaitForInput(ui::Runtime& runtime) {
   std::string line;
   while (!inputEnded_) {
     bool tooLong = false;
-    const bool read = !Stopped() && ReadLine(*io_, line, tooLong);
+    // A read that has to wait gives up once the stop is asked for; one from what came already
+    // is looked at first.
+    const bool read = ReadLine(*io_, line, tooLong);
     if (Stopped()) {
       // The quit closes what is open on its way, a dialog by its close request.
       runtime.PostQuit(0);

@@ -16,10 +16,11 @@ class ScriptIo;  // script_io.h
 class ScriptFrontEnd : public ui::FrontEnd {
  public:
   // Over C streams: the program's standard input, output and error. When `stopRequested` says
-  // so (a signal that ends the program has come, breaking off any read of `in`), the next wait
-  // ends the program through the runtime's quit.
+  // so (a signal that ends the program has come), the next wait ends the program through the
+  // runtime's quit; a read of `in` waits beside `stopDescriptor`, which is readable whenever
+  // `stopRequested` is to be asked again.
   ScriptFrontEnd(std::FILE* in, std::FILE* out, std::FILE* err,
-                 std::function<bool()> stopRequested = {});
+                 std::function<bool()> stopRequested = {}, int stopDescriptor = -1);
   // Over C++ streams; defined apart, so that a program that uses only the C streams links
   // none of the C++ streams and their locale.
   ScriptFrontEnd(std::istream& in, std::ostream& out, std::ostream& err);

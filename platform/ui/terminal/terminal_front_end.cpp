@@ -14,8 +14,8 @@
 
 #include "platform/text/utf.h"
 #include "platform/ui/terminal/key_help.h"
-#include "platform/ui/terminal/signal_pipe.h"
 #include "platform/ui/terminal/terminal_screen.h"
+#include "platform/ui/terminal/terminal_signals.h"
 
 namespace terminal {
 namespace {
@@ -119,7 +119,7 @@ bool TerminalFrontEnd::Open() {
     std::fprintf(stderr, "skvset: %s\n", error.c_str());
     return false;
   }
-  signals_ = std::make_unique<SignalPipe>();
+  signals_ = std::make_unique<TerminalSignals>();
   if (!signals_->Open()) {
     std::fprintf(stderr, "skvset: cannot watch for signals: %s\n", std::strerror(errno));
     signals_.reset();
@@ -522,15 +522,17 @@ TerminalFrontEnd::Polled TerminalFrontEnd::Poll(ui::Runtime& runtime, int timeou
   fds[1] = {runtime.ForegroundRequestFd(), POLLIN, 0};
   // Events not handled yet are enough to be getting on with; the rest waits in the terminal.
   fds[2] = {events_.empty() ? STDIN_FILENO : -1, POLLIN, 0};
-  const int ready = poll(fds.data(), fds.size(), timeoutMs);
+  // What a wait elsewhere took from the signal descriptor is no longer shown there.
+  const bool taken = signals_->Waiting();
+  const int ready = taken ? 1 : poll(fds.data(), fds.size(), timeoutMs);
   if (ready < 0) {
     return errno == EINTR ? Polled::More : Polled::Gone;
   }
   if (ready == 0) {
     return Polled::TimedOut;
   }
-  if ((fds[0].revents & POLLIN) != 0) {
-    const SignalPipe::Arrived arrived = signals_->Take();
+  if (taken || (fds[0].revents & POLLIN) != 0) {
+    const TerminalSignals::Arrived arrived = signals_->Take();
     if (arrived.resized) {
       screen_->Resize();
     }

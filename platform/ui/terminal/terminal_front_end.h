@@ -16,7 +16,7 @@
 namespace terminal {
 
 class TerminalScreen;
-class SignalPipe;
+class TerminalSignals;
 
 class TerminalFrontEnd : public ui::FrontEnd {
  public:
@@ -85,7 +85,7 @@ class TerminalFrontEnd : public ui::FrontEnd {
   Labels labels_;
   WindowStates states_;
   Canvas canvas_;
-  std::unique_ptr<SignalPipe> signals_;
+  std::unique_ptr<TerminalSignals> signals_;
   KeyDecoder decoder_;
   // Kept from read to read: the keys of a long paste without markers are not allocated anew.
   std::vector<InputEvent> decoded_;

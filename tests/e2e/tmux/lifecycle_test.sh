@@ -16,6 +16,8 @@
 #                  back first
 #   winch-storm    SIGTERM after a storm of SIGWINCH ends it within two seconds, in each of five
 #                  runs
+#   ending-storm   a storm of ending signals of six kinds with the save question open ends it
+#                  once, restored and unsaved
 #   read-mutex     Ctrl-C while a reading application holds the read mutex ends the start at
 #                  once, without a screen or a call to the driver
 #   suspend        Ctrl-Z gives the terminal back while the job is stopped; fg takes it again
@@ -252,6 +254,31 @@ phase_winch_storm() {
   expect_nothing_saved
 }
 
+# ending_storm: with the save question open, six kinds of ending signal (the real-time ones
+# queue each instance) from four senders at once until skvset has ended: it ends once, as by
+# one of them, restored and unsaved.
+phase_ending_storm() {
+  local pid sender senders=()
+  tmux_start
+  expect_first_page
+  pid=$(tmux_skvset_pid)
+  keys Space
+  tmux_expect "Code39 unticked" "has:[ ] Code39" "count:[ ]:1"
+  keys Enter
+  tmux_expect "the save question" "has:ini ファイルを保存しますか？"
+  step "TERM, INT, HUP, USR1, RTMIN and RTMAX to skvset (pid $pid) from four senders"
+  for sender in 1 2 3 4; do
+    (while kill -s TERM "$pid" && kill -s RTMIN "$pid" && kill -s USR1 "$pid" &&
+      kill -s RTMAX "$pid" && kill -s INT "$pid" && kill -s HUP "$pid"; do :; done) 2>/dev/null &
+    senders+=($!)
+  done
+  gone_within "$pid" 2 "the storm of ending signals"
+  wait "${senders[@]}"
+  tmux_wait_ended_ok
+  tmux_check_restored
+  expect_nothing_saved
+}
+
 phase_read_mutex() {
   local holder line pid
   SKVREAD_HOME=$tmux_home XDG_RUNTIME_DIR=$tmux_scratch/run "$tmux_skvread" hold-read-mutex 30 \
@@ -415,6 +442,7 @@ case $phase in
   sigpipe) phase_signal PIPE question ;;
   sigsegv) phase_signal SEGV question 139 ;;
   winch-storm) phase_winch_storm ;;
+  ending-storm) phase_ending_storm ;;
   read-mutex) phase_read_mutex ;;
   suspend) phase_suspend ;;
   paste) phase_paste ;;

@@ -84,8 +84,7 @@ class Helper {
       Answer("waiting");
       Answer(event_->Wait(timeoutMs) ? "signalled" : Ended("timeout"));
     } else if (command == "catch-ending") {
-      kernel::CatchEndingSignals();
-      Answer("catching");
+      Answer(kernel::CatchEndingSignals() ? "catching" : "not catching");
     } else if (command == "sleep") {
       int ms = 0;
       in >> ms;

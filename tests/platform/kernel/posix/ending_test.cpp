@@ -1,5 +1,6 @@
 // A signal that asks the program to end breaks off every wait of the kernel objects and Sleep:
-// the wait gives up at once, however long it would have waited.
+// the wait gives up at once, however long it would have waited, also when the signal came
+// before the wait began.
 #include <signal.h>
 
 #include <memory>
@@ -41,8 +42,10 @@ const SignalCase kSignals[] = {
 
 class EndingSignal : public ::testing::TestWithParam<std::tuple<WaitCase, SignalCase>> {};
 
-TEST_P(EndingSignal, MakesTheWaitGiveUp) {
-  const auto& [wait, ending] = GetParam();
+// Whether the signal comes while the helper waits, or before it begins to.
+enum class When { kDuring, kBefore };
+
+void SignalAndWait(const WaitCase& wait, const SignalCase& ending, When when) {
   TempFolder temp;
   kernel::ObjectFolder folder = OpenFolder(temp);
   // Held here for the whole test: a wait for it ends only by giving up.
@@ -56,10 +59,25 @@ TEST_P(EndingSignal, MakesTheWaitGiveUp) {
     waiter.Send(wait.prepare);
     ASSERT_EQ(answers.Next(), "W existed 0");
   }
+  if (when == When::kBefore) {
+    ASSERT_EQ(kill(waiter.pid(), ending.sig), 0);
+  }
   waiter.Send(wait.wait);
   ASSERT_EQ(answers.Next(), "W waiting");
-  ASSERT_EQ(kill(waiter.pid(), ending.sig), 0);
+  if (when == When::kDuring) {
+    ASSERT_EQ(kill(waiter.pid(), ending.sig), 0);
+  }
   EXPECT_EQ(answers.Next(), "W given up");
+}
+
+TEST_P(EndingSignal, MakesTheWaitGiveUp) {
+  const auto& [wait, ending] = GetParam();
+  SignalAndWait(wait, ending, When::kDuring);
+}
+
+TEST_P(EndingSignal, ThatCameBeforeTheWaitMakesItGiveUp) {
+  const auto& [wait, ending] = GetParam();
+  SignalAndWait(wait, ending, When::kBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, EndingSignal,
@@ -69,5 +87,37 @@ INSTANTIATE_TEST_SUITE_P(Waits, EndingSignal,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// A signal the process blocks besides the ending ones (as the terminal front-end blocks
+// SIGWINCH, SIGTSTP and SIGCONT) is not lost to a wait that takes it from the descriptor: the
+// wait goes on, and the signal is told once, however many came; an ending signal still ends the
+// next wait.
+TEST(BlockedSignal, TakenByAWaitIsKeptUntilAsked) {
+  TempFolder temp;
+  Answers answers;
+  HelperProcess waiter(temp.path(), "W", answers);
+  waiter.Send("catch-ending");
+  ASSERT_EQ(answers.Next(), "W catching");
+  for (int sig : {SIGWINCH, SIGCONT}) {
+    waiter.Send("signal-block " + std::to_string(sig));
+    ASSERT_EQ(answers.Next(), "W blocked");
+  }
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(kill(waiter.pid(), SIGWINCH), 0);
+  }
+  waiter.Send("sleep 100");
+  ASSERT_EQ(answers.Next(), "W waiting");
+  EXPECT_EQ(answers.Next(), "W slept");
+  for (int sig : {SIGWINCH, SIGWINCH, SIGCONT}) {
+    waiter.Send("signal-take " + std::to_string(sig));
+  }
+  EXPECT_EQ(answers.Next(), "W came");
+  EXPECT_EQ(answers.Next(), "W none");
+  EXPECT_EQ(answers.Next(), "W none");  // SIGCONT did not come
+  ASSERT_EQ(kill(waiter.pid(), SIGTERM), 0);
+  waiter.Send("sleep 600000");
+  ASSERT_EQ(answers.Next(), "W waiting");
+  EXPECT_EQ(answers.Next(), "W given up");
+}
 
 }  // namespace

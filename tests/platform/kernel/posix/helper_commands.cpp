@@ -1,7 +1,9 @@
-// Top-level windows registered across processes, which the platform's own windows need not.
+// Top-level windows registered across processes, which the platform's own windows need not, and
+// signals blocked besides the ending ones.
 #include "tests/platform/kernel/helper_commands.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include "platform/kernel/kernel.h"
 
@@ -29,6 +31,19 @@ std::optional<std::string> BackendCommands::Run(const std::string& command, std:
     while (poll(&ready, 1, -1) < 0) {
     }
     return "requests " + std::to_string(state_->window->TakeRequests());
+  }
+  if (command == "signal-block") {
+    int sig = 0;
+    in >> sig;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    return sigprocmask(SIG_BLOCK, &set, nullptr) == 0 ? "blocked" : "failed";
+  }
+  if (command == "signal-take") {
+    int sig = 0;
+    in >> sig;
+    return kernel::TakeSignal(sig) ? "came" : "none";
   }
   return std::nullopt;
 }

@@ -596,6 +596,9 @@ TerminalFrontEnd::Polled TerminalFrontEnd::Poll(ui::Runtime& runtime, int timeou
   if (n <= 0) {
     return Polled::Gone;  // the terminal is gone
   }
+  // A terminal hands over at most one byte less than this buffer at once (Linux's line
+  // discipline holds 4095): a read that got less took all there was.
+  drained_ = static_cast<size_t>(n) < buffer.size() - 1;
   decoded_.clear();
   decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded_);
   events_.insert(events_.end(), std::make_move_iterator(decoded_.begin()),
@@ -607,8 +610,13 @@ bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
   if (!Open()) {
     return false;
   }
-  // Between any two events: a signal first, then whatever input has come meanwhile.
-  Polled polled = Poll(runtime, 0);
+  // Between two events of one read: a signal first. After its last: whatever input has come
+  // meanwhile, unless that read took all the terminal held; the wait below then sees a signal
+  // or key that comes next.
+  Polled polled = Polled::More;
+  if (!events_.empty() || !drained_) {
+    polled = Poll(runtime, 0);
+  }
   if (polled == Polled::Acted || polled == Polled::Gone) {
     return polled == Polled::Acted;
   }

@@ -54,12 +54,28 @@ bool UseUtf8Locale() {
   return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && Utf8Codeset();
 }
 
+bool IsPair(char16_t high, char16_t low) {
+  return high >= 0xD800 && high < 0xDC00 && low >= 0xDC00 && low < 0xE000;
+}
+
 // The text without its last character, a surrogate pair counted as one.
 std::u16string WithoutLastCharacter(std::u16string text) {
-  const bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() < 0xE000 &&
-                    text[text.size() - 2] >= 0xD800 && text[text.size() - 2] < 0xDC00;
+  const bool pair = text.size() >= 2 && IsPair(text[text.size() - 2], text.back());
   text.resize(text.size() - (pair ? 2 : 1));
   return text;
+}
+
+// Adds `units` to a field's text as far as the field holds them, as the field does: what does
+// not fit is dropped, and a character of two units never goes in half. True when any went in.
+bool AddToField(std::u16string& text, std::u16string_view units) {
+  const size_t before = text.size();
+  while (!units.empty() && text.size() < ui::kEditTextLimit) {
+    const size_t fits = std::min(units.size(), ui::kEditTextLimit - text.size());
+    const bool cut = fits < units.size() && IsPair(units[fits - 1], units[fits]);
+    text.append(units.substr(0, cut ? fits - 1 : fits));
+    units.remove_prefix(cut ? fits + 1 : fits);  // a pair cut in two goes whole
+  }
+  return text.size() != before;
 }
 
 // The control `step` places from `index` within its group, as the platform's dialog manager
@@ -451,18 +467,11 @@ void TerminalFrontEnd::Type(ui::Runtime& runtime, const ui::ControlState& field,
   bool changed = view_.selected && !field.text.empty();
   view_.selected = false;
   auto add = [&](const InputEvent& event) {
-    for (char32_t ch : event.Characters()) {
-      if (text.size() >= ui::kEditTextLimit) {
-        return;  // the field is full: the rest is dropped, as the field drops it
-      }
-      const size_t size = text.size();
-      text::AppendUtf16(text, ch);
-      if (text.size() > ui::kEditTextLimit) {
-        text.resize(size);  // a pair of units that does not fit in the last one
-        continue;
-      }
-      changed = true;
+    std::u16string typed;
+    if (event.key == Key::Text) {
+      text::AppendUtf16(typed, event.ch);
     }
+    changed = AddToField(text, event.key == Key::Paste ? event.text : typed) || changed;
   };
   add(first);
   // The text queued behind it (the rest of a paste, or keys typed faster than they are taken)

@@ -365,7 +365,7 @@ void TerminalFrontEnd::Act(ui::Runtime& runtime, const Situation& s, KeyAction a
       runtime.InputClose();
       return;
     case KeyAction::Signal:
-      return;  // the terminal's own keys come as signals, which Poll takes
+      return;  // the terminal's signal keys never come here: Poll signals for them
   }
 }
 
@@ -608,11 +608,13 @@ TerminalFrontEnd::Polled TerminalFrontEnd::Poll(ui::Runtime& runtime, int timeou
   // A terminal hands over at most one byte less than this buffer at once (Linux's line
   // discipline holds 4095): a read that got less took all there was.
   drained_ = static_cast<size_t>(n) < buffer.size() - 1;
+  const size_t kept = screen_->TakeSignalKeys(buffer.data(), static_cast<size_t>(n));
   decoded_.clear();
-  decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded_);
+  decoder_.Feed(std::string_view(buffer.data(), kept), decoded_);
   events_.insert(events_.end(), std::make_move_iterator(decoded_.begin()),
                  std::make_move_iterator(decoded_.end()));
-  return Polled::More;
+  // A signal key acts before the keys read with it, as the terminal's own signal did.
+  return kept < static_cast<size_t>(n) ? Poll(runtime, 0) : Polled::More;
 }
 
 bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {

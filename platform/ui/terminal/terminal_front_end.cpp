@@ -467,11 +467,12 @@ void TerminalFrontEnd::Type(ui::Runtime& runtime, const ui::ControlState& field,
   bool changed = view_.selected && !field.text.empty();
   view_.selected = false;
   auto add = [&](const InputEvent& event) {
-    std::u16string typed;
-    if (event.key == Key::Text) {
-      text::AppendUtf16(typed, event.ch);
+    if (event.key == Key::Paste) {
+      changed = AddToField(text, event.text) || changed;
+    } else if (text.size() + (event.ch < 0x10000 ? 1 : 2) <= ui::kEditTextLimit) {
+      text::AppendUtf16(text, event.ch);  // a key typed into a full field is dropped
+      changed = true;
     }
-    changed = AddToField(text, event.key == Key::Paste ? event.text : typed) || changed;
   };
   add(first);
   // The text queued behind it (the rest of a paste, or keys typed faster than they are taken)

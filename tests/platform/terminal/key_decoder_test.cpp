@@ -108,6 +108,12 @@ TEST(KeyDecoder, BytesToEvents) {
        {"\x1b[200~\x1b[6~\x1b[B\x1b\x1b[201~"},
        false,
        {P(u"[6~[B")}},
+      {"controls and other characters anywhere in the runs of a long paste",
+       {"\x1b[200~0123456\x7f"
+        "89abcde\x01ghijklm\xC2\xA0nopqrstuvwxyz\x1f"
+        "ABCDEFGHIJKLMNOP~\x1b[201~"},
+       false,
+       {P(u"012345689abcdeghijklm\u00A0nopqrstuvwxyzABCDEFGHIJKLMNOP~")}},
       {"a character of two units in a paste",
        {"\x1b[200~a\xF0\x9F\x98\x80", "b\x1b[201~"},
        false,

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/text/utf.h"
@@ -71,8 +74,8 @@ static_assert(kKeyNames.size() == static_cast<size_t>(Key::Paste) + 1);
 // The markers a terminal in bracketed-paste mode puts around a paste: CSI 200 ~ and CSI 201 ~.
 constexpr int kPasteStart = 200;
 constexpr std::string_view kPasteEnd = "\x1b[201~";
-// No field holds more characters than this, so a paste keeps no more: one that never ends
-// costs no more memory than one that fills a field.
+// No field holds more units than this, so a paste keeps no more: one that never ends costs no
+// more memory than one that fills a field.
 constexpr size_t kLongestPaste = ui::kEditTextLimit;
 
 InputEvent Plain(Key key) { return InputEvent{key}; }
@@ -248,10 +251,58 @@ Decoded DecodeText(std::string_view p) {
 // C0, DEL and C1: in a paste they are dropped, as Esc, Tab and the line breaks are.
 bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
 
-// Inside a paste: at an Esc, the end marker, which may come in pieces; else the characters up
-// to the next Esc go into `paste` (as many as it keeps) in one pass, control characters and
-// broken bytes left out.
-Decoded DecodePasted(std::string_view p, std::u32string& paste) {
+bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
+
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x80 * kEveryByte;
+
+// Whether each of the eight bytes of `word` is printable ASCII: none has its high bit set, each
+// sets it with 0x60 added and none with 1 added (no byte below 0x80 carries into the next).
+constexpr bool AllPrintableAscii(uint64_t word) {
+  return (word & kHighBits) == 0 && ((word + 0x60 * kEveryByte) & kHighBits) == kHighBits &&
+         ((word + kEveryByte) & kHighBits) == 0;
+}
+static_assert(AllPrintableAscii(0x2020202020202020) && AllPrintableAscii(0x7E7E7E7E7E7E7E7E));
+static_assert(!AllPrintableAscii(0x7E7E7E7E7E7E7E7F) && !AllPrintableAscii(0x2020201F20202020) &&
+              !AllPrintableAscii(0xA020202020202020) && !AllPrintableAscii(0x2020202020201B20));
+
+// How many bytes from `at` on are printable ASCII: eight at a time, as most of a paste is.
+size_t PrintableRun(std::string_view bytes, size_t at) {
+  uint64_t word = 0;
+  while (bytes.size() - at >= sizeof word) {
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if (!AllPrintableAscii(word)) {
+      break;
+    }
+    at += sizeof word;
+  }
+  while (at < bytes.size() && IsPrintableAscii(bytes[at])) {
+    ++at;
+  }
+  return at;
+}
+
+// Writes printable ASCII bytes out as UTF-16 units, eight at a time: each half of a word is
+// spread to four units in place (the host is little-endian).
+void Widen(std::string_view ascii, char16_t* out) {
+  static_assert(std::endian::native == std::endian::little);
+  size_t at = 0;
+  for (uint64_t word = 0; ascii.size() - at >= sizeof word; at += sizeof word) {
+    std::memcpy(&word, ascii.data() + at, sizeof word);
+    for (size_t half = 0; half < 2; ++half) {
+      uint64_t units = (word >> (32 * half)) & 0xFFFFFFFF;
+      units = (units | (units << 16)) & 0x0000FFFF0000FFFF;
+      units = (units | (units << 8)) & 0x00FF00FF00FF00FF;
+      std::memcpy(out + at + 4 * half, &units, sizeof units);
+    }
+  }
+  std::copy(ascii.begin() + static_cast<ptrdiff_t>(at), ascii.end(), out + at);
+}
+
+// Inside a paste: at an Esc, the end marker, which may come in pieces; else the text up to the
+// next Esc goes into `paste` (as much as it keeps) in one pass, control characters and broken
+// bytes left out. Runs of printable ASCII, most of any paste, go in whole.
+Decoded DecodePasted(std::string_view p, std::u16string& paste) {
   if (p[0] == kEsc) {
     if (p.starts_with(kPasteEnd)) {
       return {Step::PasteEnd, kPasteEnd.size()};
@@ -260,21 +311,23 @@ Decoded DecodePasted(std::string_view p, std::u32string& paste) {
   }
   size_t at = 0;
   while (at < p.size() && p[at] != kEsc) {
-    const auto byte = static_cast<unsigned char>(p[at]);
-    char32_t ch = byte;
-    size_t used = 1;
-    if (byte >= 0x80) {
-      const Decoded text = DecodeText(p.substr(at));
-      if (text.step == Step::NeedMore) {
-        break;  // a character the next read finishes
-      }
-      ch = text.step == Step::Key ? text.event.ch : 0;
-      used = text.used;
+    const size_t run = PrintableRun(p, at);
+    const size_t kept = paste.size();
+    paste.resize(std::max(kept, std::min(kept + run - at, kLongestPaste)));
+    Widen(p.substr(at, paste.size() - kept), paste.data() + kept);
+    at = run;
+    if (at == p.size() || p[at] == kEsc) {
+      break;
     }
-    if (!IsControl(ch) && paste.size() < kLongestPaste) {
-      paste.push_back(ch);
+    const Decoded text = DecodeText(p.substr(at));
+    if (text.step == Step::NeedMore) {
+      break;  // a character the next read finishes
     }
-    at += used;
+    const char32_t ch = text.step == Step::Key ? text.event.ch : 0;
+    if (!IsControl(ch) && paste.size() + (ch < 0x10000 ? 1 : 2) <= kLongestPaste) {
+      text::AppendUtf16(paste, ch);
+    }
+    at += text.used;
   }
   return at == 0 ? NeedMore() : Decoded{Step::Pasted, at};
 }
@@ -304,8 +357,11 @@ Decoded DecodeOne(std::string_view p, bool final) {
 
 std::string Describe(const InputEvent& event) {
   std::string name(kKeyNames[static_cast<size_t>(event.key)]);
-  if (event.key == Key::Text || event.key == Key::Paste) {
-    return name + " '" + text::ToUtf8(event.Characters()) + "'";
+  if (event.key == Key::Text) {
+    return name + " '" + text::ToUtf8(std::u32string_view(&event.ch, 1)) + "'";
+  }
+  if (event.key == Key::Paste) {
+    return name + " '" + text::ToUtf8(event.text) + "'";
   }
   if (event.key == Key::Mouse) {
     char buffer[64];

@@ -39,7 +39,7 @@ enum class Key : uint8_t {
   F11,
   F12,
   Mouse,  // `x`, `y` (0-based cells), `button`, `pressed`
-  Paste,  // the characters of a bracketed paste in `text`, its control characters left out
+  Paste,  // a bracketed paste in `text`, in UTF-16 as a field holds it, its controls left out
 };
 
 struct InputEvent {
@@ -49,12 +49,8 @@ struct InputEvent {
   int y = 0;
   int button = 0;  // 0 left, 1 middle, 2 right, 64/65 wheel
   bool pressed = false;
-  std::u32string text{};
+  std::u16string text{};
   bool operator==(const InputEvent&) const = default;
-  // What a Text or Paste event puts into a field.
-  std::u32string_view Characters() const {
-    return key == Key::Paste ? std::u32string_view(text) : std::u32string_view(&ch, 1);
-  }
 };
 
 std::string Describe(const InputEvent& event);
@@ -76,7 +72,7 @@ class KeyDecoder {
 
   std::string pending_;  // bytes not decoded yet
   bool pasting_ = false;
-  std::u32string paste_;  // the paste's characters so far
+  std::u16string paste_;  // the paste's text so far
 };
 
 }  // namespace terminal

@@ -39,12 +39,28 @@ int FirstTabStop(const std::vector<ui::ControlState>& controls) {
   return -1;
 }
 
+bool IsPair(char16_t high, char16_t low) {
+  return high >= 0xD800 && high < 0xDC00 && low >= 0xDC00 && low < 0xE000;
+}
+
 // The text without its last character, a surrogate pair counted as one.
 std::u16string WithoutLastCharacter(std::u16string text) {
-  const bool pair = text.size() >= 2 && text.back() >= 0xDC00 && text.back() < 0xE000 &&
-                    text[text.size() - 2] >= 0xD800 && text[text.size() - 2] < 0xDC00;
+  const bool pair = text.size() >= 2 && IsPair(text[text.size() - 2], text.back());
   text.resize(text.size() - (pair ? 2 : 1));
   return text;
+}
+
+// Adds `units` to a field's text as far as the field holds them, as the field does: what does
+// not fit is dropped, and a character of two units never goes in half. True when any went in.
+bool AddToField(std::u16string& text, std::u16string_view units) {
+  const size_t before = text.size();
+  while (!units.empty() && text.size() < ui::kEditTextLimit) {
+    const size_t fits = std::min(units.size(), ui::kEditTextLimit - text.size());
+    const bool cut = fits < units.size() && IsPair(units[fits - 1], units[fits]);
+    text.append(units.substr(0, cut ? fits - 1 : fits));
+    units.remove_prefix(cut ? fits + 1 : fits);  // a pair cut in two goes whole
+  }
+  return text.size() != before;
 }
 
 // The control `step` places from `index` within its group, as the platform's dialog manager
@@ -319,7 +335,7 @@ void TerminalFrontEnd::Act(ui::Runtime& runtime, const Situation& s, KeyAction a
       runtime.InputClose();
       return;
     case KeyAction::Signal:
-      return;  // the terminal's own keys come as signals, which Poll takes
+      return;  // the terminal's signal keys never come here: Poll signals for them
   }
 }
 
@@ -421,16 +437,10 @@ void TerminalFrontEnd::Type(ui::Runtime& runtime, const ui::ControlState& field,
   bool changed = view_.selected && !field.text.empty();
   view_.selected = false;
   auto add = [&](const InputEvent& event) {
-    for (char32_t ch : event.Characters()) {
-      if (text.size() >= ui::kEditTextLimit) {
-        return;  // the field is full: the rest is dropped, as the field drops it
-      }
-      const size_t size = text.size();
-      text::AppendUtf16(text, ch);
-      if (text.size() > ui::kEditTextLimit) {
-        text.resize(size);  // a pair of units that does not fit in the last one
-        continue;
-      }
+    if (event.key == Key::Paste) {
+      changed = AddToField(text, event.text) || changed;
+    } else if (text.size() + (event.ch < 0x10000 ? 1 : 2) <= ui::kEditTextLimit) {
+      text::AppendUtf16(text, event.ch);  // a key typed into a full field is dropped
       changed = true;
     }
   };
@@ -568,19 +578,29 @@ TerminalFrontEnd::Polled TerminalFrontEnd::Poll(ui::Runtime& runtime, int timeou
   if (n <= 0) {
     return Polled::Gone;  // the terminal is gone
   }
+  // A terminal hands over at most one byte less than this buffer at once (Linux's line
+  // discipline holds 4095): a read that got less took all there was.
+  drained_ = static_cast<size_t>(n) < buffer.size() - 1;
+  const size_t kept = screen_->TakeSignalKeys(buffer.data(), static_cast<size_t>(n));
   decoded_.clear();
-  decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded_);
+  decoder_.Feed(std::string_view(buffer.data(), kept), decoded_);
   events_.insert(events_.end(), std::make_move_iterator(decoded_.begin()),
                  std::make_move_iterator(decoded_.end()));
-  return Polled::More;
+  // A signal key acts before the keys read with it, as the terminal's own signal did.
+  return kept < static_cast<size_t>(n) ? Poll(runtime, 0) : Polled::More;
 }
 
 bool TerminalFrontEnd::WaitForInput(ui::Runtime& runtime) {
   if (!Open()) {
     return false;
   }
-  // Between any two events: a signal first, then whatever input has come meanwhile.
-  Polled polled = Poll(runtime, 0);
+  // Between two events of one read: a signal first. After its last: whatever input has come
+  // meanwhile, unless that read took all the terminal held; the wait below then sees a signal
+  // or key that comes next.
+  Polled polled = Polled::More;
+  if (!events_.empty() || !drained_) {
+    polled = Poll(runtime, 0);
+  }
   if (polled == Polled::Acted || polled == Polled::Gone) {
     return polled == Polled::Acted;
   }

@@ -93,6 +93,8 @@ class TerminalFrontEnd : public ui::FrontEnd {
   ViewState view_;
   std::map<ui::Hwnd, int> focus_;  // per page or dialog: the focused control's index
   ui::Hwnd lastPage_ = ui::kNoWindow;
+  // The last read took all the terminal held: no look for more input is due before the frame.
+  bool drained_ = true;
   int width_ = 80;
   int height_ = 24;
   bool failed_ = false;

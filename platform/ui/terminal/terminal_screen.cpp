@@ -103,18 +103,24 @@ void SetModes(const termios& modes) {
 }
 
 // The modes a full screen reads keys in: each key at once, not echoed, Enter as CR, and output
-// sent as it is; the signal keys still signal, and a signal does not throw away the keys typed
-// ahead.
+// sent as it is. Neither flow control nor the signal keys, so that the line hands the bytes on
+// without looking at each (a long paste costs a copy); TakeSignalKeys signals for them.
 termios ProgramModes(const termios& shell) {
   termios modes = shell;
-  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
   modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  modes.c_lflag |= ISIG | NOFLSH;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   return modes;
 }
+
+struct SignalKey {
+  int index;  // in c_cc
+  int sig;
+};
+constexpr std::array kSignalKeys{SignalKey{VINTR, SIGINT}, SignalKey{VQUIT, SIGQUIT},
+                                 SignalKey{VSUSP, SIGTSTP}};
 
 // The TERM value in quotes, a long one cut to its first 64 bytes with its length added.
 std::string TypeText(std::string_view term) {
@@ -590,6 +596,21 @@ void TerminalScreen::GiveBack() {
   WriteAll(Leaving(mouse_, height() - 1));
   SetModes(TheRestore().saved);
   taking_.clear();
+}
+
+size_t TerminalScreen::TakeSignalKeys(char* bytes, size_t size) const {
+  const termios& shell = TheRestore().saved;
+  char* end = bytes + size;
+  for (const SignalKey& key : kSignalKeys) {
+    const cc_t ch = shell.c_cc[key.index];
+    if (ch == _POSIX_VDISABLE ||
+        std::memchr(bytes, ch, static_cast<size_t>(end - bytes)) == nullptr) {
+      continue;
+    }
+    end = std::remove(bytes, end, static_cast<char>(ch));
+    kill(0, key.sig);  // to the job's process group, as the terminal signals its foreground job
+  }
+  return static_cast<size_t>(end - bytes);
 }
 
 void TerminalScreen::Resize() {

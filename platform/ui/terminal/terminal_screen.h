@@ -119,6 +119,10 @@ class TerminalScreen {
   void Resume();
   void Show(const Grid& grid);
   void Bell();
+  // The terminal's signal keys (Ctrl-C, Ctrl-\ and Ctrl-Z, or what its settings name), which
+  // its line leaves to the program while the screen is ours: taken out of the `size` bytes read
+  // and signalled as the terminal would. Returns how many bytes are left.
+  size_t TakeSignalKeys(char* bytes, size_t size) const;
 
  private:
   TerminalScreen(const Capabilities& caps, int width, int height);

@@ -144,6 +144,7 @@ tmux_pane_prelude() {
 # With tmux_job_control set the pane's shell runs skvset as a job, as an interactive shell
 # would: when the job stops (Ctrl-Z) the shell notes the terminal's settings in stty.stopped,
 # makes the file `stopped`, waits for the file `resume` and then brings the job back with fg.
+# The words of tmux_stty, when set, change the terminal's settings (stty) before skvset starts.
 tmux_start() {
   local dir skvset attempt assignment environment=""
   printf -v dir '%q' "$tmux_scratch"
@@ -158,6 +159,7 @@ tmux_start() {
 ${tmux_job_control:+set -m}
 # skvset starts once everything the pane is sent is kept, its first words included.
 until [ -e piped ]; do sleep 0.05; done
+${tmux_stty:+stty $tmux_stty}
 stty -g >stty.before
 stty -a >stty.before-all
 bash -c 'echo \$\$ >skvset.pid.tmp && mv skvset.pid.tmp skvset.pid && exec env${environment} "\$0"' $skvset

@@ -11,6 +11,9 @@
 #   sigterm        SIGTERM with the save question open ends it, restored and unsaved
 #   sighup         the same with SIGHUP on the sheet
 #   ctrl-backslash Ctrl-\ (SIGQUIT) ends it cleanly the same way
+#   ctrl-c         Ctrl-C with the save question open ends it the same way
+#   signal-keys    Ctrl-S stops no drawing; with the interrupt key moved to Ctrl-X (stty),
+#                  Ctrl-C is no key and a paste that holds Ctrl-X ends it cleanly
 #   sigpipe        SIGPIPE ends it as SIGTERM does
 #   sigsegv        SIGSEGV, a crash signal, ends it as that signal does, with the terminal given
 #                  back first
@@ -180,8 +183,8 @@ phase_resize() {
 }
 
 # phase_signal SIGNAL WHERE [STATUS]: a change on the sheet, then SIGNAL with the sheet alone or
-# with the save question open; skvset ends with STATUS (0). SIGNAL `ctrl-backslash` is the key
-# that sends SIGQUIT.
+# with the save question open; skvset ends with STATUS (0). SIGNAL `ctrl-backslash` and
+# `ctrl-c` are the keys that send SIGQUIT and SIGINT.
 phase_signal() {
   local sig=$1 where=$2 status=${3:-0} pid
   tmux_start
@@ -196,6 +199,9 @@ phase_signal() {
   if [ "$sig" = ctrl-backslash ]; then
     step "Ctrl-\\ in skvset's terminal"
     keys 'C-\'
+  elif [ "$sig" = ctrl-c ]; then
+    step "Ctrl-C in skvset's terminal"
+    keys C-c
   else
     step "SIG$sig to skvset (pid $pid)"
     kill -s "$sig" "$pid" || tmux_fail "cannot send SIG$sig to skvset (pid $pid)"
@@ -328,6 +334,33 @@ phase_paste() {
   expect_nothing_saved
 }
 
+# The terminal's own keys as its settings name them, while the screen is skvset's.
+phase_signal_keys() {
+  local pid read
+  tmux_stty="intr ^X"
+  tmux_start
+  expect_first_page
+  pid=$(tmux_skvset_pid)
+  step "Ctrl-S, then Space: the screen is still drawn"
+  keys C-s Space
+  tmux_expect "Code39 unticked after Ctrl-S" "has:[ ] Code39" "count:[ ]:1"
+  step "Ctrl-Q and Ctrl-C: no keys here"
+  read=$(tmux_bytes_read "$pid")
+  keys C-q C-c
+  tmux_wait_read "$pid" $((read + 2))
+  tmux_wait_still
+  [ ! -e "$tmux_scratch/status" ] || tmux_fail "skvset ended on Ctrl-C with intr moved to Ctrl-X"
+  tmux_expect "the sheet as it was" "tab:読取ｺｰﾄﾞ" "has:[ ] Code39" "count:[ ]:1"
+  step "a paste that holds Ctrl-X"
+  printf '12\03034' | tmx load-buffer - 2>>"$tmux_scratch/tmux.err" ||
+    tmux_fail "tmux cannot take the text into its buffer"
+  tmx paste-buffer -p -t "$tmux_pane" 2>>"$tmux_scratch/tmux.err" || tmux_fail "tmux cannot paste"
+  tmux_wait_ended
+  [ "$tmux_status" = 0 ] || tmux_fail "after Ctrl-X skvset ended with status $tmux_status, not 0"
+  tmux_check_restored
+  expect_nothing_saved
+}
+
 # The line settings of the pane's terminal.
 line_settings() { stty -a -F "$(tmx display -p -t "$tmux_pane" '#{pane_tty}')"; }
 
@@ -439,6 +472,8 @@ case $phase in
   sigterm) phase_signal TERM question ;;
   sighup) phase_signal HUP sheet ;;
   ctrl-backslash) phase_signal ctrl-backslash sheet ;;
+  ctrl-c) phase_signal ctrl-c question ;;
+  signal-keys) phase_signal_keys ;;
   sigpipe) phase_signal PIPE question ;;
   sigsegv) phase_signal SEGV question 139 ;;
   winch-storm) phase_winch_storm ;;

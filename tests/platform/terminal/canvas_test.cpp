@@ -149,7 +149,7 @@ class RandomRun : public ui::FrontEnd {
         Typed(U' '),        Typed(U' '),          Typed(U' '),         Press(Key::Enter),
         Press(Key::Escape), Press(Key::PageDown), Press(Key::PageUp),  Press(Key::Backspace),
         Typed(U'7'),        Typed(U'y'),          Typed(U'n'),         Press(Key::F1),
-        Press(Key::F5),     Pasted(U"12"),
+        Press(Key::F5),     Pasted(u"12"),
     };
     if (Below(8) == 0) {
       return ClickAt(Below(width_), Below(height_));

@@ -12,7 +12,7 @@ inline terminal::InputEvent Typed(char32_t ch) {
   return terminal::InputEvent{terminal::Key::Text, ch};
 }
 // The text of a bracketed paste, as the decoder gives it.
-inline terminal::InputEvent Pasted(std::u32string text) {
+inline terminal::InputEvent Pasted(std::u16string text) {
   terminal::InputEvent e{terminal::Key::Paste};
   e.text = std::move(text);
   return e;

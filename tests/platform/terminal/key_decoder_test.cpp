@@ -20,7 +20,7 @@ using terminal::KeyDecoder;
 
 InputEvent K(Key key) { return InputEvent{key}; }
 InputEvent T(char32_t ch) { return InputEvent{Key::Text, ch}; }
-InputEvent P(std::u32string text) {
+InputEvent P(std::u16string text) {
   InputEvent e{Key::Paste};
   e.text = std::move(text);
   return e;
@@ -98,20 +98,30 @@ TEST(KeyDecoder, BytesToEvents) {
       {"paste between its markers",
        {"a\x1b[200~b読 \x1b[201~c"},
        false,
-       {T('a'), P(U"b読 "), T('c')}},
+       {T('a'), P(u"b読 "), T('c')}},
       {"line breaks, Tab, Esc and other controls in a paste are dropped",
        {"\x1b[200~1\r\n\t\x1b\x01\x7f\x08\xC2\x85\xC2\xA0"
         "2\x1b[201~"},
        false,
-       {P(U"1\u00A02")}},
+       {P(u"1\u00A02")}},
       {"a key's sequence in a paste is text, its Esc dropped",
        {"\x1b[200~\x1b[6~\x1b[B\x1b\x1b[201~"},
        false,
-       {P(U"[6~[B")}},
+       {P(u"[6~[B")}},
+      {"controls and other characters anywhere in the runs of a long paste",
+       {"\x1b[200~0123456\x7f"
+        "89abcde\x01ghijklm\xC2\xA0nopqrstuvwxyz\x1f"
+        "ABCDEFGHIJKLMNOP~\x1b[201~"},
+       false,
+       {P(u"012345689abcdeghijklm\u00A0nopqrstuvwxyzABCDEFGHIJKLMNOP~")}},
+      {"a character of two units in a paste",
+       {"\x1b[200~a\xF0\x9F\x98\x80", "b\x1b[201~"},
+       false,
+       {P(u"a\U0001F600b")}},
       {"a paste and its markers split over reads",
        {"\x1b[20", "0~a", "\xE8\xAA", "\xAD\x1b", "[201", "~x"},
        false,
-       {P(U"a読"), T('x')}},
+       {P(u"a読"), T('x')}},
       {"a paste waits for its end marker with no delay", {"\x1b[200~ab\x1b[20"}, true, {}},
       {"what comes after an unended paste is part of it", {"\x1b[200~a", "\r\x1b[6~"}, true, {}},
       {"an empty paste is nothing", {"\x1b[200~\x1b[201~x"}, false, {T('x')}},
@@ -175,7 +185,22 @@ TEST(KeyDecoder, APasteKeepsNoMoreThanAFieldHolds) {
     decoder.Feed(chunk, events);
   }
   decoder.Feed("\x1b[201~", events);
-  EXPECT_EQ(events, std::vector<InputEvent>{P(std::u32string(ui::kEditTextLimit, U'7'))});
+  EXPECT_EQ(events, std::vector<InputEvent>{P(std::u16string(ui::kEditTextLimit, u'7'))});
+}
+
+// At that limit a character of two units never goes in half: one unit short of it, a pair is
+// left out and a character of one unit still goes in.
+TEST(KeyDecoder, APasteAtTheLimitKeepsNoHalfPair) {
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed("\x1b[200~" + std::string(ui::kEditTextLimit - 1, '7'), events);
+  decoder.Feed(
+      "\xF0\x9F\x98\x80"
+      "8\xF0\x9F\x98\x80"
+      "9\x1b[201~",
+      events);
+  EXPECT_EQ(events,
+            std::vector<InputEvent>{P(std::u16string(ui::kEditTextLimit - 1, u'7') + u"8")});
 }
 
 TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {

@@ -491,13 +491,13 @@ TEST_F(ScreenTest, ASelectedTextLooksApartFromTheFocus) {
 TEST_F(ScreenTest, APasteStopsAtTheEditLimit) {
   struct Case {
     size_t held;  // '1's in the field before the paste
-    std::u32string paste;
+    std::u16string paste;
     std::u16string end;  // the field's end after it
   };
   const Case cases[] = {
-      {0, std::u32string(ui::kEditTextLimit + 10, U'2'), u"22"},
-      {ui::kEditTextLimit - 2, U"23456", u"123"},
-      {ui::kEditTextLimit - 1, U"\U0001F6004", u"14"},
+      {0, std::u16string(ui::kEditTextLimit + 10, u'2'), u"22"},
+      {ui::kEditTextLimit - 2, u"23456", u"123"},
+      {ui::kEditTextLimit - 1, u"\U0001F6004", u"14"},
   };
   steps
       .Then([&](Runtime& rt) {

@@ -47,18 +47,24 @@ bool IsEnding(int sig) {
   return false;
 }
 
-// Reads what waits; each kind is one flag however many came.
+// A look reads at most this many batches: a storm that keeps coming must not hold it.
+constexpr int kReadsPerLook = 4;
+
+// Reads what waits; each kind is one flag however many came. It stops at the first ending
+// signal: the standard signals come out before the real-time ones, which are all ending, so the
+// others that wait are read by then, and what stays queued is gone with the process.
 void TakeWaiting() {
   Taken& taken = TheTaken();
   if (taken.fd < 0) {
     return;
   }
   std::array<signalfd_siginfo, 16> infos;
-  for (;;) {
+  for (int reads = 0; reads < kReadsPerLook && !taken.ending;) {
     const ssize_t n = read(taken.fd, infos.data(), sizeof infos);
     if (n < 0 && errno == EINTR) {
       continue;
     }
+    ++reads;
     if (n <= 0) {
       return;
     }

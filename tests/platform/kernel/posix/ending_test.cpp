@@ -3,6 +3,8 @@
 // before the wait began.
 #include <signal.h>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -118,6 +120,35 @@ TEST(BlockedSignal, TakenByAWaitIsKeptUntilAsked) {
   waiter.Send("sleep 600000");
   ASSERT_EQ(answers.Next(), "W waiting");
   EXPECT_EQ(answers.Next(), "W given up");
+}
+
+// Whether `sig` waits, queued, for the process `pid` (its shared pending set).
+bool Pending(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("ShdPnd:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1) != 0;
+    }
+  }
+  ADD_FAILURE() << "no pending set for " << pid;
+  return false;
+}
+
+// A storm of real-time signals queues thousands, and senders that go on add more as fast as they
+// are read: the wait gives up on the first it reads, not once it has read them all.
+TEST(EndingSignal, StormGivesUpAtTheFirstWithoutReadingTheRest) {
+  TempFolder temp;
+  Answers answers;
+  HelperProcess waiter(temp.path(), "W", answers);
+  waiter.Send("catch-ending");
+  ASSERT_EQ(answers.Next(), "W catching");
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(kill(waiter.pid(), SIGRTMIN), 0);
+  }
+  waiter.Send("sleep 600000");
+  ASSERT_EQ(answers.Next(), "W waiting");
+  EXPECT_EQ(answers.Next(), "W given up");
+  EXPECT_TRUE(Pending(waiter.pid(), SIGRTMIN)) << "every queued signal was read first";
 }
 
 }  // namespace

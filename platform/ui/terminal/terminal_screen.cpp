@@ -571,7 +571,11 @@ bool TerminalScreen::Usable(std::string* error) {
 }
 
 TerminalScreen::TerminalScreen(const Capabilities& caps, int width, int height)
-    : writer_(caps, width, height) {}
+    : writer_(caps, width, height) {
+  // A whole frame of a common screen, so that the first is not written into a growing string.
+  constexpr size_t kFrameBytes = 4096;
+  out_.reserve(kFrameBytes);
+}
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string* error) {
   if (!Usable(error)) {

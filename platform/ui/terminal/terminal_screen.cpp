@@ -501,8 +501,13 @@ void FrameWriter::WriteCell(const Grid& grid, int x, int y, const Cell& cell, st
   if (caps_.am && !caps_.xenl && x + width >= width_ && y == height_ - 1) {
     return;  // writing the last cell would scroll the whole screen up
   }
-  Move(row, x, y, out);
-  Attributes(attr, out);
+  // Most cells stand where the last one left the cursor, in its attributes: no call for them.
+  if (x != cursorX_ || y != cursorY_) {
+    Move(row, x, y, out);
+  }
+  if ((attr & kAttrMask) != attr_) {
+    Attributes(attr, out);
+  }
   text::AppendUtf8(out, ch);
   cursorX_ = x + width;
   if (cursorX_ >= width_) {

@@ -95,13 +95,20 @@ bool EachCodePoint(std::string_view text, Each each) {
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t c) {
-  // The lead's marker bits for each length; the rest are continuation bytes of six bits.
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return;
+  }
+  // The lead's marker bits for each length; the rest are continuation bytes of six bits. The
+  // sequence is appended at once: a frame appends thousands.
   constexpr uint8_t leadMarks[] = {0, 0x00, 0xC0, 0xE0, 0xF0};
   const int length = EncodedLength(c);
-  out += static_cast<char>(leadMarks[length] | (c >> (6 * (length - 1))));
-  for (int k = length - 2; k >= 0; --k) {
-    out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+  char bytes[4];
+  bytes[0] = static_cast<char>(leadMarks[length] | (c >> (6 * (length - 1))));
+  for (int k = 1; k < length; ++k) {
+    bytes[k] = static_cast<char>(0x80 | ((c >> (6 * (length - 1 - k))) & 0x3F));
   }
+  out.append(bytes, static_cast<size_t>(length));
 }
 
 std::string ToUtf8(std::u16string_view text) {
@@ -160,12 +167,14 @@ bool IsUtf8(std::string_view text) {
 }
 
 std::u32string ToUtf32(std::u16string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
+  // Never more code points than units: written in place, then cut to what was written.
+  std::u32string out(text.size(), U'\0');
+  size_t length = 0;
   for (size_t i = 0; i < text.size();) {
     const char32_t c = NextCodePoint(text, &i);
-    out.push_back(IsSurrogate(c) ? kReplacement : c);
+    out[length++] = IsSurrogate(c) ? kReplacement : c;
   }
+  out.resize(length);
   return out;
 }
 

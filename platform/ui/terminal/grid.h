@@ -38,6 +38,9 @@ inline constexpr Cell kBlankBlock[kBlockCells]{};
 
 // How many of the n cells from `a` equal those from `b` before the first that does not.
 inline int EqualCells(const Cell* a, const Cell* b, int n) {
+  if (n > 0 && !(a[0] == b[0])) {
+    return 0;  // the next cell of a run that changed, without a call for its block
+  }
   int x = 0;
   while (x + kBlockCells <= n && std::memcmp(a + x, b + x, sizeof kBlankBlock) == 0) {
     x += kBlockCells;

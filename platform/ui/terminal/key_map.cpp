@@ -101,12 +101,16 @@ constexpr bool BoundOnce() {
 }
 static_assert(BoundOnce());
 
-// Every state the key map tells apart, once.
+// The focus as the key map tells it apart: none, a control of a kind a scope names, or another.
+constexpr std::array<std::optional<ui::ControlKind>, 6> kFocus{
+    std::nullopt,          ui::ControlKind::Check, ui::ControlKind::Button,
+    ui::ControlKind::List, ui::ControlKind::Edit,  ui::ControlKind::Static};
+constexpr size_t kFlagStates = 8;  // tabStops, openList, arrows
+
+// Every state the key map tells apart, once: the four windows without a view, then the sheet's
+// and a dialog's, by focus and flags.
 constexpr auto kContexts = [] {
-  constexpr std::array<std::optional<ui::ControlKind>, 6> kFocus{
-      std::nullopt,          ui::ControlKind::Check, ui::ControlKind::Button,
-      ui::ControlKind::List, ui::ControlKind::Edit,  ui::ControlKind::Static};
-  std::array<KeyContext, 4 + 2 * kFocus.size() * 8> contexts{};
+  std::array<KeyContext, 4 + 2 * kFocus.size() * kFlagStates> contexts{};
   size_t n = 0;
   for (KeyWindow window :
        {KeyWindow::Host, KeyWindow::Question, KeyWindow::Notice, KeyWindow::Help}) {
@@ -114,7 +118,7 @@ constexpr auto kContexts = [] {
   }
   for (KeyWindow window : {KeyWindow::Sheet, KeyWindow::Dialog}) {
     for (std::optional<ui::ControlKind> focus : kFocus) {
-      for (int flags = 0; flags < 8; ++flags) {
+      for (size_t flags = 0; flags < kFlagStates; ++flags) {
         contexts[n++] = KeyContext{.window = window,
                                    .focus = focus,
                                    .tabStops = (flags & 1) != 0,
@@ -125,6 +129,58 @@ constexpr auto kContexts = [] {
   }
   return contexts;
 }();
+
+// The place in kContexts of the state `c` is in: outside the sheet and dialogs only the window
+// counts, and a focus on a kind no scope names counts as one on static text.
+constexpr size_t ContextIndex(const KeyContext& c) {
+  switch (c.window) {
+    case KeyWindow::Host:
+      return 0;
+    case KeyWindow::Question:
+      return 1;
+    case KeyWindow::Notice:
+      return 2;
+    case KeyWindow::Help:
+      return 3;
+    case KeyWindow::Sheet:
+    case KeyWindow::Dialog:
+      break;
+  }
+  size_t focus = kFocus.size() - 1;
+  for (size_t k = 0; k < kFocus.size(); ++k) {
+    if (kFocus[k] == c.focus) {
+      focus = k;
+    }
+  }
+  const size_t flags = (c.tabStops ? 1 : 0) | (c.openList ? 2 : 0) | (c.arrows ? 4 : 0);
+  const size_t window = c.window == KeyWindow::Dialog ? 1 : 0;
+  return 4 + (window * kFocus.size() + focus) * kFlagStates + flags;
+}
+
+// The rows that act in each state, worked out when the program is built: the key line asks
+// for every row at every frame it draws.
+static_assert(kKeyMap.size() <= 64);
+constexpr auto kActing = [] {
+  std::array<uint64_t, kContexts.size()> acting{};
+  for (size_t i = 0; i < kContexts.size(); ++i) {
+    for (size_t row = 0; row < kKeyMap.size(); ++row) {
+      if (RowActs(row, kContexts[i])) {
+        acting[i] |= uint64_t{1} << row;
+      }
+    }
+  }
+  return acting;
+}();
+
+constexpr bool IndexedOnce() {
+  for (size_t i = 0; i < kContexts.size(); ++i) {
+    if (ContextIndex(kContexts[i]) != i) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(IndexedOnce());
 
 // No row stands wholly behind others: each acts for one of its keys somewhere, but the
 // terminal's own, which never reach the front-end.
@@ -180,7 +236,7 @@ const KeyBinding* BindingFor(const KeyContext& context, const InputEvent& event)
 }
 
 bool Acts(const KeyBinding& row, const KeyContext& context) {
-  return RowActs(static_cast<size_t>(&row - kKeyMap.data()), context);
+  return (kActing[ContextIndex(context)] >> static_cast<size_t>(&row - kKeyMap.data()) & 1) != 0;
 }
 
 }  // namespace terminal

@@ -820,8 +820,6 @@ int UpDownOf(const std::vector<ui::ControlState>& controls, int index) {
 }
 
 void Labels::Forget() {
-  // Labels are few, but a text that changes as it is shown would add one entry at each change.
-  constexpr size_t kMost = 512;
   if (count_ >= kMost) {
     labels_.clear();
     count_ = 0;
@@ -829,11 +827,12 @@ void Labels::Forget() {
 }
 
 Labels::Label& Labels::Find(const std::u16string& text) {
-  if (auto found = labels_.find(text); found != labels_.end()) {
-    return found->second;
+  auto [found, made] = labels_.try_emplace(text);
+  Label& label = found->second;
+  if (!made) {
+    return label;
   }
   ++count_;
-  Label& label = labels_[text];
   label.line.text = text::ToUtf32(text);
   label.line.width = TextWidth(label.line.text);
   return label;

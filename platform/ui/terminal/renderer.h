@@ -74,6 +74,8 @@ struct Frame {
 // not at every frame that shows it.
 class Labels {
  public:
+  // Room for as many as are kept, so that the first frames do not grow the table label by label.
+  Labels() { labels_.reserve(kMost); }
   struct Line {
     std::u32string text;
     int width = 0;
@@ -90,6 +92,8 @@ class Labels {
     std::map<int, std::vector<std::u32string>> wrapped;  // by width
   };
   Label& Find(const std::u16string& text);
+  // Labels are few, but a text that changes as it is shown would add one entry at each change.
+  static constexpr size_t kMost = 512;
   std::unordered_map<std::u16string, Label> labels_;
   size_t count_ = 0;  // labels and wraps kept
 };

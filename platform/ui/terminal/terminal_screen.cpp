@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -152,10 +153,10 @@ bool DescriptionsInstalled() {
   return true;
 }
 
-// A string capability of the current terminal; nullptr when it has none.
-const char* String(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1) || value[0] == '\0') {
+// A string capability of the current terminal, `value` as the header's macro reads it from the
+// description (without a search by name, as tigetstr makes); nullptr when it has none.
+const char* String(const char* value) {
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1) || value[0] == '\0') {
     return nullptr;
   }
   return value;
@@ -171,12 +172,12 @@ std::string Leaving(bool mouse, int row) {
   if (mouse) {
     out += kMouseOff;
   }
-  Append(out, String("sgr0"));
+  Append(out, String(exit_attribute_mode));
   if (row != kNoRow) {
-    Append(out, tiparm(String("cup"), row, 0));
+    Append(out, tiparm(String(cursor_address), row, 0));
   }
-  Append(out, String("cnorm"));
-  Append(out, String("rmcup"));
+  Append(out, String(cursor_normal));
+  Append(out, String(exit_ca_mode));
   return out;
 }
 
@@ -192,27 +193,27 @@ Capabilities& TheCapabilities() {
 }
 
 void ReadCapabilities(Capabilities& caps) {
-  caps.clear = String("clear");
-  caps.cup = String("cup");
-  caps.hpa = String("hpa");
-  caps.vpa = String("vpa");
-  caps.cuf = String("cuf");
-  caps.cub1 = String("cub1");
-  caps.cub = String("cub");
-  caps.cr = String("cr");
-  caps.el = String("el");
-  caps.ech = String("ech");
-  caps.sgr0 = String("sgr0");
-  caps.rmacs = String("rmacs");
-  caps.sgr = String("sgr");
-  caps.bold = String("bold");
-  caps.rev = String("rev");
-  caps.smul = String("smul");
-  caps.dim = String("dim");
-  caps.civis = String("civis");
-  caps.cnorm = String("cnorm");
-  caps.am = tigetflag(const_cast<char*>("am")) > 0;
-  caps.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
+  caps.clear = String(clear_screen);
+  caps.cup = String(cursor_address);
+  caps.hpa = String(column_address);
+  caps.vpa = String(row_address);
+  caps.cuf = String(parm_right_cursor);
+  caps.cub1 = String(cursor_left);
+  caps.cub = String(parm_left_cursor);
+  caps.cr = String(carriage_return);
+  caps.el = String(clr_eol);
+  caps.ech = String(erase_chars);
+  caps.sgr0 = String(exit_attribute_mode);
+  caps.rmacs = String(exit_alt_charset_mode);
+  caps.sgr = String(set_attributes);
+  caps.bold = String(enter_bold_mode);
+  caps.rev = String(enter_reverse_mode);
+  caps.smul = String(enter_underline_mode);
+  caps.dim = String(enter_dim_mode);
+  caps.civis = String(cursor_invisible);
+  caps.cnorm = String(cursor_normal);
+  caps.am = auto_right_margin > 0;
+  caps.xenl = eat_newline_glitch > 0;
 }
 
 // The terminal's own size: COLUMNS and LINES left in the environment by a shell, or by a
@@ -259,18 +260,80 @@ constexpr int kLongestGap = 8;
 // A run of blanks is erased in place from this length: the erase and the move past it cost
 // about as many bytes.
 constexpr int kWorthErasing = 2 * kLongestGap;
-// Cursor addresses kept formatted: a screen's layout moves to far fewer places than this.
-constexpr size_t kMostAddresses = 4096;
+// Strings formatted by terminfo kept: a screen's layout moves to far fewer places than this.
+constexpr size_t kMostFormatted = 4096;
+
+// What introduces an ANSI control sequence, and the bytes that end one.
+constexpr std::string_view kCsi = "\x1b[";
+constexpr char kFirstFinal = 0x40;
+constexpr char kLastFinal = 0x7E;
 
 }  // namespace
 
+Parameterised::Parameterised(const char* string) : string_(string) {
+  if (string == nullptr) {
+    return;
+  }
+  std::string_view rest(string);
+  auto take = [&](std::string_view part) {
+    const bool found = rest.starts_with(part);
+    if (found) {
+      rest.remove_prefix(part.size());
+    }
+    return found;
+  };
+  if (!take(kCsi)) {
+    return;
+  }
+  const bool oneBased = take("%i");
+  if (!take("%p1%d")) {
+    return;
+  }
+  const bool two = take(";%p2%d");
+  if (rest.size() == 1 && rest[0] >= kFirstFinal && rest[0] <= kLastFinal) {
+    oneBased_ = oneBased;
+    two_ = two;
+    final_ = rest[0];
+  }
+}
+
+std::string_view Parameterised::operator()(int p1, int p2) {
+  if (plain()) {
+    char* const first = digits_.data();
+    char* const last = first + digits_.size();
+    char* end = std::copy(kCsi.begin(), kCsi.end(), first);
+    const int base = oneBased_ ? 1 : 0;
+    end = std::to_chars(end, last, p1 + base).ptr;
+    if (two_) {
+      *end++ = ';';
+      end = std::to_chars(end, last, p2 + base).ptr;
+    }
+    *end++ = final_;
+    return {first, static_cast<size_t>(end - first)};
+  }
+  if (formatted_.size() > kMostFormatted) {
+    formatted_.clear();
+  }
+  std::string& formatted = formatted_[static_cast<uint64_t>(static_cast<uint32_t>(p1)) << 32 |
+                                      static_cast<uint32_t>(p2)];
+  if (formatted.empty()) {
+    Append(formatted, tiparm(string_, p1, p2));
+  }
+  return formatted;
+}
+
 FrameWriter::FrameWriter(const Capabilities& caps, int width, int height)
-    : caps_(caps), width_(width), height_(height) {}
+    : caps_(caps),
+      width_(width),
+      height_(height),
+      cup_(caps.cup),
+      hpa_(caps.hpa),
+      vpa_(caps.vpa),
+      cuf_(caps.cuf),
+      cub_(caps.cub),
+      ech_(caps.ech) {}
 
 void FrameWriter::Clear(int width, int height) {
-  if (width != width_) {
-    addresses_.clear();  // kept by row * width + column
-  }
   width_ = width;
   height_ = height;
   clear_ = true;
@@ -326,18 +389,6 @@ void FrameWriter::Attributes(uint8_t attr, std::string& out) {
   charset_ = charset_ || reset;
 }
 
-const std::string& FrameWriter::Formatted(std::vector<std::string>& cache, const char* string,
-                                          int n) {
-  if (cache.size() <= static_cast<size_t>(n)) {
-    cache.resize(static_cast<size_t>(n) + 1);
-  }
-  std::string& formatted = cache[static_cast<size_t>(n)];
-  if (formatted.empty()) {
-    Append(formatted, tiparm(string, n));
-  }
-  return formatted;
-}
-
 std::string_view FrameWriter::Way(const Cell* row, int x, int y) {
   std::string_view best;
   bool found = false;
@@ -371,32 +422,24 @@ std::string_view FrameWriter::Way(const Cell* row, int x, int y) {
     if (x == 0 && caps_.cr != nullptr) {
       consider(caps_.cr);
     }
-    if (caps_.hpa != nullptr) {
-      consider(Formatted(columns_, caps_.hpa, x));
+    if (hpa_.present()) {
+      consider(hpa_(x));
     }
-    if (x > cursorX_ && caps_.cuf != nullptr) {
-      consider(Formatted(rights_, caps_.cuf, x - cursorX_));
+    if (x > cursorX_ && cuf_.present()) {
+      consider(cuf_(x - cursorX_));
     }
-    if (x < cursorX_ && caps_.cub != nullptr) {
-      consider(Formatted(lefts_, caps_.cub, cursorX_ - x));
+    if (x < cursorX_ && cub_.present()) {
+      consider(cub_(cursorX_ - x));
     }
-    if (caps_.hpa != nullptr || (x > cursorX_ && caps_.cuf != nullptr) ||
-        (x < cursorX_ && caps_.cub != nullptr)) {
+    if (hpa_.present() || (x > cursorX_ && cuf_.present()) || (x < cursorX_ && cub_.present())) {
       return best;  // a move within the row is never longer than one that names the row too
     }
-  } else if (known && caps_.vpa != nullptr && (x == cursorX_ || (x == 0 && caps_.cr != nullptr))) {
+  } else if (known && vpa_.present() && (x == cursorX_ || (x == 0 && caps_.cr != nullptr))) {
     Append(built_, x == cursorX_ ? "" : caps_.cr);
-    built_ += Formatted(rows_, caps_.vpa, y);
+    built_ += vpa_(y);
     consider(built_);
   }
-  if (addresses_.size() > kMostAddresses) {
-    addresses_.clear();
-  }
-  std::string& cup = addresses_[y * width_ + x];
-  if (cup.empty()) {
-    Append(cup, tiparm(caps_.cup, y, x));
-  }
-  consider(cup);
+  consider(cup_(y, x));
   return best;
 }
 
@@ -412,7 +455,7 @@ void FrameWriter::Move(const Cell* row, int x, int y, std::string& out) {
 bool FrameWriter::Erase(const Cell* row, int x, int y, int end, std::string& out) {
   const int blanks = BlankCells(row + x, end - x);
   int from = x;
-  const char* erase = nullptr;
+  bool toEnd = false;
   if (x + blanks == end && caps_.el != nullptr &&
       blanks > static_cast<int>(std::strlen(caps_.el))) {
     // The rest of the row becomes blank: erased from wherever that is cheapest to reach.
@@ -428,16 +471,17 @@ bool FrameWriter::Erase(const Cell* row, int x, int y, int end, std::string& out
         from = first;
       }
     }
-    erase = caps_.el;
-  } else if (caps_.ech != nullptr && blanks >= kWorthErasing) {
-    // A long run of blanks inside the row: erased in place, the cursor staying where it is.
-    erase = Formatted(erases_, caps_.ech, blanks).c_str();
-  } else {
+    toEnd = true;
+  } else if (!ech_.present() || blanks < kWorthErasing) {
     return false;
   }
   Move(row, from, y, out);
   Attributes(kPlain, out);
-  Append(out, erase);
+  if (toEnd) {
+    Append(out, caps_.el);
+  } else {
+    out += ech_(blanks);  // a long run of blanks inside the row, erased in place
+  }
   erasedY_ = y;
   erasedTo_ = x + blanks;
   return true;
@@ -463,8 +507,13 @@ void FrameWriter::WriteCell(const Grid& grid, int x, int y, const Cell& cell, st
   if (caps_.am && !caps_.xenl && x + width >= width_ && y == height_ - 1) {
     return;  // writing the last cell would scroll the whole screen up
   }
-  Move(row, x, y, out);
-  Attributes(attr, out);
+  // Most cells stand where the last one left the cursor, in its attributes: no call for them.
+  if (x != cursorX_ || y != cursorY_) {
+    Move(row, x, y, out);
+  }
+  if ((attr & kAttrMask) != attr_) {
+    Attributes(attr, out);
+  }
   text::AppendUtf8(out, ch);
   cursorX_ = x + width;
   if (cursorX_ >= width_) {
@@ -522,7 +571,7 @@ bool TerminalScreen::Usable(std::string* error) {
                  : "the terminal type " + type + " is unknown here";
     return false;
   }
-  if (String("cup") == nullptr) {
+  if (String(cursor_address) == nullptr) {
     del_curterm(cur_term);
     *error = "a terminal of type " + type + " cannot move its cursor, so no screen can be drawn";
     return false;
@@ -533,7 +582,11 @@ bool TerminalScreen::Usable(std::string* error) {
 }
 
 TerminalScreen::TerminalScreen(const Capabilities& caps, int width, int height)
-    : writer_(caps, width, height) {}
+    : writer_(caps, width, height) {
+  // A whole frame of a common screen, so that the first is not written into a growing string.
+  constexpr size_t kFrameBytes = 4096;
+  out_.reserve(kFrameBytes);
+}
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string* error) {
   if (!Usable(error)) {
@@ -552,7 +605,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string* error) {
     return nullptr;
   }
   std::unique_ptr<TerminalScreen> self(new TerminalScreen(TheCapabilities(), width, height));
-  self->mouse_ = String("kmous") != nullptr;
+  self->mouse_ = String(key_mouse) != nullptr;
 
   // What gives the terminal back from anywhere, a signal handler included.
   const std::string sequence = Leaving(self->mouse_, kNoRow);
@@ -588,7 +641,7 @@ void TerminalScreen::Take() {
   if (mouse_) {
     taking_ += kMouseOn;
   }
-  Append(taking_, String("smcup"));
+  Append(taking_, String(enter_ca_mode));
 }
 
 void TerminalScreen::GiveBack() {
@@ -649,7 +702,7 @@ void TerminalScreen::Show(const Grid& grid) {
 
 void TerminalScreen::Bell() {
   std::string out;
-  Append(out, String("bel"));
+  Append(out, String(bell));
   WriteAll(out);
 }
 

@@ -40,6 +40,28 @@ struct Capabilities {
   bool xenl = false;  // ... only once the next character comes, so the last cell can be written
 };
 
+// A capability with one or two numeric parameters, as a frame writes it. Where it has the plain
+// ANSI form ("\E[", "%i" or not, "%p1%d", ";%p2%d" or not, one final letter), as the terminals
+// in use do, the digits are written here; any other form is formatted by terminfo, once for each
+// pair of parameters.
+class Parameterised {
+ public:
+  explicit Parameterised(const char* string);
+  bool present() const { return string_ != nullptr; }
+  bool plain() const { return final_ != 0; }
+  // The string with these parameters, without padding; valid until the next call.
+  std::string_view operator()(int p1, int p2 = 0);
+
+ private:
+  const char* string_;
+  bool oneBased_ = false;  // "%i"
+  bool two_ = false;
+  char final_ = 0;  // 0: not the plain form
+  std::array<char, 32> digits_{};
+  // Formatted by terminfo, by both parameters; kept to a screen's worth of places.
+  std::unordered_map<uint64_t, std::string> formatted_;
+};
+
 // What a terminal is sent to show a frame: only the cells that differ from the frame it shows,
 // the cursor moved only where it is not already, attributes changed only where they change.
 class FrameWriter {
@@ -60,8 +82,6 @@ class FrameWriter {
   std::string_view Way(const Cell* row, int x, int y);
   // `reset`, without the choice of the normal character set where that is known to be made.
   std::string_view Reset(const std::string& reset) const;
-  // `string` with the one parameter n, formatted once.
-  static const std::string& Formatted(std::vector<std::string>& cache, const char* string, int n);
   void Move(const Cell* row, int x, int y, std::string& out);
   // Erases the blank cell (x, y) and the blanks after it, where that is shorter than writing
   // them; false where it is not.
@@ -80,15 +100,13 @@ class FrameWriter {
   int visible_ = -1;      // whether the cursor shows; -1: not known
   int erasedY_ = -1;      // the row of the last erase in this frame
   int erasedTo_ = 0;      // the column it erased up to
-  // Moves, erases and attributes as formatted, by column, row, distance, count and attributes,
-  // and cursor addresses.
-  std::vector<std::string> columns_;
-  std::vector<std::string> rows_;
-  std::vector<std::string> rights_;
-  std::vector<std::string> lefts_;
-  std::vector<std::string> erases_;
-  std::unordered_map<int, std::string> addresses_;  // by row * width + column
-  std::array<std::string, 16> sgr_;
+  Parameterised cup_;
+  Parameterised hpa_;
+  Parameterised vpa_;
+  Parameterised cuf_;
+  Parameterised cub_;
+  Parameterised ech_;
+  std::array<std::string, 16> sgr_;  // by attributes, as formatted
   std::string sgr0_;
   std::string built_;  // a way that Way put together
 };

@@ -161,6 +161,46 @@ TEST(FrameWriter, SendsWhatChangedTheShortestWay) {
   }
 }
 
+// Moves and erases whose digits the writer formats itself where the description has the plain
+// ANSI form, and terminfo does in any other: the bytes are the description's either way.
+TEST(FrameWriter, FormatsMovesAsTheDescriptionSaysInEveryForm) {
+  struct Case {
+    const char* name;
+    const char* cup;
+    const char* hpa;
+    const char* ech;
+    std::string sent;
+  };
+  const Capabilities xterm = Xterm();
+  const std::vector<Case> cases{
+      {"xterm's", xterm.cup, xterm.hpa, xterm.ech, "^[[2;3H^[[27X^[[30GZ^[[1;1H"},
+      {"zero-based", "\x1b[%p1%d;%p2%dH", "\x1b[%p1%dG", xterm.ech, "^[[1;2H^[[27X^[[29GZ^[[0;0H"},
+      {"the column first", "\x1b[%i%p2%d;%p1%dH", xterm.hpa, xterm.ech,
+       "^[[3;2H^[[27X^[[30GZ^[[1;1H"},
+      {"padded", "\x1b[%i%p1%d;%p2%dH$<5>", xterm.hpa, "\x1b[%p1%dX$<2>",
+       "^[[2;3H^[[27X^[[30GZ^[[1;1H"},
+      {"another final byte", xterm.cup, "\x1b[%i%p1%d`", xterm.ech, "^[[2;3H^[[27X^[[30`Z^[[1;1H"},
+      {"characters offset by a blank, no column move", "\x1bY%p1%' '%+%c%p2%' '%+%c", nullptr,
+       xterm.ech, "^[Y!\"^[[27X^[[27CZ^[Y  "},
+      {"a prefix before the sequence", "\x1b\x1b[%i%p1%d;%p2%dH", xterm.hpa, xterm.ech,
+       "^[^[[2;3H^[[27X^[[30GZ^[^[[1;1H"},
+  };
+  for (const Case& c : cases) {
+    Capabilities caps = Xterm();
+    caps.cup = c.cup;
+    caps.hpa = c.hpa;
+    caps.ech = c.ech;
+    FrameWriter writer(caps, 30, 3);
+    Grid grid(30, 3);
+    grid.Put(0, 1, U"abcdefghijklmnopqrstuvwxyz0123");
+    Frame(writer, grid);
+    grid.Clear();
+    grid.Put(0, 1, U"ab");
+    grid.Put(29, 1, U"Z");
+    EXPECT_EQ(Frame(writer, grid), c.sent) << c.name;
+  }
+}
+
 // screen and tmux choose the normal character set at the end of a reset, with a shift-in: that
 // too is left out once it is known to be chosen.
 TEST(FrameWriter, ResetsWithoutTheShiftInOnceItIsKnown) {

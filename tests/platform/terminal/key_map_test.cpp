@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -181,6 +182,35 @@ std::string Shown(const Names& names) {
 
 // Every key the map binds is in the README's table and in the manual's list, and they name no
 // other; a document without one of its entries lacks just that entry's keys.
+// A row acts where one of its keys finds it first, in every state: every window, every kind of
+// focus and every flag, whatever the front-end keeps of them to answer quickly.
+TEST(KeyMap, ARowActsWhereOneOfItsKeysReachesIt) {
+  const std::optional<ControlKind> focuses[] = {
+      std::nullopt,      ControlKind::Check,  ControlKind::Button, ControlKind::List,
+      ControlKind::Edit, ControlKind::UpDown, ControlKind::Static, ControlKind::Icon};
+  for (KeyWindow window : {KeyWindow::Host, KeyWindow::Sheet, KeyWindow::Dialog,
+                           KeyWindow::Question, KeyWindow::Notice, KeyWindow::Help}) {
+    for (const std::optional<ControlKind>& focus : focuses) {
+      for (int flags = 0; flags < 8; ++flags) {
+        const KeyContext context{.window = window,
+                                 .focus = focus,
+                                 .tabStops = (flags & 1) != 0,
+                                 .openList = (flags & 2) != 0,
+                                 .arrows = (flags & 4) != 0};
+        for (const terminal::KeyBinding& row : terminal::kKeyMap) {
+          const bool reached = std::ranges::any_of(row.keys, [&](const terminal::KeyPress& key) {
+            return terminal::BindingFor(context, {.key = key.key, .ch = key.ch}) == &row;
+          });
+          EXPECT_EQ(terminal::Acts(row, context), reached)
+              << "window " << static_cast<int>(window) << ", focus "
+              << (focus ? static_cast<int>(*focus) : -1) << ", flags " << flags << ", row "
+              << (&row - terminal::kKeyMap.data());
+        }
+      }
+    }
+  }
+}
+
 TEST(KeyMap, TheReadmeAndTheManualNameItsKeys) {
   struct Document {
     const char* path;

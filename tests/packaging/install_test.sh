@@ -15,6 +15,8 @@ build=$1
 readme=$2
 # shellcheck source=../support/check.sh
 . "${BASH_SOURCE[0]%/*}/../support/check.sh"
+# shellcheck source=driver_library.sh
+. "${BASH_SOURCE[0]%/*}/driver_library.sh"
 
 if ! cmake --install "$build" --prefix "$scratch/first" >"$scratch/install.log" 2>&1; then
   cat "$scratch/install.log" >&2
@@ -31,11 +33,7 @@ for file in bin/skvset bin/skvread lib/skvset/driver/libskvread.so.2 lib/skvset/
   share/man/man1/skvset.1.gz share/man/man1/skvread.1.gz share/doc/skvset/copyright; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
-runpath=$(readelf -d "$skvset" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-[ "$runpath" = '$ORIGIN/../lib/skvset/driver' ] || fail "skvset's run path is \"$runpath\""
-driver=$(ldd "$skvset" | sed -n 's/.*libskvread\.so\.2 => \([^ ]*\) .*/\1/p')
-[ "$(realpath "$driver")" = "$(realpath "$prefix/lib/skvset/driver/libskvread.so.2")" ] ||
-  fail "skvset loads its driver from \"$driver\""
+expect_own_driver "$prefix" "the moved tree"
 
 # `--version` names the folder in use and whether eeprom.dll is used from it.
 expect_version() {
@@ -112,6 +110,7 @@ mkdir "$scratch/path" "$scratch/cwd"
 ln -s "$skvset" "$scratch/path/skvset"
 cd "$scratch/cwd" || exit 1
 PATH=$scratch/path:$PATH expect_version skvset yes "a symbolic link"
+PATH=$scratch/path:$PATH expect_own_driver "$prefix" "a symbolic link" skvset
 cd - >/dev/null || exit 1
 
 # The README's removal: the indented lines after "To remove it from the prefix", run on this one.

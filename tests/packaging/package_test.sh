@@ -14,6 +14,8 @@ readme=$2
 version=$3
 # shellcheck source=../support/check.sh
 . "${BASH_SOURCE[0]%/*}/../support/check.sh"
+# shellcheck source=driver_library.sh
+. "${BASH_SOURCE[0]%/*}/driver_library.sh"
 
 if ! (cd "$build" && cpack -G DEB -B "$scratch/out") >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log" >&2
@@ -57,6 +59,7 @@ grep -qx "skvset $version" <<<"$out" || fail "the unpacked skvset says: $out"
 grep -qx "platform library folder: $scratch/root/usr/lib/skvset/platform" <<<"$out" ||
   fail "the unpacked skvset uses another folder: $out"
 grep -qx 'eeprom.dll: found' <<<"$out" || fail "the unpacked skvset finds no eeprom.dll: $out"
+expect_own_driver "$scratch/root/usr" "the unpacked package"
 changelog=$(gzip -dc "$scratch/root/usr/share/doc/skvset/changelog.gz" | head -n 1)
 [[ $changelog == "skvset ($version) "* ]] || fail "the changelog's last entry is \"$changelog\""
 out=$("$scratch/root/usr/bin/skvread" --version) || fail "the unpacked skvread --version failed"

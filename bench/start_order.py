@@ -6,8 +6,8 @@ that lies among code a start never runs keeps all of it resident. This script st
 (release build) under callgrind in an 80x24 pseudo-terminal, as bench/terminal.py does, takes
 every function of the program and of the driver library that ran before the first frame was out
 (in a first start and in later ones), and writes a linker script that puts their sections before
-the rest of the text. A function added
-later and not in the list only lies among the cold code: run this again after large changes.
+the rest of the text. A function added later and not in the list only lies among the cold code:
+run this again after large changes.
 
 usage: start_order.py SKVSET
 """

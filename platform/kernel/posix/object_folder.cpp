@@ -36,17 +36,15 @@ std::string UnsafeBecause(const std::string& path, const struct stat& st) {
   if (st.st_uid != geteuid()) {
     return path + " belongs to another user";
   }
-  const char* problem = (st.st_mode & 077) != 0             ? " is open to other users"
-                        : (st.st_mode & S_IRWXU) != S_IRWXU ? " cannot be used by its owner"
-                                                            : nullptr;
-  if (problem == nullptr) {
-    return {};
-  }
-  // Formatted only for the message: a start that finds its folder sound never loads printf's
-  // code.
   char mode[8];
   std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
-  return path + problem + " (mode " + mode + ")";
+  if ((st.st_mode & 077) != 0) {
+    return path + " is open to other users (mode " + mode + ")";
+  }
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+    return path + " cannot be used by its owner (mode " + mode + ")";
+  }
+  return {};
 }
 
 std::string UnsafeBecause(const std::string& path) {

@@ -91,8 +91,8 @@ int TextWidth(std::u32string_view text) {
   return width;
 }
 
-std::vector<std::u32string> Wrap(std::u32string_view text, int width) {
-  std::vector<std::u32string> lines;
+std::vector<std::u32string_view> Wrap(std::u32string_view text, int width) {
+  std::vector<std::u32string_view> lines;
   width = std::max(width, 1);
   size_t start = 0;
   while (true) {

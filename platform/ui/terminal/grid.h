@@ -76,8 +76,9 @@ inline constexpr char32_t kHalfWidthLast = 0xFF9F;
 int TextWidth(std::u32string_view text);
 
 // Splits `text` at its line feeds and wraps each line to `width` columns: at the last blank
-// when the line has one, anywhere otherwise (Japanese text has no blanks).
-std::vector<std::u32string> Wrap(std::u32string_view text, int width);
+// when the line has one, anywhere otherwise (Japanese text has no blanks). The lines are views
+// of `text`.
+std::vector<std::u32string_view> Wrap(std::u32string_view text, int width);
 
 class Grid {
  public:

@@ -437,9 +437,10 @@ void Painter::MessageBox(const ui::WindowState& box, bool active, int bottom) {
   const int markerWidth = marker.empty() ? 0 : TextWidth(marker) + 1;
   const int maxInner = std::min(grid_.width() - 4, 56);
   std::u32string caption = text::ToUtf32(box.title);
-  std::vector<std::u32string> lines = Wrap(text::ToUtf32(box.text), maxInner - 2 - markerWidth);
+  const std::u32string text = text::ToUtf32(box.text);
+  std::vector<std::u32string_view> lines = Wrap(text, maxInner - 2 - markerWidth);
   int textWidth = 0;
-  for (const std::u32string& line : lines) {
+  for (const std::u32string_view line : lines) {
     textWidth = std::max(textWidth, TextWidth(line));
   }
   int inner = std::max({markerWidth + textWidth, buttonsWidth, TextWidth(caption) + 6}) + 2;
@@ -561,7 +562,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
 void Painter::CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
   const int right = r.x + r.width;
   Text(r.x, r.y, c.checked ? U"[x] " : U"[ ] ", focus, r.x, right, clip);
-  const std::vector<std::u32string>& lines = labels_.Wrapped(c.text, r.width - 4);
+  const std::span<const std::u32string_view> lines = labels_.Wrapped(c.text, r.width - 4);
   for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
     int row = r.y + static_cast<int>(k);
     Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
@@ -654,7 +655,7 @@ void Painter::UpDownArrows(CellRect r, int row, const Clip& clip) {
 
 void Painter::StaticText(const ui::ControlState& c, CellRect r, const Clip& clip) {
   bool centred = (c.style & 0x0F) == ui::SS_CENTER;
-  const std::vector<std::u32string>& lines = labels_.Wrapped(c.text, r.width);
+  const std::span<const std::u32string_view> lines = labels_.Wrapped(c.text, r.width);
   for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
     int x = r.x;
     if (centred) {
@@ -739,13 +740,13 @@ int Painter::Help(int bottom) {
   // Each key on the left, what it does wrapped beside it.
   struct Line {
     std::u32string_view keys;
-    std::u32string effect;
+    std::u32string_view effect;
   };
   std::vector<Line> lines;
   for (const HelpEntry& e : entries) {
-    std::vector<std::u32string> wrapped = Wrap(e.effect, width - 2 - keyWidth - 4);
+    const std::vector<std::u32string_view> wrapped = Wrap(e.effect, width - 2 - keyWidth - 4);
     for (size_t k = 0; k < wrapped.size(); ++k) {
-      lines.push_back({k == 0 ? e.keys : std::u32string_view{}, std::move(wrapped[k])});
+      lines.push_back({k == 0 ? e.keys : std::u32string_view{}, wrapped[k]});
     }
   }
   // Over the page area: the caption and the tabs still say where the keys act.
@@ -840,13 +841,16 @@ Labels::Label& Labels::Find(const std::u16string& text) {
 
 const Labels::Line& Labels::Converted(const std::u16string& text) { return Find(text).line; }
 
-const std::vector<std::u32string>& Labels::Wrapped(const std::u16string& text, int width) {
+std::span<const std::u32string_view> Labels::Wrapped(const std::u16string& text, int width) {
   Label& label = Find(text);
-  if (auto found = label.wrapped.find(width); found != label.wrapped.end()) {
-    return found->second;
+  for (const auto& [known, lines] : label.wrapped) {
+    if (known == width) {
+      return lines;
+    }
   }
   ++count_;
-  return label.wrapped[width] = Wrap(label.line.text, width);
+  // The span outlives the vector's moves when a later width is added: it views the lines' heap.
+  return label.wrapped.emplace_back(width, Wrap(label.line.text, width)).second;
 }
 
 namespace {

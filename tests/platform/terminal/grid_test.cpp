@@ -35,7 +35,7 @@ TEST(Wrap, LinesAndWidths) {
     const char* name;
     std::u32string text;
     int width;
-    std::vector<std::u32string> lines;
+    std::vector<std::u32string_view> lines;
   };
   const std::vector<Case> cases{
       {"fits", U"Code39", 10, {U"Code39"}},

@@ -308,7 +308,7 @@ void Painter::Sheet(const ui::WindowState& sheet, bool active, int bottom) {
     grid_.Put(helpX, 0, kHelpKey, kReverse);
     titleRight = helpX - 1;
   }
-  grid_.Put(1, 0, text::ToUtf32(sheet.title), kReverse | kBold, 1, titleRight);
+  grid_.Put(1, 0, labels_.Converted(sheet.title).text, kReverse | kBold, 1, titleRight);
   grid_.Put(okX, 0, kOk, kReverse);
   grid_.Put(closeX, 0, kClose, kReverse);
   AddHit(HitKind::SheetOk, {okX, 0, TextWidth(kOk), 1}, 0, active);
@@ -337,6 +337,7 @@ void Painter::Tabs(const ui::WindowState& sheet, bool active) {
   }
   const int current = std::clamp(sheet.currentPage, 0, count - 1);
   std::vector<const Labels::Line*> labels;
+  labels.reserve(sheet.tabs.size());
   int total = 1;
   for (const std::u16string& tab : sheet.tabs) {
     labels.push_back(&labels_.Converted(tab));
@@ -405,7 +406,7 @@ void Painter::Dialog(const ui::WindowState& dialog, bool active, int bottom) {
   int height = std::min(innerHeight + 2, bottom);
   int x = (grid_.width() - width) / 2;
   int y = std::max(0, (bottom - height) / 2);
-  Box(x, y, width, height, text::ToUtf32(dialog.title));
+  Box(x, y, width, height, labels_.Converted(dialog.title).text);
   constexpr std::u32string_view kClose = U"[×]";
   int closeX = x + width - 1 - TextWidth(kClose);
   grid_.Put(closeX, y, kClose);
@@ -574,9 +575,9 @@ void Painter::CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, 
 
 void Painter::PushButton(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
   const int right = r.x + r.width;
-  std::u32string label = text::ToUtf32(c.text);
+  const std::u32string& label = labels_.Converted(c.text).text;
   if (r.height < 3) {
-    std::u32string text = U"[ " + label + U" ]";
+    const std::u32string text = U"[ " + label + U" ]";
     int w = std::min(TextWidth(text), r.width);
     Text(r.x + (r.width - w) / 2, r.y, text, focus, r.x, right, clip);
     if (focus != kPlain) {
@@ -617,9 +618,9 @@ void Painter::PushButton(const ui::ControlState& c, CellRect r, const Clip& clip
 
 void Painter::ListField(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
   const int right = r.x + r.width;
-  std::u32string shown;
+  std::u32string_view shown;
   if (c.selection >= 0 && c.selection < static_cast<int>(c.items.size())) {
-    shown = text::ToUtf32(c.items[static_cast<size_t>(c.selection)]);
+    shown = labels_.Converted(c.items[static_cast<size_t>(c.selection)]).text;
   }
   Text(r.x, r.y, std::u32string(static_cast<size_t>(r.width), U' '), focus, r.x, right, clip);
   Text(r.x, r.y, U"[", focus, r.x, right, clip);
@@ -725,7 +726,7 @@ void Painter::TaskBar(ui::Hwnd titled, int row) {
   grid_.Fill(0, row, grid_.width(), 1, U' ', kReverse);
   int col = grid_.Put(0, row, kStartButton, kReverse | kBold);
   if (titled != ui::kNoWindow) {
-    grid_.Put(col + 1, row, text::ToUtf32(State(titled).title), kReverse);
+    grid_.Put(col + 1, row, labels_.Converted(State(titled).title).text, kReverse);
   }
 }
 

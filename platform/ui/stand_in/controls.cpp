@@ -9,6 +9,7 @@ namespace ui {
 void Runtime::Impl::BuildControls(Window& window, const DialogTemplate& dialog) {
   window.dialogTemplate = &dialog;
   window.controls.clear();
+  window.controls.reserve(dialog.controls.size());
   for (const ControlTemplate& item : dialog.controls) {
     Control control;
     ControlState& state = control.state;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/text/utf.h"
 
@@ -91,8 +92,8 @@ int TextWidth(std::u32string_view text) {
   return width;
 }
 
-std::vector<std::u32string> Wrap(std::u32string_view text, int width) {
-  std::vector<std::u32string> lines;
+std::vector<std::u32string_view> Wrap(std::u32string_view text, int width) {
+  std::vector<std::u32string_view> lines;
   width = std::max(width, 1);
   size_t start = 0;
   while (true) {
@@ -146,10 +147,20 @@ std::vector<std::u32string> Wrap(std::u32string_view text, int width) {
   return lines;
 }
 
+std::vector<Cell> Blanks(size_t count) {
+  std::vector<Cell> cells;
+  cells.reserve(count);
+  while (cells.size() + kBlockCells <= count) {
+    cells.insert(cells.end(), std::begin(kBlankBlock), std::end(kBlankBlock));
+  }
+  cells.resize(count);
+  return cells;
+}
+
 Grid::Grid(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      cells_(static_cast<size_t>(width_) * static_cast<size_t>(height_)),
+      cells_(Blanks(static_cast<size_t>(width_) * static_cast<size_t>(height_))),
       written_(static_cast<size_t>(height_), 0) {}
 
 void Grid::Clear() {

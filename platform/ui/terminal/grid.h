@@ -62,6 +62,9 @@ inline int BlankCells(const Cell* cells, int n) {
   return x;
 }
 
+// `count` blank cells, made a block at a time.
+std::vector<Cell> Blanks(size_t count);
+
 // Columns a character takes on the terminal: 2 for CJK and full-width forms, 1 for half-width
 // katakana and the rest, 0 for controls and combining marks.
 int CharWidthFromTable(char32_t ch);
@@ -76,8 +79,9 @@ inline constexpr char32_t kHalfWidthLast = 0xFF9F;
 int TextWidth(std::u32string_view text);
 
 // Splits `text` at its line feeds and wraps each line to `width` columns: at the last blank
-// when the line has one, anywhere otherwise (Japanese text has no blanks).
-std::vector<std::u32string> Wrap(std::u32string_view text, int width);
+// when the line has one, anywhere otherwise (Japanese text has no blanks). The lines are views
+// of `text`.
+std::vector<std::u32string_view> Wrap(std::u32string_view text, int width);
 
 class Grid {
  public:
@@ -141,7 +145,7 @@ class ShownFrame {
   ShownFrame(int width, int height)
       : width_(width),
         height_(height),
-        shown_(static_cast<size_t>(width * height)),
+        shown_(Blanks(static_cast<size_t>(width * height))),
         blank_(static_cast<size_t>(height), true) {}
   // Calls hand(x, y, cell) for each cell of `next` that differs from what is shown (the right
   // halves of wide characters left out), row by row, and takes `next` as shown. A frame of

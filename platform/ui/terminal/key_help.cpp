@@ -24,23 +24,8 @@ constexpr auto kHelp = [] {
 }();
 
 // A typed number outside the range is not taken, so the range is part of the arrows' name.
-std::u32string Label(const KeyBinding& row, const KeyContext& c) {
-  std::u32string label(row.label);
-  if (row.scope == KeyScope::Arrows) {
-    label += text::ToUtf32(" " + std::to_string(c.low) + "-" + std::to_string(c.high));
-  }
-  return label;
-}
-
-std::u32string Joined(const std::vector<std::u32string>& names, std::u32string_view gap) {
-  std::u32string line;
-  for (const std::u32string& name : names) {
-    if (!line.empty()) {
-      line += gap;
-    }
-    line += name;
-  }
-  return line;
+std::u32string Range(const KeyContext& c) {
+  return text::ToUtf32(" " + std::to_string(c.low) + "-" + std::to_string(c.high));
 }
 
 }  // namespace
@@ -75,14 +60,39 @@ KeyContext KeysAt(const ViewState& view, ui::WindowKind active, uint32_t boxFlag
 }
 
 std::u32string KeyLine(const KeyContext& context, int width) {
-  std::vector<std::u32string> names;
+  // The names are measured first and the line built once, with the wider gap where it fits.
+  std::array<const KeyBinding*, kKeyMap.size()> names;
+  size_t count = 0;
+  std::u32string range;
+  int used = 0;
+  size_t length = 0;
   for (const KeyBinding& row : kKeyMap) {
-    if (!row.label.empty() && Acts(row, context)) {
-      names.push_back(Label(row, context));
+    if (row.label.empty() || !Acts(row, context)) {
+      continue;
+    }
+    names[count++] = &row;
+    used += TextWidth(row.label);
+    length += row.label.size();
+    if (row.scope == KeyScope::Arrows) {
+      range = Range(context);
+      used += TextWidth(range);
+      length += range.size();
     }
   }
-  std::u32string line = Joined(names, U"  ");
-  return TextWidth(line) <= width ? line : Joined(names, U" ");
+  const int gaps = count > 1 ? static_cast<int>(count) - 1 : 0;
+  const std::u32string_view gap = used + 2 * gaps <= width ? U"  " : U" ";
+  std::u32string line;
+  line.reserve(length + gap.size() * static_cast<size_t>(gaps));
+  for (size_t k = 0; k < count; ++k) {
+    if (k > 0) {
+      line += gap;
+    }
+    line += names[k]->label;
+    if (names[k]->scope == KeyScope::Arrows) {
+      line += range;
+    }
+  }
+  return line;
 }
 
 std::span<const HelpEntry> HelpEntries() { return kHelp; }

@@ -308,7 +308,7 @@ void Painter::Sheet(const ui::WindowState& sheet, bool active, int bottom) {
     grid_.Put(helpX, 0, kHelpKey, kReverse);
     titleRight = helpX - 1;
   }
-  grid_.Put(1, 0, text::ToUtf32(sheet.title), kReverse | kBold, 1, titleRight);
+  grid_.Put(1, 0, labels_.Converted(sheet.title).text, kReverse | kBold, 1, titleRight);
   grid_.Put(okX, 0, kOk, kReverse);
   grid_.Put(closeX, 0, kClose, kReverse);
   AddHit(HitKind::SheetOk, {okX, 0, TextWidth(kOk), 1}, 0, active);
@@ -337,6 +337,7 @@ void Painter::Tabs(const ui::WindowState& sheet, bool active) {
   }
   const int current = std::clamp(sheet.currentPage, 0, count - 1);
   std::vector<const Labels::Line*> labels;
+  labels.reserve(sheet.tabs.size());
   int total = 1;
   for (const std::u16string& tab : sheet.tabs) {
     labels.push_back(&labels_.Converted(tab));
@@ -405,7 +406,7 @@ void Painter::Dialog(const ui::WindowState& dialog, bool active, int bottom) {
   int height = std::min(innerHeight + 2, bottom);
   int x = (grid_.width() - width) / 2;
   int y = std::max(0, (bottom - height) / 2);
-  Box(x, y, width, height, text::ToUtf32(dialog.title));
+  Box(x, y, width, height, labels_.Converted(dialog.title).text);
   constexpr std::u32string_view kClose = U"[×]";
   int closeX = x + width - 1 - TextWidth(kClose);
   grid_.Put(closeX, y, kClose);
@@ -437,9 +438,10 @@ void Painter::MessageBox(const ui::WindowState& box, bool active, int bottom) {
   const int markerWidth = marker.empty() ? 0 : TextWidth(marker) + 1;
   const int maxInner = std::min(grid_.width() - 4, 56);
   std::u32string caption = text::ToUtf32(box.title);
-  std::vector<std::u32string> lines = Wrap(text::ToUtf32(box.text), maxInner - 2 - markerWidth);
+  const std::u32string text = text::ToUtf32(box.text);
+  std::vector<std::u32string_view> lines = Wrap(text, maxInner - 2 - markerWidth);
   int textWidth = 0;
-  for (const std::u32string& line : lines) {
+  for (const std::u32string_view line : lines) {
     textWidth = std::max(textWidth, TextWidth(line));
   }
   int inner = std::max({markerWidth + textWidth, buttonsWidth, TextWidth(caption) + 6}) + 2;
@@ -561,7 +563,7 @@ void Painter::Control(const ui::WindowState& window, int index, CellRect r, cons
 void Painter::CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
   const int right = r.x + r.width;
   Text(r.x, r.y, c.checked ? U"[x] " : U"[ ] ", focus, r.x, right, clip);
-  const std::vector<std::u32string>& lines = labels_.Wrapped(c.text, r.width - 4);
+  const std::span<const std::u32string_view> lines = labels_.Wrapped(c.text, r.width - 4);
   for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
     int row = r.y + static_cast<int>(k);
     Text(r.x + 4, row, lines[k], focus, r.x + 4, right, clip);
@@ -573,9 +575,9 @@ void Painter::CheckBox(const ui::ControlState& c, CellRect r, const Clip& clip, 
 
 void Painter::PushButton(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
   const int right = r.x + r.width;
-  std::u32string label = text::ToUtf32(c.text);
+  const std::u32string& label = labels_.Converted(c.text).text;
   if (r.height < 3) {
-    std::u32string text = U"[ " + label + U" ]";
+    const std::u32string text = U"[ " + label + U" ]";
     int w = std::min(TextWidth(text), r.width);
     Text(r.x + (r.width - w) / 2, r.y, text, focus, r.x, right, clip);
     if (focus != kPlain) {
@@ -616,9 +618,9 @@ void Painter::PushButton(const ui::ControlState& c, CellRect r, const Clip& clip
 
 void Painter::ListField(const ui::ControlState& c, CellRect r, const Clip& clip, uint8_t focus) {
   const int right = r.x + r.width;
-  std::u32string shown;
+  std::u32string_view shown;
   if (c.selection >= 0 && c.selection < static_cast<int>(c.items.size())) {
-    shown = text::ToUtf32(c.items[static_cast<size_t>(c.selection)]);
+    shown = labels_.Converted(c.items[static_cast<size_t>(c.selection)]).text;
   }
   Text(r.x, r.y, std::u32string(static_cast<size_t>(r.width), U' '), focus, r.x, right, clip);
   Text(r.x, r.y, U"[", focus, r.x, right, clip);
@@ -654,7 +656,7 @@ void Painter::UpDownArrows(CellRect r, int row, const Clip& clip) {
 
 void Painter::StaticText(const ui::ControlState& c, CellRect r, const Clip& clip) {
   bool centred = (c.style & 0x0F) == ui::SS_CENTER;
-  const std::vector<std::u32string>& lines = labels_.Wrapped(c.text, r.width);
+  const std::span<const std::u32string_view> lines = labels_.Wrapped(c.text, r.width);
   for (size_t k = 0; k < lines.size() && static_cast<int>(k) < r.height; ++k) {
     int x = r.x;
     if (centred) {
@@ -724,7 +726,7 @@ void Painter::TaskBar(ui::Hwnd titled, int row) {
   grid_.Fill(0, row, grid_.width(), 1, U' ', kReverse);
   int col = grid_.Put(0, row, kStartButton, kReverse | kBold);
   if (titled != ui::kNoWindow) {
-    grid_.Put(col + 1, row, text::ToUtf32(State(titled).title), kReverse);
+    grid_.Put(col + 1, row, labels_.Converted(State(titled).title).text, kReverse);
   }
 }
 
@@ -739,13 +741,13 @@ int Painter::Help(int bottom) {
   // Each key on the left, what it does wrapped beside it.
   struct Line {
     std::u32string_view keys;
-    std::u32string effect;
+    std::u32string_view effect;
   };
   std::vector<Line> lines;
   for (const HelpEntry& e : entries) {
-    std::vector<std::u32string> wrapped = Wrap(e.effect, width - 2 - keyWidth - 4);
+    const std::vector<std::u32string_view> wrapped = Wrap(e.effect, width - 2 - keyWidth - 4);
     for (size_t k = 0; k < wrapped.size(); ++k) {
-      lines.push_back({k == 0 ? e.keys : std::u32string_view{}, std::move(wrapped[k])});
+      lines.push_back({k == 0 ? e.keys : std::u32string_view{}, wrapped[k]});
     }
   }
   // Over the page area: the caption and the tabs still say where the keys act.
@@ -840,13 +842,16 @@ Labels::Label& Labels::Find(const std::u16string& text) {
 
 const Labels::Line& Labels::Converted(const std::u16string& text) { return Find(text).line; }
 
-const std::vector<std::u32string>& Labels::Wrapped(const std::u16string& text, int width) {
+std::span<const std::u32string_view> Labels::Wrapped(const std::u16string& text, int width) {
   Label& label = Find(text);
-  if (auto found = label.wrapped.find(width); found != label.wrapped.end()) {
-    return found->second;
+  for (const auto& [known, lines] : label.wrapped) {
+    if (known == width) {
+      return lines;
+    }
   }
   ++count_;
-  return label.wrapped[width] = Wrap(label.line.text, width);
+  // The span outlives the vector's moves when a later width is added: it views the lines' heap.
+  return label.wrapped.emplace_back(width, Wrap(label.line.text, width)).second;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // units per column and 8 per row. Also says what lies under each clickable cell.
 
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -82,14 +83,15 @@ class Labels {
   };
   // What these return stays valid until the next Forget.
   const Line& Converted(const std::u16string& text);
-  const std::vector<std::u32string>& Wrapped(const std::u16string& text, int width);
+  std::span<const std::u32string_view> Wrapped(const std::u16string& text, int width);
   // Drops them all once there are many, between frames.
   void Forget();
 
  private:
   struct Label {
     Line line;
-    std::map<int, std::vector<std::u32string>> wrapped;  // by width
+    // By width, views of `line.text`: a label is mostly wrapped at one width, found in a look.
+    std::vector<std::pair<int, std::vector<std::u32string_view>>> wrapped;
   };
   Label& Find(const std::u16string& text);
   // Labels are few, but a text that changes as it is shown would add one entry at each change.

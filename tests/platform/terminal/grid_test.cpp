@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/text/utf.h"
+#include "platform/ui/terminal/renderer.h"
 
 namespace terminal_test {
 namespace {
@@ -35,7 +37,7 @@ TEST(Wrap, LinesAndWidths) {
     const char* name;
     std::u32string text;
     int width;
-    std::vector<std::u32string> lines;
+    std::vector<std::u32string_view> lines;
   };
   const std::vector<Case> cases{
       {"fits", U"Code39", 10, {U"Code39"}},
@@ -59,6 +61,26 @@ TEST(Wrap, LinesAndWidths) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(terminal::Wrap(c.text, c.width), c.lines) << c.name;
+  }
+}
+
+// What the labels hand out stays valid while the same labels are wrapped at other widths.
+TEST(Labels, WrapsKeptAcrossWidths) {
+  terminal::Labels labels;
+  const std::u16string text = u"GS1 DataBar Omnidirectional";
+  const std::span<const std::u32string_view> wide = labels.Wrapped(text, 20);
+  std::vector<std::span<const std::u32string_view>> others;
+  for (int width = 3; width < 12; ++width) {
+    others.push_back(labels.Wrapped(text, width));
+  }
+  const std::vector<std::u32string_view> expected{U"GS1 DataBar", U"Omnidirectional"};
+  EXPECT_EQ(std::vector(wide.begin(), wide.end()), expected);
+  EXPECT_EQ(labels.Wrapped(text, 20).data(), wide.data());  // found again, not wrapped again
+  for (int width = 3; width < 12; ++width) {
+    const std::span<const std::u32string_view> lines = others[static_cast<size_t>(width - 3)];
+    EXPECT_EQ(std::vector(lines.begin(), lines.end()),
+              terminal::Wrap(labels.Converted(text).text, width))
+        << width;
   }
 }
 

@@ -98,11 +98,18 @@ bool Retry(const std::function<Attempt()>& attempt, int timeoutMs) {
 }
 
 bool WaitForLock(int fd) {
+  if (SignalsTaken().ending) {
+    return false;
+  }
+  // A free lock is taken at once; an ending signal not looked at yet is seen by the next wait
+  // that would block, or the front-end's. A blocking flock cannot be polled beside the signals,
+  // so only a lock that is held costs the retries.
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    return true;
+  }
   if (EndingRequested()) {
     return false;
   }
-  // A blocking flock cannot be polled beside the signals, so only a lock that is held costs
-  // the retries.
   return Retry(
       [fd] {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {

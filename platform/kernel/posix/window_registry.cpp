@@ -88,6 +88,10 @@ bool ReadRecord(const std::string& path, std::string* title) {
   }
 }
 
+bool IsRegistrationSuffix(std::string_view suffix) {
+  return suffix == titleSuffix || suffix == fifoSuffix || suffix == partialSuffix;
+}
+
 void RemoveRegistration(const std::string& stem) {
   unlink((stem + std::string(titleSuffix)).c_str());
   unlink((stem + std::string(fifoSuffix)).c_str());
@@ -172,7 +176,14 @@ std::vector<Registration> LiveRegistrations(const ObjectFolder& folder) {
       continue;
     }
     if (kill(pid, 0) != 0 && errno == ESRCH) {
-      RemoveRegistration(stem);
+      // The entries listed are all it has: a gone process makes no more.
+      for (const std::string& other : entries) {
+        std::string_view otherStem;
+        if (ParseRegistration(other, &otherStem) == pid && otherStem == stemName &&
+            IsRegistrationSuffix(std::string_view(other).substr(otherStem.size()))) {
+          unlink((folder.path() + "/" + other).c_str());
+        }
+      }
       removed.push_back(std::move(stem));
       continue;
     }

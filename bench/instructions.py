@@ -97,9 +97,12 @@ def main():
     loader = share("ld-linux")
     total = sum(costs.values())
     figure = total - libc
+    # The release build links a start's code into a section of its own (cmake/start_order.ld),
+    # for which callgrind names no object: the program's and the driver library's alike.
+    start = total - libc - program - driver - loader
     print(f"scripted session: {figure:,} instructions outside the C library (budget {budget:,}): "
-          f"program {program:,}, driver library {driver:,}, dynamic loader {loader:,}; "
-          f"with the C library's {libc:,}, {total:,} in all")
+          f"program {program:,}, driver library {driver:,}, their start section {start:,}, "
+          f"dynamic loader {loader:,}; with the C library's {libc:,}, {total:,} in all")
     if figure > budget:
         print(f"over the instruction budget by {figure - budget:,}")
         sys.exit(1)

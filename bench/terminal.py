@@ -211,6 +211,15 @@ def instructions(side, spaces):
         return int(found.group(1))
 
 
+def key_budget(readme):
+    """The instructions a Space on a check box may cost skvset, as bench/README.md gives them."""
+    with open(readme) as f:
+        found = re.search(r"key budget: ([0-9,]+) instructions", f.read())
+    if not found:
+        sys.exit(f"terminal.py: {readme} gives no \"key budget: N instructions\"")
+    return int(found.group(1).replace(",", ""))
+
+
 def space_instructions(side):
     return (instructions(side, SPACES) - instructions(side, 0)) / SPACES
 
@@ -354,11 +363,16 @@ def main():
         cells[peer] += f", {spaces['skvset'] / spaces[peer]:.2f}x"
     table.add("Space on a check box: instructions (callgrind)", cells, "<= 1.0x whiptail",
               spaces["skvset"] <= spaces["whiptail"])
-    failures = bytes_rows(ideal.Terminal(TERM), sent, captures(readme))
+    model = bytes_rows(ideal.Terminal(TERM), sent, captures(readme))
+    failures = ["no ideal bytes, the model does not hold: " + "; ".join(model)] if model else []
+    budget = key_budget(os.path.join(os.path.dirname(os.path.abspath(__file__)), "README.md"))
+    if spaces["skvset"] > budget:
+        failures.append(f"a Space costs {spaces['skvset']:,.0f} instructions, over the key "
+                        f"budget of {budget:,}")
     shutil.rmtree(home, ignore_errors=True)
     shutil.rmtree(runtime, ignore_errors=True)
     if failures:
-        sys.exit("terminal.py: no ideal bytes, the model does not hold: " + "; ".join(failures))
+        sys.exit("terminal.py: " + "; ".join(failures))
 
 
 if __name__ == "__main__":

@@ -90,16 +90,24 @@ INSTANTIATE_TEST_SUITE_P(Waits, EndingSignal,
                                   std::get<1>(info.param).name;
                          });
 
+// A helper process that takes the ending signals as the tool does.
+class CatchingHelper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    waiter.Send("catch-ending");
+    ASSERT_EQ(answers.Next(), "W catching");
+  }
+
+  TempFolder temp;
+  Answers answers;
+  HelperProcess waiter{temp.path(), "W", answers};
+};
+
 // A signal the process blocks besides the ending ones (as the terminal front-end blocks
 // SIGWINCH, SIGTSTP and SIGCONT) is not lost to a wait that takes it from the descriptor: the
 // wait goes on, and the signal is told once, however many came; an ending signal still ends the
 // next wait.
-TEST(BlockedSignal, TakenByAWaitIsKeptUntilAsked) {
-  TempFolder temp;
-  Answers answers;
-  HelperProcess waiter(temp.path(), "W", answers);
-  waiter.Send("catch-ending");
-  ASSERT_EQ(answers.Next(), "W catching");
+TEST_F(CatchingHelper, BlockedSignalTakenByAWaitIsKeptUntilAsked) {
   for (int sig : {SIGWINCH, SIGCONT}) {
     waiter.Send("signal-block " + std::to_string(sig));
     ASSERT_EQ(answers.Next(), "W blocked");
@@ -136,12 +144,7 @@ bool Pending(pid_t pid, int sig) {
 
 // A storm of real-time signals queues thousands, and senders that go on add more as fast as they
 // are read: the wait gives up on the first it reads, not once it has read them all.
-TEST(EndingSignal, StormGivesUpAtTheFirstWithoutReadingTheRest) {
-  TempFolder temp;
-  Answers answers;
-  HelperProcess waiter(temp.path(), "W", answers);
-  waiter.Send("catch-ending");
-  ASSERT_EQ(answers.Next(), "W catching");
+TEST_F(CatchingHelper, StormGivesUpAtTheFirstWithoutReadingTheRest) {
   for (int i = 0; i < 1000; ++i) {
     ASSERT_EQ(kill(waiter.pid(), SIGRTMIN), 0);
   }

@@ -58,8 +58,9 @@ constexpr bool Takes(const KeyPress& key, Key pressed, char32_t ch) {
 // addresses.
 constexpr size_t kNoRow = kKeyMap.size();
 
-constexpr size_t First(const KeyContext& c, Key pressed, char32_t ch) {
-  for (size_t i = 0; i < kKeyMap.size(); ++i) {
+// The first row up to `end` that takes the key where `c` holds.
+constexpr size_t First(const KeyContext& c, Key pressed, char32_t ch, size_t end = kKeyMap.size()) {
+  for (size_t i = 0; i < end; ++i) {
     if (!Applies(kKeyMap[i].scope, c)) {
       continue;
     }
@@ -72,9 +73,14 @@ constexpr size_t First(const KeyContext& c, Key pressed, char32_t ch) {
   return kNoRow;
 }
 
+// Only the rows up to `row` can make it the first: the table of every state is worked out by the
+// compiler, whose steps are counted.
 constexpr bool RowActs(size_t row, const KeyContext& c) {
+  if (!Applies(kKeyMap[row].scope, c)) {
+    return false;
+  }
   for (const KeyPress& key : kKeyMap[row].keys) {
-    if (First(c, key.key, key.ch) == row) {
+    if (First(c, key.key, key.ch, row + 1) == row) {
       return true;
     }
   }

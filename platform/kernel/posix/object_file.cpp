@@ -101,15 +101,9 @@ bool WaitForLock(int fd) {
   if (SignalsTaken().ending) {
     return false;
   }
-  // A free lock is taken at once; an ending signal not looked at yet is seen by the next wait
-  // that would block, or the front-end's. A blocking flock cannot be polled beside the signals,
-  // so only a lock that is held costs the retries.
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    return true;
-  }
-  if (EndingRequested()) {
-    return false;
-  }
+  // A free lock is taken at once, with no look at the signals; a held one is waited for beside
+  // them, so an ending signal that came before ends the first wait. A blocking flock cannot be
+  // polled beside the signals, so only a lock that is held costs the retries.
   return Retry(
       [fd] {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -27,15 +27,13 @@ constexpr bool SmallestAreTight() {
 }
 static_assert(SmallestAreTight());
 
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // The code point at text[*at], a surrogate pair joined; an unpaired surrogate is returned as
 // it is. Moves *at past it.
 char32_t NextCodePoint(std::u16string_view text, size_t* at) {
   const char32_t unit = text[(*at)++];
-  if (IsHighSurrogate(unit) && *at < text.size() && IsLowSurrogate(text[*at])) {
+  if (*at < text.size() && IsSurrogatePair(static_cast<char16_t>(unit), text[*at])) {
     const char32_t low = text[(*at)++];
     return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
   }

@@ -32,6 +32,12 @@ std::u32string ToUtf32(std::string_view utf8);
 char32_t ToCodePoint(std::string_view sequence);
 
 void AppendUtf16(std::u16string& text, char32_t ch);
+// The units AppendUtf16 appends for `ch`.
+constexpr size_t Utf16Length(char32_t ch) { return ch < 0x10000 ? 1 : 2; }
+// Whether `high` and `low` are the two units of one character.
+constexpr bool IsSurrogatePair(char16_t high, char16_t low) {
+  return high >= 0xD800 && high < 0xDC00 && low >= 0xDC00 && low < 0xE000;
+}
 
 #if defined(_WIN32)
 // The platform's wide texts are UTF-16. A text that is not UTF-8 gives an empty one.

@@ -30,9 +30,6 @@ void AppendCharacter(std::string& out, char32_t ch, std::string_view utf8) {
   }
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // The length of the UTF-8 sequence that `lead` starts; 0 for a byte that starts none.
 size_t SequenceLength(unsigned char lead) {
   return lead < 0x80                    ? 1
@@ -48,8 +45,7 @@ std::string Quote(std::u16string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size(); ++i) {
     // A pair is one character; an unpaired surrogate stays a unit of its own.
-    const size_t units =
-        IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+    const size_t units = i + 1 < text.size() && text::IsSurrogatePair(text[i], text[i + 1]) ? 2 : 1;
     const std::u16string_view character = text.substr(i, units);
     AppendCharacter(out, units == 2 ? 0x10000 : character[0], text::ToUtf8(character));
     i += units - 1;

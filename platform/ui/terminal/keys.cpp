@@ -324,7 +324,7 @@ Decoded DecodePasted(std::string_view p, std::u16string& paste) {
       break;  // a character the next read finishes
     }
     const char32_t ch = text.step == Step::Key ? text.event.ch : 0;
-    if (!IsControl(ch) && paste.size() + (ch < 0x10000 ? 1 : 2) <= kLongestPaste) {
+    if (!IsControl(ch) && paste.size() + text::Utf16Length(ch) <= kLongestPaste) {
       text::AppendUtf16(paste, ch);
     }
     at += text.used;

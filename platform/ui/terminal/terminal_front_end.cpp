@@ -39,13 +39,9 @@ int FirstTabStop(const std::vector<ui::ControlState>& controls) {
   return -1;
 }
 
-bool IsPair(char16_t high, char16_t low) {
-  return high >= 0xD800 && high < 0xDC00 && low >= 0xDC00 && low < 0xE000;
-}
-
 // The text without its last character, a surrogate pair counted as one.
 std::u16string WithoutLastCharacter(std::u16string text) {
-  const bool pair = text.size() >= 2 && IsPair(text[text.size() - 2], text.back());
+  const bool pair = text.size() >= 2 && text::IsSurrogatePair(text[text.size() - 2], text.back());
   text.resize(text.size() - (pair ? 2 : 1));
   return text;
 }
@@ -56,7 +52,7 @@ bool AddToField(std::u16string& text, std::u16string_view units) {
   const size_t before = text.size();
   while (!units.empty() && text.size() < ui::kEditTextLimit) {
     const size_t fits = std::min(units.size(), ui::kEditTextLimit - text.size());
-    const bool cut = fits < units.size() && IsPair(units[fits - 1], units[fits]);
+    const bool cut = fits < units.size() && text::IsSurrogatePair(units[fits - 1], units[fits]);
     text.append(units.substr(0, cut ? fits - 1 : fits));
     units.remove_prefix(cut ? fits + 1 : fits);  // a pair cut in two goes whole
   }
@@ -439,7 +435,7 @@ void TerminalFrontEnd::Type(ui::Runtime& runtime, const ui::ControlState& field,
   auto add = [&](const InputEvent& event) {
     if (event.key == Key::Paste) {
       changed = AddToField(text, event.text) || changed;
-    } else if (text.size() + (event.ch < 0x10000 ? 1 : 2) <= ui::kEditTextLimit) {
+    } else if (text.size() + text::Utf16Length(event.ch) <= ui::kEditTextLimit) {
       text::AppendUtf16(text, event.ch);  // a key typed into a full field is dropped
       changed = true;
     }
